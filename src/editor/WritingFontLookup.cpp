@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 // Resolving a family loads font engines, so the answer is kept until fonts are added or removed.
@@ -31,6 +33,13 @@ void applyCut(QFont &font, WritingFont writingFont)
         font.setWeight(QFont::Light);
     else if (writingFont == WritingFont::typewriterCondensed)
         font.setStretch(QFont::Condensed);
+}
+
+// Fontconfig names a family that several foundries ship as "Family [foundry]".
+QString withoutFoundry(const QString &family)
+{
+    const qsizetype bracket = family.indexOf(QLatin1String(" ["));
+    return bracket > 0 && family.endsWith(QLatin1Char(']')) ? family.left(bracket) : family;
 }
 
 QFont fallbackFont(WritingFont writingFont)
@@ -66,12 +75,13 @@ bool WritingFontLookup::isInstalled(const QString &family)
 {
     QFont probe(family);
     probe.setStyleStrategy(QFont::NoFontMerging);
-    return QFontInfo(probe).family().compare(family, Qt::CaseInsensitive) == 0;
+    return withoutFoundry(QFontInfo(probe).family()).compare(family, Qt::CaseInsensitive) == 0;
 }
 
 QString WritingFontLookup::resolvedFamily(WritingFont writingFont)
 {
-    return QFontInfo(font(writingFont, WritingPreferences::fontSizeRange.defaultValue)).family();
+    return withoutFoundry(
+        QFontInfo(font(writingFont, WritingPreferences::fontSizeRange.defaultValue)).family());
 }
 
 QFont WritingFontLookup::font(WritingFont writingFont, double pointSize)
@@ -89,17 +99,24 @@ QFont WritingFontLookup::font(WritingFont writingFont, double pointSize)
 
 QStringList WritingFontLookup::registerBundledFonts()
 {
+    // Registered once per process, and again if someone removed the application fonts meanwhile.
+    static QList<int> ids;
     static QStringList families;
-    static bool registered = false;
-    if (registered)
+    const bool stillRegistered = !ids.isEmpty() && std::all_of(ids.cbegin(), ids.cend(), [](int id) {
+        return !QFontDatabase::applicationFontFamilies(id).isEmpty();
+    });
+    if (stillRegistered)
         return families;
-    registered = true;
+
+    ids.clear();
+    families.clear();
     QDirIterator files(
         QStringLiteral(":/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files);
     while (files.hasNext()) {
         const int id = QFontDatabase::addApplicationFont(files.next());
         if (id < 0)
             continue;
+        ids.append(id);
         for (const QString &family : QFontDatabase::applicationFontFamilies(id)) {
             if (!families.contains(family))
                 families.append(family);

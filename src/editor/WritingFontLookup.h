@@ -17,7 +17,7 @@ public:
     /// The font for `writingFont` at `pointSize` points (sized as writingFontPointSize() says).
     static QFont font(WritingFont writingFont, double pointSize);
 
-    /// The family that font() really draws with.
+    /// The family that font() really draws with, as QFontInfo reports it (without a foundry suffix).
     static QString resolvedFamily(WritingFont writingFont);
 
     /// The first family that `isInstalled` accepts: the writing font's candidates, then, for every
