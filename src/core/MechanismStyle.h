@@ -1,8 +1,7 @@
 #pragma once
 
+#include "MechanismMaterial.h"
 #include "SettingsEnum.h"
-
-struct MechanismMaterial;
 
 /// The look of the typing machine's capsule and rail. Stored by raw value; an unknown raw value
 /// falls back to `classic`. What each style looks like is its material().
