@@ -75,11 +75,7 @@ bool MarkdownFence::isLiteral(QStringView text, qsizetype position)
     // every paragraph. A text without any gives no fence, which is the cheap common case.
     std::optional<MarkdownFence> open;
     const char16_t *limit = s + target;
-    const char16_t *p = s;
-    while (true) {
-        p = findFirstOf<u'`', u'~'>(p, limit);
-        if (p == limit)
-            break;
+    forEachOf<u'`', u'~'>(s, limit, [&](const char16_t *p) {
         const char16_t *lineStart = p;
         for (int spaces = 0; spaces < 3 && lineStart > s && lineStart[-1] == u' '; ++spaces)
             --lineStart;
@@ -87,7 +83,7 @@ bool MarkdownFence::isLiteral(QStringView text, qsizetype position)
             const char16_t c = *p;
             while (p < limit && *p == c)
                 ++p;
-            continue;
+            return p;
         }
         const char16_t *lineEnd = s + paragraphEnd(text, p - s);
         if (auto fence = delimiterLine(lineStart, lineEnd, open)) {
@@ -96,8 +92,8 @@ bool MarkdownFence::isLiteral(QStringView text, qsizetype position)
             else
                 open = fence;
         }
-        p = lineEnd;
-    }
+        return lineEnd;
+    });
 
     if (open)
         return true;

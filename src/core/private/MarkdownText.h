@@ -51,6 +51,47 @@ template<char16_t... Cs> inline const char16_t *findFirstOf(const char16_t *p, c
     return end;
 }
 
+// Calls visit(p) for every code unit in [p, end) equal to one of Cs, in order. visit returns
+// where to go on from (after p), or nullptr to stop. Hits within one block of sixteen are taken
+// from the same comparison, so texts dense with candidates do not restart the scan per hit.
+template<char16_t... Cs, typename Visit>
+inline void forEachOf(const char16_t *p, const char16_t *end, Visit &&visit)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+        __m128i hitA = _mm_setzero_si128();
+        __m128i hitB = _mm_setzero_si128();
+        ((hitA = _mm_or_si128(hitA, _mm_cmpeq_epi16(a, _mm_set1_epi16(short(Cs))))), ...);
+        ((hitB = _mm_or_si128(hitB, _mm_cmpeq_epi16(b, _mm_set1_epi16(short(Cs))))), ...);
+        unsigned mask = unsigned(_mm_movemask_epi8(hitA)) | (unsigned(_mm_movemask_epi8(hitB)) << 16);
+        const char16_t *next = p + 16;
+        while (mask) {
+            const char16_t *resume = visit(p + (std::countr_zero(mask) >> 1));
+            if (!resume)
+                return;
+            if (resume >= next) {
+                next = resume;
+                break;
+            }
+            const auto skipped = 2 * (resume - p);
+            mask = skipped < 32 ? mask & (~0u << skipped) : 0;
+        }
+        p = next;
+    }
+#endif
+    while (p < end) {
+        if (((*p == Cs) || ...)) {
+            p = visit(p);
+            if (!p)
+                return;
+        } else {
+            ++p;
+        }
+    }
+}
+
 inline const char16_t *units(QStringView text)
 {
     return reinterpret_cast<const char16_t *>(text.utf16());
