@@ -10,7 +10,7 @@
 /// (".250") only when the time has any, so that a record read back holds the same instant.
 class IsoDateTime {
 public:
-    /// Years outside 0000–9999 are clamped to that range; an invalid date writes the epoch.
+    /// Years outside 0001–9999 are clamped to that range; an invalid date writes the epoch.
     static QString format(const QDateTime &dateTime);
     /// Accepts "YYYY-MM-DDTHH:MM:SS", an optional fraction of any length (kept to the
     /// millisecond) and a zone "Z", "±HH:MM" or "±HHMM". Anything else gives none.
