@@ -210,8 +210,15 @@ void Page::setModifiedAt(const QDateTime &modifiedAt)
 
 void Page::setPrivateTitle(const QString &title)
 {
-    const QString joined = UnicodeText::splitAtNewlines(title).join(QLatin1Char(' '));
-    const QString result = UnicodeText::trimmedWhiteSpace(joined);
+    // Each line is trimmed before the join, so a title typed over padded lines reads as one line
+    // with single spaces where the breaks were.
+    QStringList lines;
+    for (const QString &line : UnicodeText::splitAtNewlines(title)) {
+        const QString trimmedLine = UnicodeText::trimmedWhiteSpace(line);
+        if (!trimmedLine.isEmpty())
+            lines.append(trimmedLine);
+    }
+    const QString result = lines.join(QLatin1Char(' '));
     if (result.isEmpty())
         m_privateTitle.reset();
     else

@@ -33,7 +33,8 @@ public:
     void setModifiedAt(const QDateTime &modifiedAt);
 
     const std::optional<QString> &privateTitle() const { return m_privateTitle; }
-    /// Joins the lines of `title` with single spaces and trims it; an empty result clears it.
+    /// Trims each line of `title` and joins the non-blank ones with single spaces; an empty result
+    /// clears the private title.
     void setPrivateTitle(const QString &title);
 
     const QString &text() const { return m_text; }
