@@ -28,15 +28,25 @@ bool expect(QStringView text, qsizetype *position, char16_t unit)
     return true;
 }
 
+// The instants that four-digit years can write.
+const QDateTime &earliest()
+{
+    static const QDateTime instant(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return instant;
+}
+
+const QDateTime &latest()
+{
+    static const QDateTime instant(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+    return instant;
+}
+
 } // namespace
 
 QString IsoDateTime::format(const QDateTime &dateTime)
 {
-    static const QDateTime earliest(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-    static const QDateTime latest(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
-
     QDateTime utc = dateTime.isValid() ? dateTime.toUTC() : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
-    utc = std::clamp(utc, earliest, latest);
+    utc = std::clamp(utc, earliest(), latest());
     const QDate date = utc.date();
     const QTime time = utc.time();
     QString text = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(), date.day(),
@@ -108,5 +118,10 @@ std::optional<QDateTime> IsoDateTime::parse(QStringView text)
     const QTime time(*hour, *minute, *second, milliseconds);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    // An offset can carry a time at either end of the range outside it; such a date could not
+    // be written back as it was read.
+    const QDateTime instant = QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    if (instant < earliest() || instant > latest())
+        return std::nullopt;
+    return instant;
 }

@@ -246,7 +246,8 @@ TEST(IsoDateTime, readsZonesAndFractions)
         EXPECT_EQ(*parsed, c.instant) << c.text;
     }
     for (const char *bad : {"2024-01-31T17:45:02.Z", "2024-1-31T17:45:02Z", "2024-01-31T17:45Z", "2024-01-31",
-             "2024-01-31T17:45:60Z", "2024-01-31T17:45:02+24:00", "0000-01-01T00:00:00Z", ""}) {
+             "2024-01-31T17:45:60Z", "2024-01-31T17:45:02+24:00", "0000-01-01T00:00:00Z",
+             "0001-01-01T00:00:00+00:01", "9999-12-31T23:59:59-00:01", ""}) {
         EXPECT_FALSE(IsoDateTime::parse(QString::fromLatin1(bad)).has_value()) << bad;
     }
 }
