@@ -12,6 +12,8 @@
 
 #include <limits>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 static void PrintTo(const TextFormatRun &run, std::ostream *os)
 {
@@ -336,5 +338,40 @@ INSTANTIATE_TEST_SUITE_P(Page, Counts,
         CountCase {"hangulJamo", QString::fromUtf16(u"\u1100\u1161\u11A8"), 1, 1},
         CountCase {"loneSurrogate", QString(QChar(0xD83D)) + QLatin1Char('x'), 1, 2}),
     [](const testing::TestParamInfo<CountCase> &info) { return std::string(info.param.name); });
+
+// The sentence pattern and the character iterator are shared or cached per thread; pages
+// used from several threads at once must still each get their own answers.
+TEST(Page, derivesTheSameValuesFromManyThreadsAtOnce)
+{
+    QList<QString> texts;
+    for (int i = 0; i < 8; ++i)
+        texts.append(QStringLiteral("Sentence %1 here. ").arg(i).repeated(i + 1) + thumbsUp.repeated(50 * i));
+    struct Values {
+        QString preview;
+        std::int64_t characters = 0;
+        QString title;
+        bool operator==(const Values &) const = default;
+    };
+    auto derive = [](const QString &text) {
+        const Page page = pageWith(text);
+        return Values {page.preview(), page.characterCount(), page.openingLineTitle()};
+    };
+    QList<Values> expected;
+    for (const QString &text : std::as_const(texts))
+        expected.append(derive(text));
+
+    std::vector<QList<bool>> matches(texts.size());
+    std::vector<std::thread> threads;
+    for (qsizetype t = 0; t < texts.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round)
+                matches[t].append(derive(texts[t]) == expected[t]);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (qsizetype t = 0; t < texts.size(); ++t)
+        EXPECT_FALSE(matches[t].contains(false)) << "text " << t;
+}
 
 } // namespace
