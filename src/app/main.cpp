@@ -19,7 +19,8 @@ bool hasDisplay()
 void registerFonts()
 {
     for (const char *face : {"Regular", "Italic", "Bold", "BoldItalic"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/IBMPlexMono-%1.ttf").arg(QLatin1String(face)));
+        QFontDatabase::addApplicationFont(
+            QStringLiteral(":/fonts/IBMPlexMono-%1.ttf").arg(QLatin1String(face)));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SpecialElite-Regular.ttf"));
 }
 
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
     QFile welcome(args.isEmpty() ? QStringLiteral(":/Welcome.md") : args.first());
     if (!welcome.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "wendle: cannot open %s: %s\n", qPrintable(welcome.fileName()),
-                     qPrintable(welcome.errorString()));
+            qPrintable(welcome.errorString()));
         return 1;
     }
 
