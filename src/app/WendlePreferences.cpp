@@ -67,7 +67,8 @@ WritingPreferences WendlePreferences::forcedForDocuments(WritingPreferences pref
 void WendlePreferences::load()
 {
     m_showsWordCount = storedBoolean(m_settings->value(showsWordCountKey)).value_or(true);
-    m_strikeDirection = letterStrikeDirectionFromRaw(m_settings->value(strikeDirectionKey).toString());
+    m_strikeDirection = letterStrikeDirectionFromRawValue(m_settings->value(strikeDirectionKey).toString())
+                            .value_or(LetterStrikeDirection::below);
     const QVariant appearance = m_settings->value(appearanceKey);
     m_appearance = appearance.typeId() == QMetaType::QString ? wendleAppearanceFromRaw(appearance.toString())
                                                              : WendleAppearance::system;
