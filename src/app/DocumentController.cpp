@@ -68,7 +68,7 @@ void presentWithMessageBox(const DocumentError &error, QWidget *window)
 } // namespace
 
 DocumentController::DocumentController(WendlePreferences *preferences, const DraftStore *drafts,
-                                       RecentDocuments *recents, CommandDispatcher &dispatcher, QObject *parent)
+    RecentDocuments *recents, CommandDispatcher &dispatcher, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_drafts(drafts)
@@ -200,8 +200,7 @@ void DocumentController::openWithDialog()
 {
     QWidget *parent = QApplication::activeWindow();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        parent, QStringLiteral("Open"), folder,
+    const QStringList paths = QFileDialog::getOpenFileNames(parent, QStringLiteral("Open"), folder,
         QStringLiteral("Markdown (*.md *.markdown *.mdown *.mkd *.mkdn *.txt);;All files (*)"));
     openFiles(paths);
 }

@@ -30,7 +30,7 @@ public:
     using ErrorPresenter = std::function<void(const DocumentError &error, QWidget *window)>;
 
     DocumentController(WendlePreferences *preferences, const DraftStore *drafts, RecentDocuments *recents,
-                       CommandDispatcher &dispatcher, QObject *parent = nullptr);
+        CommandDispatcher &dispatcher, QObject *parent = nullptr);
     ~DocumentController() override;
 
     /// Called for every new window before it shows (the application installs its menus).

@@ -47,7 +47,7 @@ DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
     m_nameButton->setToolTip(QStringLiteral("Rename document"));
     m_nameButton->setAccessibleDescription(QStringLiteral("Click to rename this document"));
     connect(m_nameButton, &QToolButton::clicked, this,
-            [this] { m_dispatcher.perform(Command::renameFromHeader); });
+        [this] { m_dispatcher.perform(Command::renameFromHeader); });
     m_nameField = new QLineEdit(name);
     m_nameField->setFont(nameFont);
     m_nameField->setFixedWidth(nameWidth);
@@ -63,7 +63,7 @@ DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
     m_optionsButton->setToolTip(QStringLiteral("Document options"));
     m_optionsButton->setAccessibleName(QStringLiteral("Document options"));
     connect(m_optionsButton, &QToolButton::clicked, this,
-            [this] { m_dispatcher.perform(Command::showDocumentOptions); });
+        [this] { m_dispatcher.perform(Command::showDocumentOptions); });
     nameLayout->addWidget(m_nameButton);
     nameLayout->addWidget(m_nameField);
     nameLayout->addWidget(m_optionsButton);
@@ -95,9 +95,8 @@ DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
     const struct {
         const char *label;
         const char *tip;
-    } segments[] = {{"Edit", "Edit Markdown"},
-                    {"Split", "Split Preview · Ctrl+Alt+Shift+P"},
-                    {"Preview", "Render Markdown · Ctrl+Shift+P"}};
+    } segments[] = {{"Edit", "Edit Markdown"}, {"Split", "Split Preview · Ctrl+Alt+Shift+P"},
+        {"Preview", "Render Markdown · Ctrl+Shift+P"}};
     for (int index = 0; index < 3; ++index) {
         QToolButton *segment = commandButton(Command::selectDocumentMode, index);
         segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -117,7 +116,8 @@ DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
     m_fontButton->setToolTip(QStringLiteral("Choose a writing font"));
     m_fontButton->setAccessibleName(QStringLiteral("Writing Font"));
     auto *fonts = new QMenu(QStringLiteral("Writing Font"), m_fontButton);
-    for (const WritingFont font : {WritingFont::courier, WritingFont::americanTypewriter, WritingFont::ibmPlexMono}) {
+    for (const WritingFont font :
+        {WritingFont::courier, WritingFont::americanTypewriter, WritingFont::ibmPlexMono}) {
         if (QAction *action = m_dispatcher.action(Command::selectWritingFont, rawValue(font))) {
             fonts->addAction(action);
         }
@@ -152,9 +152,8 @@ QToolButton *DocumentToolbar::commandButton(const QString &command, const QVaria
     };
     follow();
     connect(action, &QAction::changed, button, follow);
-    connect(button, &QToolButton::clicked, action, [this, command, argument] {
-        m_dispatcher.perform(command, argument);
-    });
+    connect(button, &QToolButton::clicked, action,
+        [this, command, argument] { m_dispatcher.perform(command, argument); });
     return button;
 }
 

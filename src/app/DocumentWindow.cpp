@@ -53,7 +53,7 @@ void DocumentWindow::addCommandExtension(CommandExtension extension)
 }
 
 DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *controller,
-                               WendlePreferences *preferences, CommandDispatcher &dispatcher)
+    WendlePreferences *preferences, CommandDispatcher &dispatcher)
     : m_document(document)
     , m_controller(controller)
     , m_preferences(preferences)
@@ -100,14 +100,16 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
 
     m_editor->setPage(m_document->page().id(), m_document->text());
     connect(m_editor, &EditorHost::textEdited, m_document, &MarkdownDocument::textEdited);
-    connect(m_editor, &EditorHost::scrollFractionChanged, m_document, &MarkdownDocument::setEditorScrollFraction);
+    connect(
+        m_editor, &EditorHost::scrollFractionChanged, m_document, &MarkdownDocument::setEditorScrollFraction);
     connect(m_document, &MarkdownDocument::textReplaced, this, &DocumentWindow::showTextFromDocument);
     connect(m_document, &MarkdownDocument::stateChanged, this, &DocumentWindow::refreshState);
     connect(m_document, &MarkdownDocument::viewStateChanged, this, &DocumentWindow::refreshViewState);
     connect(m_document, &MarkdownDocument::saveFailed, this, &DocumentWindow::presentError);
     if (m_preferences) {
         m_editor->setWritingPreferences(m_preferences->writing());
-        connect(m_preferences, &WendlePreferences::writingChanged, m_editor, &EditorHost::setWritingPreferences);
+        connect(
+            m_preferences, &WendlePreferences::writingChanged, m_editor, &EditorHost::setWritingPreferences);
     }
 
     setMinimumSize(620, 565);
@@ -205,7 +207,8 @@ bool DocumentWindow::respondsToCommand(const QString &command) const
 void DocumentWindow::validateCommand(const QString &command, const QVariant &, CommandState &state) const
 {
     if (command == Command::toggleFullScreen) {
-        state.title = isFullScreen() ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen");
+        state.title
+            = isFullScreen() ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen");
     } else if (command == Command::performTextFinderAction) {
         state.enabled = m_document->viewMode() != DocumentViewMode::preview && m_sheets == 0;
     } else if (command == Command::performClose) {
@@ -277,8 +280,8 @@ std::optional<QString> DocumentWindow::chooseSavePath(const QString &title, cons
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> DocumentWindow::chooseFolder(const QString &prompt, const QString &message,
-                                                    const QString &startFolder)
+std::optional<QString> DocumentWindow::chooseFolder(
+    const QString &prompt, const QString &message, const QString &startFolder)
 {
     QFileDialog dialog(this, message, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
@@ -292,8 +295,8 @@ std::optional<QString> DocumentWindow::chooseFolder(const QString &prompt, const
 bool DocumentWindow::confirmRevert(const QString &displayName)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Revert To Saved"),
-                    QStringLiteral("Revert “%1” to the version last opened or saved?").arg(displayName),
-                    QMessageBox::NoButton, this);
+        QStringLiteral("Revert “%1” to the version last opened or saved?").arg(displayName),
+        QMessageBox::NoButton, this);
     box.setInformativeText(QStringLiteral("The changes made since then will be lost."));
     QPushButton *revert = box.addButton(QStringLiteral("Revert"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
@@ -305,8 +308,7 @@ bool DocumentWindow::confirmRevert(const QString &displayName)
 bool DocumentWindow::askReloadAfterExternalChange(const QString &displayName)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("File Changed"),
-                    QStringLiteral("“%1” was changed by another program.").arg(displayName),
-                    QMessageBox::NoButton, this);
+        QStringLiteral("“%1” was changed by another program.").arg(displayName), QMessageBox::NoButton, this);
     box.setInformativeText(QStringLiteral("Reload it to see the other version, losing your latest edits, or "
                                           "keep your version, which then replaces the file."));
     QPushButton *reload = box.addButton(QStringLiteral("Reload"), QMessageBox::DestructiveRole);
@@ -349,7 +351,8 @@ void DocumentWindow::showDocumentOptions()
     QMenu menu(QStringLiteral("Document options"), this);
     menu.addAction(QStringLiteral("Save"), this, [this] { m_document->save(); });
     menu.addAction(QStringLiteral("Save As…"), this, [this] { m_document->saveAs(); });
-    menu.addAction(QStringLiteral("Rename…"), this, [this] { m_dispatcher.perform(Command::renameFromHeader); });
+    menu.addAction(
+        QStringLiteral("Rename…"), this, [this] { m_dispatcher.perform(Command::renameFromHeader); });
     QToolButton *anchor = m_toolbar->optionsButton();
     menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }

@@ -29,13 +29,14 @@ public:
     /// Builds the pane that renders the document, for the split and preview modes.
     using PreviewFactory = std::function<QWidget *(MarkdownDocument *document, QWidget *parent)>;
     /// Builds a helper that answers more of the document's commands (export, outline, insertion).
-    using CommandExtension = std::function<CommandTarget *(MarkdownDocument *document, DocumentWindow *window)>;
+    using CommandExtension
+        = std::function<CommandTarget *(MarkdownDocument *document, DocumentWindow *window)>;
 
     static void setPreviewFactory(PreviewFactory factory);
     static void addCommandExtension(CommandExtension extension);
 
     DocumentWindow(MarkdownDocument *document, DocumentController *controller, WendlePreferences *preferences,
-                   CommandDispatcher &dispatcher);
+        CommandDispatcher &dispatcher);
     ~DocumentWindow() override;
 
     MarkdownDocument *document() const { return m_document; }
@@ -47,15 +48,16 @@ public:
 
     // CommandTarget
     bool respondsToCommand(const QString &command) const override;
-    void validateCommand(const QString &command, const QVariant &argument, CommandState &state) const override;
+    void validateCommand(
+        const QString &command, const QVariant &argument, CommandState &state) const override;
     void performCommand(const QString &command, const QVariant &argument) override;
 
     // DocumentHost
     bool hasSheet() const override;
     bool finishEditingForSave() override;
     std::optional<QString> chooseSavePath(const QString &title, const QString &proposedPath) override;
-    std::optional<QString> chooseFolder(const QString &prompt, const QString &message,
-                                        const QString &startFolder) override;
+    std::optional<QString> chooseFolder(
+        const QString &prompt, const QString &message, const QString &startFolder) override;
     bool confirmRevert(const QString &displayName) override;
     bool askReloadAfterExternalChange(const QString &displayName) override;
     void presentError(const DocumentError &error) override;

@@ -21,7 +21,8 @@ public:
     QTextEdit *textView() const override { return m_text; }
 
     bool respondsToCommand(const QString &command) const override;
-    void validateCommand(const QString &command, const QVariant &argument, CommandState &state) const override;
+    void validateCommand(
+        const QString &command, const QVariant &argument, CommandState &state) const override;
     void performCommand(const QString &command, const QVariant &argument) override;
 
 private:

@@ -79,7 +79,8 @@ void ScriptedTyping::typeText(const QString &text)
     }
     for (const QChar character : text) {
         const bool newline = character == QLatin1Char('\n');
-        const int key = newline ? Qt::Key_Return : (character.isLetterOrNumber() ? character.toUpper().unicode() : 0);
+        const int key
+            = newline ? Qt::Key_Return : (character.isLetterOrNumber() ? character.toUpper().unicode() : 0);
         const QString keyText = newline ? QStringLiteral("\r") : QString(character);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keyText);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, keyText);

@@ -21,7 +21,8 @@ QIcon drawn(const std::function<void(QPainter &, const QColor &)> &draw)
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.scale(size / 24.0, size / 24.0);
-            const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+            const QPalette::ColorGroup group
+                = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
             draw(painter, QApplication::palette().color(group, QPalette::ButtonText));
             painter.end();
             icon.addPixmap(pixmap, mode);

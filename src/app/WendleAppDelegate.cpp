@@ -40,7 +40,7 @@ QList<QKeySequence> standard(QKeySequence::StandardKey key)
 } // namespace
 
 WendleAppDelegate::WendleAppDelegate(WendlePreferences *preferences, DocumentController *controller,
-                                     CommandDispatcher &dispatcher, QObject *parent)
+    CommandDispatcher &dispatcher, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_controller(controller)
@@ -75,14 +75,18 @@ void WendleAppDelegate::makeMainMenu()
     using FindAction = Command::FindAction;
 
     QMenu *file = menu(QStringLiteral("&File"));
-    file->addAction(d.makeAction(QStringLiteral("&New"), Command::newDocument, {}, standard(QKeySequence::New)));
-    file->addAction(d.makeAction(QStringLiteral("&Open…"), Command::openDocument, {}, standard(QKeySequence::Open)));
+    file->addAction(
+        d.makeAction(QStringLiteral("&New"), Command::newDocument, {}, standard(QKeySequence::New)));
+    file->addAction(
+        d.makeAction(QStringLiteral("&Open…"), Command::openDocument, {}, standard(QKeySequence::Open)));
     m_recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
     file->addSeparator();
-    file->addAction(d.makeAction(QStringLiteral("&Close"), Command::performClose, {}, standard(QKeySequence::Close)));
-    file->addAction(d.makeAction(QStringLiteral("&Save"), Command::saveDocument, {}, standard(QKeySequence::Save)));
+    file->addAction(
+        d.makeAction(QStringLiteral("&Close"), Command::performClose, {}, standard(QKeySequence::Close)));
+    file->addAction(
+        d.makeAction(QStringLiteral("&Save"), Command::saveDocument, {}, standard(QKeySequence::Save)));
     file->addAction(d.makeAction(QStringLiteral("Save &As…"), Command::saveDocumentAs, {},
-                                 keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)})));
+        keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)})));
     file->addAction(d.makeAction(QStringLiteral("&Duplicate"), Command::duplicateDocument));
     file->addAction(d.makeAction(QStringLiteral("Rena&me…"), Command::renameFromHeader));
     file->addAction(d.makeAction(QStringLiteral("Re&vert To Saved"), Command::revertDocumentToSaved));
@@ -92,39 +96,41 @@ void WendleAppDelegate::makeMainMenu()
     exports->addAction(d.makeAction(QStringLiteral("Standalone HTML…"), Command::exportHTML));
     exports->addAction(d.makeAction(QStringLiteral("RTF…"), Command::exportRTF));
     file->addSeparator();
-    file->addAction(d.makeAction(QStringLiteral("&Print…"), Command::printDocument, {}, standard(QKeySequence::Print)));
+    file->addAction(
+        d.makeAction(QStringLiteral("&Print…"), Command::printDocument, {}, standard(QKeySequence::Print)));
     file->addSeparator();
-    file->addAction(d.makeAction(QStringLiteral("&Quit Wendle"), Command::terminate, {}, standard(QKeySequence::Quit)));
+    file->addAction(
+        d.makeAction(QStringLiteral("&Quit Wendle"), Command::terminate, {}, standard(QKeySequence::Quit)));
 
     QMenu *edit = menu(QStringLiteral("&Edit"));
     edit->addAction(d.makeAction(QStringLiteral("&Undo"), Command::undo, {}, standard(QKeySequence::Undo)));
     edit->addAction(d.makeAction(QStringLiteral("&Redo"), Command::redo, {},
-                                 keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                                       QKeySequence(Qt::CTRL | Qt::Key_Y)})));
+        keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})));
     edit->addSeparator();
     edit->addAction(d.makeAction(QStringLiteral("Cu&t"), Command::cut, {}, standard(QKeySequence::Cut)));
     edit->addAction(d.makeAction(QStringLiteral("&Copy"), Command::copy, {}, standard(QKeySequence::Copy)));
-    edit->addAction(d.makeAction(QStringLiteral("&Paste"), Command::paste, {}, standard(QKeySequence::Paste)));
-    edit->addAction(d.makeAction(QStringLiteral("Select &All"), Command::selectAll, {},
-                                 standard(QKeySequence::SelectAll)));
+    edit->addAction(
+        d.makeAction(QStringLiteral("&Paste"), Command::paste, {}, standard(QKeySequence::Paste)));
+    edit->addAction(d.makeAction(
+        QStringLiteral("Select &All"), Command::selectAll, {}, standard(QKeySequence::SelectAll)));
     edit->addSeparator();
     edit->addAction(d.makeAction(QStringLiteral("&Find…"), Command::performTextFinderAction,
-                                 int(FindAction::showFindInterface), standard(QKeySequence::Find)));
+        int(FindAction::showFindInterface), standard(QKeySequence::Find)));
     edit->addAction(d.makeAction(QStringLiteral("Find and &Replace…"), Command::performTextFinderAction,
-                                 int(FindAction::showReplaceInterface), keys({QKeySequence(Qt::CTRL | Qt::Key_H)})));
+        int(FindAction::showReplaceInterface), keys({QKeySequence(Qt::CTRL | Qt::Key_H)})));
     edit->addAction(d.makeAction(QStringLiteral("Find &Next"), Command::performTextFinderAction,
-                                 int(FindAction::nextMatch), standard(QKeySequence::FindNext)));
+        int(FindAction::nextMatch), standard(QKeySequence::FindNext)));
     edit->addAction(d.makeAction(QStringLiteral("Find Pre&vious"), Command::performTextFinderAction,
-                                 int(FindAction::previousMatch), standard(QKeySequence::FindPrevious)));
+        int(FindAction::previousMatch), standard(QKeySequence::FindPrevious)));
     edit->addSeparator();
     edit->addAction(d.makeAction(QStringLiteral("Se&ttings…"), Command::showSettings, {},
-                                 keys({QKeySequence(Qt::CTRL | Qt::Key_Comma)})));
+        keys({QKeySequence(Qt::CTRL | Qt::Key_Comma)})));
 
     QMenu *format = menu(QStringLiteral("F&ormat"));
-    format->addAction(d.makeAction(QStringLiteral("&Bold"), Command::applyMarkdownBold, {},
-                                   keys({QKeySequence(Qt::CTRL | Qt::Key_B)})));
+    format->addAction(d.makeAction(
+        QStringLiteral("&Bold"), Command::applyMarkdownBold, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_B)})));
     format->addAction(d.makeAction(QStringLiteral("&Italic"), Command::applyMarkdownItalic, {},
-                                   keys({QKeySequence(Qt::CTRL | Qt::Key_I)})));
+        keys({QKeySequence(Qt::CTRL | Qt::Key_I)})));
     format->addAction(d.makeAction(QStringLiteral("&Strikethrough"), Command::applyMarkdownStrikethrough));
     format->addAction(d.makeAction(QStringLiteral("Inline &Code"), Command::applyMarkdownCode));
 
@@ -134,43 +140,49 @@ void WendleAppDelegate::makeMainMenu()
     QMenu *headings = insert->addMenu(QStringLiteral("&Heading"));
     for (int level = 1; level <= 6; ++level) {
         headings->addAction(d.makeAction(QStringLiteral("Heading %1").arg(level), Command::insertMarkdown,
-                                         QStringLiteral("heading%1").arg(level)));
+            QStringLiteral("heading%1").arg(level)));
     }
     const std::pair<const char *, const char *> blocks[] = {
-        {"bulletList", "Bulleted List"}, {"numberedList", "Numbered List"}, {"taskList", "Task List"},
-        {"quote", "Block Quote"},        {"codeBlock", "Code Block"},       {"divider", "Divider"},
+        {"bulletList", "Bulleted List"},
+        {"numberedList", "Numbered List"},
+        {"taskList", "Task List"},
+        {"quote", "Block Quote"},
+        {"codeBlock", "Code Block"},
+        {"divider", "Divider"},
         {"footnote", "Footnote"},
     };
     for (const auto &[name, title] : blocks)
-        insert->addAction(d.makeAction(QString::fromUtf8(title), Command::insertMarkdown, QString::fromUtf8(name)));
+        insert->addAction(
+            d.makeAction(QString::fromUtf8(title), Command::insertMarkdown, QString::fromUtf8(name)));
     insert->addSeparator();
     insert->addAction(d.makeAction(QStringLiteral("Link"), Command::insertMarkdown, QStringLiteral("link")));
-    insert->addAction(d.makeAction(QStringLiteral("Image"), Command::insertMarkdown, QStringLiteral("image")));
+    insert->addAction(
+        d.makeAction(QStringLiteral("Image"), Command::insertMarkdown, QStringLiteral("image")));
 
     QMenu *view = menu(QStringLiteral("&View"));
     view->addAction(d.makeAction(QStringLiteral("Toggle Markdown &Preview"), Command::togglePreview, {},
-                                 keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)})));
+        keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)})));
     view->addAction(d.makeAction(QStringLiteral("&Split Preview"), Command::toggleSplitPreview, {},
-                                 keys({QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_P)})));
+        keys({QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_P)})));
     view->addAction(d.makeAction(QStringLiteral("Show Markdown So&urce"), Command::toggleMarkdownSource, {},
-                                 keys({QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P)})));
+        keys({QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P)})));
     view->addAction(d.makeAction(QStringLiteral("Show &Outline…"), Command::toggleOutline, {},
-                                 keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)})));
+        keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)})));
     view->addAction(d.makeAction(QStringLiteral("Show &Word Count"), Command::toggleWordCount));
     view->addAction(d.makeAction(QStringLiteral("Allow &Local Images…"), Command::allowLocalImages));
     view->addAction(d.makeAction(QStringLiteral("Toggle &Focus Mode"), Command::toggleFocusMode, {},
-                                 keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)})));
+        keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)})));
     view->addAction(d.makeAction(QStringLiteral("Toggle &Dark Mode"), Command::toggleDarkMode, {},
-                                 keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)})));
-    view->addAction(d.makeAction(QStringLiteral("Toggle &Mechanical Sounds"), Command::toggleMechanicalSounds, {},
-                                 keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)})));
+        keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)})));
+    view->addAction(d.makeAction(QStringLiteral("Toggle &Mechanical Sounds"), Command::toggleMechanicalSounds,
+        {}, keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)})));
     view->addSeparator();
     view->addAction(d.makeAction(QStringLiteral("Enter F&ull Screen"), Command::toggleFullScreen, {},
-                                 standard(QKeySequence::FullScreen)));
+        standard(QKeySequence::FullScreen)));
 
     QMenu *window = menu(QStringLiteral("&Window"));
     window->addAction(d.makeAction(QStringLiteral("&Minimize"), Command::performMiniaturize, {},
-                                   keys({QKeySequence(Qt::CTRL | Qt::Key_M)})));
+        keys({QKeySequence(Qt::CTRL | Qt::Key_M)})));
     window->addAction(d.makeAction(QStringLiteral("&Zoom"), Command::performZoom));
     window->addSeparator();
     window->addAction(d.makeAction(QStringLiteral("&Bring All to Front"), Command::arrangeInFront));
@@ -186,14 +198,16 @@ void WendleAppDelegate::makeMainMenu()
         d.makeAction(QString::fromUtf8(titles[mode]), Command::selectDocumentMode, mode);
     }
     d.makeAction(QStringLiteral("Document options"), Command::showDocumentOptions);
-    for (const WritingFont font : {WritingFont::courier, WritingFont::americanTypewriter, WritingFont::ibmPlexMono}) {
+    for (const WritingFont font :
+        {WritingFont::courier, WritingFont::americanTypewriter, WritingFont::ibmPlexMono}) {
         QAction *action = d.makeAction(label(font), Command::selectWritingFont, rawValue(font));
         QFont face = WritingFontLookup::font(font, 15);
         action->setFont(face);
     }
 
     if (m_controller && m_controller->recents()) {
-        connect(m_controller->recents(), &RecentDocuments::changed, this, &WendleAppDelegate::rebuildRecentMenu);
+        connect(
+            m_controller->recents(), &RecentDocuments::changed, this, &WendleAppDelegate::rebuildRecentMenu);
         rebuildRecentMenu();
     }
     d.revalidate();
@@ -215,15 +229,15 @@ void WendleAppDelegate::rebuildRecentMenu()
         QAction *action = m_recentMenu->addAction(QFileInfo(path).fileName());
         action->setToolTip(path);
         action->setStatusTip(path);
-        connect(action, &QAction::triggered, this, [this, path] {
-            m_dispatcher.perform(Command::openRecentDocument, path);
-        });
+        connect(action, &QAction::triggered, this,
+            [this, path] { m_dispatcher.perform(Command::openRecentDocument, path); });
     }
     if (!paths.isEmpty())
         m_recentMenu->addSeparator();
     QAction *clear = m_recentMenu->addAction(QStringLiteral("Clear Menu"));
     clear->setEnabled(!paths.isEmpty());
-    connect(clear, &QAction::triggered, this, [this] { m_dispatcher.perform(Command::clearRecentDocuments); });
+    connect(
+        clear, &QAction::triggered, this, [this] { m_dispatcher.perform(Command::clearRecentDocuments); });
     m_recentMenu->setEnabled(true);
 }
 
@@ -302,10 +316,16 @@ void WendleAppDelegate::toggleDarkMode()
 
 bool WendleAppDelegate::respondsToCommand(const QString &command) const
 {
-    static const QStringList commands{
-        Command::showAbout,          Command::showSettings,         Command::toggleDarkMode,
-        Command::terminate,          Command::newDocument,          Command::openDocument,
-        Command::openRecentDocument, Command::clearRecentDocuments, Command::arrangeInFront,
+    static const QStringList commands {
+        Command::showAbout,
+        Command::showSettings,
+        Command::toggleDarkMode,
+        Command::terminate,
+        Command::newDocument,
+        Command::openDocument,
+        Command::openRecentDocument,
+        Command::clearRecentDocuments,
+        Command::arrangeInFront,
     };
     return commands.contains(command);
 }

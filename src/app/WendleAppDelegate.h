@@ -8,6 +8,7 @@
 #include <functional>
 
 class CommandDispatcher;
+class QAction;
 class DocumentController;
 class QMenu;
 class QMenuBar;
@@ -20,10 +21,11 @@ class WendleAppDelegate : public QObject, public CommandTarget {
     Q_OBJECT
 public:
     /// Builds the content of the Settings window; `close` closes the window.
-    using SettingsViewFactory = std::function<QWidget *(WendlePreferences &preferences, std::function<void()> close)>;
+    using SettingsViewFactory
+        = std::function<QWidget *(WendlePreferences &preferences, std::function<void()> close)>;
 
-    WendleAppDelegate(WendlePreferences *preferences, DocumentController *controller, CommandDispatcher &dispatcher,
-                      QObject *parent = nullptr);
+    WendleAppDelegate(WendlePreferences *preferences, DocumentController *controller,
+        CommandDispatcher &dispatcher, QObject *parent = nullptr);
     ~WendleAppDelegate() override;
 
     static void setSettingsViewFactory(SettingsViewFactory factory);
@@ -40,7 +42,8 @@ public:
     void toggleDarkMode();
 
     bool respondsToCommand(const QString &command) const override;
-    void validateCommand(const QString &command, const QVariant &argument, CommandState &state) const override;
+    void validateCommand(
+        const QString &command, const QVariant &argument, CommandState &state) const override;
     void performCommand(const QString &command, const QVariant &argument) override;
 
 private:

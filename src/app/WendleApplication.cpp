@@ -3,6 +3,7 @@
 #include "CommandDispatcher.h"
 #include "DesktopAppearance.h"
 #include "DocumentController.h"
+#include "DocumentError.h"
 #include "DocumentWindow.h"
 #include "DraftStore.h"
 #include "InstanceChannel.h"
@@ -17,9 +18,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QSessionManager>
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -30,16 +33,17 @@
 
 namespace {
 
-const char *const usage = "Usage: wendle [OPTION…] [FILE…]\n"
-                          "Write Markdown on the paper of a typewriter.\n"
-                          "\n"
-                          "Opens each FILE in a window of its own; a file that is already open in a\n"
-                          "running Wendle is brought to the front. Without files, an untitled document\n"
-                          "opens.\n"
-                          "\n"
-                          "  -h, --help                  show this help and exit\n"
-                          "  -v, --version               show the version and exit\n"
-                          "      --screenshot OUT FILE   open FILE, save a picture of its window as OUT, exit\n";
+const char *const usage
+    = "Usage: wendle [OPTION…] [FILE…]\n"
+      "Write Markdown on the paper of a typewriter.\n"
+      "\n"
+      "Opens each FILE in a window of its own; a file that is already open in a\n"
+      "running Wendle is brought to the front. Without files, an untitled document\n"
+      "opens.\n"
+      "\n"
+      "  -h, --help                  show this help and exit\n"
+      "  -v, --version               show the version and exit\n"
+      "      --screenshot OUT FILE   open FILE, save a picture of its window as OUT, exit\n";
 
 struct Arguments {
     QStringList files;
@@ -106,7 +110,7 @@ void quitCleanlyOnSignals(DocumentController *controller)
         notifier->setEnabled(false);
         controller->terminate();
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = forwardSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -140,7 +144,8 @@ int screenshot(const Arguments &arguments, CommandDispatcher &dispatcher)
     DocumentController controller(&preferences, nullptr, &recents, dispatcher);
     WendleAppDelegate delegate(&preferences, &controller, dispatcher);
     delegate.makeMainMenu();
-    controller.setWindowSetup([&delegate](DocumentWindow *window) { delegate.installMainMenu(window->menuBar()); });
+    controller.setWindowSetup(
+        [&delegate](DocumentWindow *window) { delegate.installMainMenu(window->menuBar()); });
     int failures = 0;
     controller.setErrorPresenter([&failures](const DocumentError &error, QWidget *) {
         std::fprintf(stderr, "wendle: %s\n", error.what());
@@ -211,22 +216,25 @@ int WendleApplication::main(int argc, char **argv)
     DocumentController controller(&preferences, &drafts, &recents, dispatcher);
     WendleAppDelegate delegate(&preferences, &controller, dispatcher);
     delegate.makeMainMenu();
-    controller.setWindowSetup([&delegate](DocumentWindow *window) { delegate.installMainMenu(window->menuBar()); });
+    controller.setWindowSetup(
+        [&delegate](DocumentWindow *window) { delegate.installMainMenu(window->menuBar()); });
 
     if (forwarding == InstanceChannel::Forwarding::noInstance && channel.listen()) {
-        QObject::connect(&channel, &InstanceChannel::openRequested, &controller, [&controller](const QStringList &paths) {
-            if (paths.isEmpty())
-                controller.newDocument();
-            else
-                controller.openFiles(paths);
-        });
+        QObject::connect(
+            &channel, &InstanceChannel::openRequested, &controller, [&controller](const QStringList &paths) {
+                if (paths.isEmpty())
+                    controller.newDocument();
+                else
+                    controller.openFiles(paths);
+            });
     }
     quitCleanlyOnSignals(&controller);
     // Logging out: the session may end the process without a quit; save everything first.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &controller, [&controller](QSessionManager &) {
-        for (DocumentWindow *window : controller.windows())
-            window->document()->autosave();
-    });
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &controller, [&controller](QSessionManager &) {
+            for (DocumentWindow *window : controller.windows())
+                window->document()->autosave();
+        });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, [&controller] {
         for (DocumentWindow *window : controller.windows())
             window->document()->autosave();
