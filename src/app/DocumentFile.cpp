@@ -69,7 +69,9 @@ void DocumentFile::write(const QString &path, const QByteArray &data)
 
     // QSaveFile writes through symbolic links and keeps the permission bits of the file it replaces.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a short write (full disk, size limit) must show here. Buffered, QSaveFile
+    // flushes inside commit(), ignores the shortfall and renames a truncated file into place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw DocumentError(DocumentError::Kind::writeFailed, nameOf(path), reasonOf(file));
     if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
         // Only root can give the file back to its owner; for anyone else this is a harmless no-op.

@@ -386,8 +386,13 @@ void MarkdownDocument::renameFile(const QString &name)
         return;
     if (!hasFile()) {
         setDisplayName(trimmed);
-        if (m_hasDraft)
-            autosave();
+        // The draft carries the name, so a recovered draft comes back under it.
+        if (!m_file.source.isEmpty()) {
+            try {
+                writeDraft();
+            } catch (const DocumentError &) {
+            }
+        }
         return;
     }
     const QString destination = QFileInfo(m_filePath).absolutePath() + QLatin1Char('/')

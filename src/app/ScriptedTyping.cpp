@@ -3,11 +3,14 @@
 #include "DocumentController.h"
 #include "DocumentWindow.h"
 #include "EditorHost.h"
+#include "MarkdownDocument.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QTextEdit>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <unistd.h>
@@ -60,6 +63,15 @@ void ScriptedTyping::run(const QByteArray &line)
         typeText(QString::fromUtf8(line.mid(5)));
     } else if (line == "enter") {
         typeText(QStringLiteral("\n"));
+    } else if (line == "list") {
+        for (DocumentWindow *window : m_controller->windows()) {
+            const MarkdownDocument *document = window->document();
+            nlohmann::json entry;
+            entry["name"] = document->displayName().toStdString();
+            entry["path"] = document->filePath().toStdString();
+            entry["text"] = document->text().toStdString();
+            reply("document " + QByteArray::fromStdString(entry.dump()));
+        }
     } else if (line == "quit") {
         reply("done " + line);
         m_controller->terminate();

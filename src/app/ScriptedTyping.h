@@ -10,7 +10,9 @@ class QSocketNotifier;
 /// WENDLE_SCRIPTED_TYPING=1, so that tests can drive a running program (and kill it mid-typing)
 /// the way a person at the keyboard would.
 ///
-/// Lines: "type TEXT" types TEXT; "enter" presses Return; "quit" quits as the menu does.
+/// Lines: "type TEXT" types TEXT; "enter" presses Return; "list" answers one line
+/// "document {name, path, text}" per open window; "quit" quits as the menu does. Every line is
+/// answered with "done LINE" once carried out.
 class ScriptedTyping : public QObject {
     Q_OBJECT
 public:
