@@ -20,6 +20,17 @@ const int nameWidth = 180;
 
 } // namespace
 
+void DocumentToolbar::addItem(QWidget *control, const QString &label)
+{
+    // A holder between toolbar and control: the toolbar's own action would otherwise copy its
+    // enabled state onto the control whenever it changes, undoing the command's validation.
+    auto *holder = new QWidget(this);
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(control);
+    addWidget(holder)->setText(label);
+}
+
 DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
     : QToolBar(QStringLiteral("Document"), parent)
     , m_dispatcher(dispatcher)
@@ -67,7 +78,7 @@ DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
     nameLayout->addWidget(m_nameButton);
     nameLayout->addWidget(m_nameField);
     nameLayout->addWidget(m_optionsButton);
-    addWidget(name)->setText(QStringLiteral("Document Name"));
+    addItem(name, QStringLiteral("Document Name"));
 
     auto *spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -78,13 +89,13 @@ DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
     logo->setFixedSize(25, 25);
     logo->setScaledContents(true);
     logo->setAccessibleName(QStringLiteral("Wendle"));
-    addWidget(logo)->setText(QStringLiteral("Wendle"));
+    addItem(logo, QStringLiteral("Wendle"));
     addSeparator();
 
     m_outlineButton = commandButton(Command::toggleOutline);
     m_outlineButton->setToolTip(QStringLiteral("Document Outline · Ctrl+Shift+O"));
     m_outlineButton->setAccessibleName(QStringLiteral("Document Outline"));
-    addWidget(m_outlineButton)->setText(QStringLiteral("Outline"));
+    addItem(m_outlineButton, QStringLiteral("Outline"));
 
     // The view mode as three joined segments.
     auto *modes = new QWidget(this);
@@ -106,7 +117,7 @@ DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
         segment->setObjectName(QStringLiteral("mode-%1").arg(index));
         modesLayout->addWidget(segment);
     }
-    addWidget(modes)->setText(QStringLiteral("Document mode"));
+    addItem(modes, QStringLiteral("Document mode"));
 
     // The writing fonts, each named in its own face.
     m_fontButton = new QToolButton(this);
@@ -124,12 +135,12 @@ DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
     }
     connect(fonts, &QMenu::aboutToShow, &m_dispatcher, &CommandDispatcher::revalidate);
     m_fontButton->setMenu(fonts);
-    addWidget(m_fontButton)->setText(QStringLiteral("Writing Font"));
+    addItem(m_fontButton, QStringLiteral("Writing Font"));
 
     m_settingsButton = commandButton(Command::showSettings);
     m_settingsButton->setToolTip(QStringLiteral("Wendle Settings · Ctrl+,"));
     m_settingsButton->setAccessibleName(QStringLiteral("Settings"));
-    addWidget(m_settingsButton)->setText(QStringLiteral("Settings"));
+    addItem(m_settingsButton, QStringLiteral("Settings"));
 
     refreshIcons();
 }

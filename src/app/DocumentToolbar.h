@@ -37,6 +37,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void addItem(QWidget *control, const QString &label);
     QToolButton *commandButton(const QString &command, const QVariant &argument = {});
     void refreshIcons();
 

@@ -49,7 +49,13 @@ void DocumentWindow::setPreviewFactory(PreviewFactory factory)
 
 void DocumentWindow::addCommandExtension(CommandExtension extension)
 {
-    commandExtensions().push_back(std::move(extension));
+    if (extension)
+        commandExtensions().push_back(std::move(extension));
+}
+
+void DocumentWindow::clearCommandExtensions()
+{
+    commandExtensions().clear();
 }
 
 DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *controller,

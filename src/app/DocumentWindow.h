@@ -34,6 +34,8 @@ public:
 
     static void setPreviewFactory(PreviewFactory factory);
     static void addCommandExtension(CommandExtension extension);
+    /// Forgets every extension; windows opened later answer only their own commands.
+    static void clearCommandExtensions();
 
     DocumentWindow(MarkdownDocument *document, DocumentController *controller, WendlePreferences *preferences,
         CommandDispatcher &dispatcher);

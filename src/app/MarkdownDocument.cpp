@@ -103,10 +103,14 @@ void MarkdownDocument::restoreDraft(const Draft &draft)
     }
     if (!opened)
         m_displayName = draft.displayName.isEmpty() ? QStringLiteral("Untitled") : draft.displayName;
-    // The draft file is this document's from now on: it is rewritten under the same identity.
+    setText(draft.text);
+    // The draft is this process's from now on, so no other launch takes it as well.
     m_hasDraft = true;
     m_draftText = draft.text;
-    setText(draft.text);
+    try {
+        writeDraft();
+    } catch (const DocumentError &) {
+    }
     Q_EMIT textReplaced();
     Q_EMIT stateChanged();
     if (hasUnwrittenChanges())
