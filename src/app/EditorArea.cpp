@@ -37,24 +37,52 @@ EditorArea::EditorArea(QWidget *parent)
     connect(&NotificationBus::shared(), &NotificationBus::posted, this, &EditorArea::notified);
 }
 
+QString EditorArea::dominantLineEnding(const QString &text)
+{
+    const qsizetype crlf = text.count(QStringLiteral("\r\n"));
+    const qsizetype cr = text.count(QLatin1Char('\r')) - crlf;
+    const qsizetype lf = text.count(QLatin1Char('\n')) - crlf;
+    if (crlf > 0 && crlf >= cr && crlf >= lf)
+        return QStringLiteral("\r\n");
+    if (cr > lf)
+        return QStringLiteral("\r");
+    return QStringLiteral("\n");
+}
+
 void EditorArea::setPage(const QUuid &pageId, const QString &text)
 {
     m_pageId = pageId;
-    if (text == this->text())
+    m_lineEnding = dominantLineEnding(text);
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (shown == shownText())
         return;
     // Keep the caret where it was, as far as the new text reaches.
     const int position = m_text->textCursor().position();
     m_settingText = true;
-    m_text->setPlainText(text);
+    m_text->setPlainText(shown);
     m_settingText = false;
     QTextCursor cursor = m_text->textCursor();
-    cursor.setPosition(qMin(position, int(text.size())));
+    cursor.setPosition(qMin(position, int(shown.size())));
     m_text->setTextCursor(cursor);
+}
+
+QString EditorArea::shownText() const
+{
+    // The raw text keeps non-breaking spaces, which toPlainText() turns into plain ones; blocks
+    // and soft line breaks both become line feeds.
+    QString text = m_text->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+        .replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 QString EditorArea::text() const
 {
-    return m_text->toPlainText();
+    QString text = shownText();
+    if (m_lineEnding != QLatin1String("\n"))
+        text.replace(QLatin1Char('\n'), m_lineEnding);
+    return text;
 }
 
 void EditorArea::setWritingPreferences(const WritingPreferences &preferences)
@@ -94,9 +122,16 @@ void EditorArea::notified(const QString &name, const QVariant &object, const QVa
         const QVariantList range = userInfo.value(QStringLiteral("range")).toList();
         if (range.size() != 2)
             return;
-        const int length = int(text().size());
-        const int start = qBound(0, range.at(0).toInt(), length);
-        const int end = qBound(start, start + range.at(1).toInt(), length);
+        // Ranges count the page's own line endings; the widget has one character per break.
+        const QString page = text();
+        const auto shown = [&](int position) {
+            position = qBound(0, position, int(page.size()));
+            if (m_lineEnding.size() < 2)
+                return position;
+            return position - int(page.left(position).count(m_lineEnding));
+        };
+        const int start = shown(range.at(0).toInt());
+        const int end = qMax(start, shown(range.at(0).toInt() + range.at(1).toInt()));
         QTextCursor cursor = m_text->textCursor();
         cursor.setPosition(start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);

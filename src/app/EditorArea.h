@@ -25,11 +25,17 @@ public:
         const QString &command, const QVariant &argument, CommandState &state) const override;
     void performCommand(const QString &command, const QVariant &argument) override;
 
+    /// The line ending a text mostly uses: "\r\n", "\r" or "\n".
+    static QString dominantLineEnding(const QString &text);
+
 private:
+    QString shownText() const;
     void notified(const QString &name, const QVariant &object, const QVariantMap &userInfo);
     void reportScroll();
 
     QTextEdit *m_text;
     QUuid m_pageId;
+    /// The text widget knows only "\n"; edits are reported with the page's own line ending.
+    QString m_lineEnding = QStringLiteral("\n");
     bool m_settingText = false;
 };
