@@ -16,6 +16,14 @@
 
 namespace {
 
+void bringToFront(QWidget *window)
+{
+    // The offscreen platform of tests and screenshots has no stacking order to change.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        window->raise();
+    window->activateWindow();
+}
+
 QString canonical(const QString &path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
@@ -129,8 +137,7 @@ DocumentWindow *DocumentController::show(MarkdownDocument *document)
     if (m_windowSetup)
         m_windowSetup(window);
     window->show();
-    window->raise();
-    window->activateWindow();
+    bringToFront(window);
     document->focusEditor();
     Q_EMIT windowsChanged();
     return window;
@@ -170,8 +177,7 @@ QList<DocumentWindow *> DocumentController::openFiles(const QStringList &paths)
     for (const QString &path : paths) {
         if (DocumentWindow *existing = windowForFile(path)) {
             existing->show();
-            existing->raise();
-            existing->activateWindow();
+            bringToFront(existing);
             opened.append(existing);
             continue;
         }
