@@ -10,6 +10,7 @@
 #include "DocumentWindow.h"
 #include "DraftStore.h"
 #include "EditorHost.h"
+#include "FakeAppearance.h"
 #include "FindReplaceBar.h"
 #include "MarkdownDocument.h"
 #include "RecentDocuments.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +36,8 @@ namespace {
 struct Application {
     QTemporaryDir dir;
     QSettings settings {dir.filePath(QStringLiteral("Wendle.conf")), QSettings::IniFormat};
-    WendlePreferences preferences {&settings, nullptr};
+    FakeAppearance appearance;
+    WendlePreferences preferences {&settings, &appearance};
     DraftStore drafts {dir.filePath(QStringLiteral("Autosave"))};
     RecentDocuments recents {dir.filePath(QStringLiteral("recent.json"))};
     CommandDispatcher dispatcher;
@@ -346,4 +349,61 @@ TEST(DocumentWindow, focusModeHidesTheToolbarAndFindOpensTheFindBar)
     ASSERT_TRUE(app.dispatcher.perform(
         Command::performTextFinderAction, int(Command::FindAction::showFindInterface)));
     EXPECT_TRUE(window->findBar()->isVisible());
+}
+
+TEST(DocumentWindow, savesItsDocumentWhenItStopsBeingTheActiveWindow)
+{
+    Application app;
+    app.controller.setAutosaveDelays(60000, 60000);
+    const QString path = app.file("a.md", "a");
+    DocumentWindow *first = app.controller.openFiles({path}).first();
+    DocumentWindow *second = app.controller.openFiles({app.file("b.md", "b")}).first();
+    Application::activate(first);
+    Application::type(first, QStringLiteral("typed "));
+    EXPECT_EQ(readBytes(path), "a");
+    Application::activate(second);
+    EXPECT_TRUE(waitUntil([&] { return readBytes(path) == "typed a"; }, 2000));
+}
+
+TEST(WendleAppDelegate, settingsOpenInOneWindowThatIsReused)
+{
+    Application app;
+    Application::activate(app.controller.newDocument());
+    app.dispatcher.revalidate();
+    EXPECT_FALSE(app.dispatcher.action(Command::showSettings)->isEnabled()); // nothing to show yet
+
+    int built = 0;
+    WendleAppDelegate::setSettingsViewFactory([&built](WendlePreferences &, std::function<void()> close) {
+        ++built;
+        auto *button = new QPushButton(QStringLiteral("Done"));
+        QObject::connect(button, &QPushButton::clicked, button, [close] { close(); });
+        return button;
+    });
+    app.dispatcher.revalidate();
+    ASSERT_TRUE(app.dispatcher.action(Command::showSettings)->isEnabled());
+    app.dispatcher.action(Command::showSettings)->trigger();
+    QWidget *window = app.delegate.preferencesWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Wendle Settings"));
+    window->findChild<QPushButton *>()->click(); // the view's own close
+    EXPECT_FALSE(window->isVisible());
+    app.delegate.showSettings();
+    EXPECT_EQ(app.delegate.preferencesWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(built, 1);
+    WendleAppDelegate::setSettingsViewFactory({});
+}
+
+TEST(WendleAppDelegate, toggleDarkModeFromTheMenuDarkensTheOpenWindowsPaper)
+{
+    Application app;
+    Application::activate(app.controller.newDocument());
+    ASSERT_FALSE(app.preferences.writing().nightMode);
+    ASSERT_TRUE(app.dispatcher.perform(Command::toggleDarkMode));
+    EXPECT_EQ(app.preferences.appearance(), WendleAppearance::dark);
+    EXPECT_TRUE(app.preferences.writing().nightMode);
+    ASSERT_TRUE(app.dispatcher.perform(Command::toggleDarkMode));
+    EXPECT_EQ(app.preferences.appearance(), WendleAppearance::light);
+    EXPECT_FALSE(app.preferences.writing().nightMode);
 }

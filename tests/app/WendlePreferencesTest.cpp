@@ -3,35 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "AppearanceHost.h"
+#include "FakeAppearance.h"
 
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
-
-// Stands in for the desktop: "system" looks the way the desktop currently does.
-class FakeAppearance : public AppearanceHost {
-public:
-    void apply(WendleAppearance appearance) override
-    {
-        applied = appearance;
-        Q_EMIT effectiveAppearanceChanged();
-    }
-    bool isDark() const override
-    {
-        return applied == WendleAppearance::dark || (applied == WendleAppearance::system && desktopDark);
-    }
-    void switchDesktop(bool dark)
-    {
-        desktopDark = dark;
-        Q_EMIT effectiveAppearanceChanged();
-    }
-
-    WendleAppearance applied = WendleAppearance::system;
-    bool desktopDark = false;
-};
 
 struct Store {
     QTemporaryDir dir;

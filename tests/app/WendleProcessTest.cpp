@@ -194,6 +194,20 @@ TEST(WendleProcess, editsToAFileAreInTheFileWhenTheProcessIsKilledOrQuits)
     EXPECT_EQ(readBytes(path), QByteArray("\xEF\xBB\xBFMore. Typed. # Notes\r\nfirst line\r\n"));
 }
 
+TEST(WendleProcess, aLogoutOrKillCommandSavesTheLastKeystrokesFirst)
+{
+    Session session;
+    const QString path = session.path(QStringLiteral("notes.md"));
+    writeBytes(path, "notes");
+    Wendle wendle(session, {path});
+    ASSERT_TRUE(wendle.started());
+    ASSERT_TRUE(wendle.run("type just now "));
+    ::kill(pid_t(wendle.process().processId()), SIGTERM); // long before typing would count as paused
+    ASSERT_TRUE(wendle.process().waitForFinished(10000));
+    EXPECT_EQ(wendle.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(readBytes(path), "just now notes");
+}
+
 TEST(WendleProcess, aSecondLaunchHandsItsFilesToTheFirst)
 {
     Session session;
