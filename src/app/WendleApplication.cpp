@@ -235,6 +235,12 @@ int WendleApplication::main(int argc, char **argv)
             for (DocumentWindow *window : controller.windows())
                 window->document()->autosave();
         });
+    // Key sounds stop as soon as Wendle is no longer the application being typed into.
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &preferences,
+        [&preferences](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                Q_EMIT preferences.keySoundsStopRequested();
+        });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, [&controller] {
         for (DocumentWindow *window : controller.windows())
             window->document()->autosave();

@@ -279,6 +279,38 @@ TEST(MarkdownDocument, aFileDeletedUnderneathIsNotRecreatedBehindTheUsersBack)
     EXPECT_FALSE(f.draft());
 }
 
+TEST(MarkdownDocument, savingAnUntitledDocumentAsksWhereAndMakesThatItsFile)
+{
+    Fixture f;
+    f.document.textEdited(QStringLiteral("Zoë’s first page\n"));
+    ASSERT_TRUE(f.document.autosave());
+    ASSERT_TRUE(f.draft());
+
+    f.host.savePath.reset(); // cancelled: still untitled, the draft stays
+    EXPECT_FALSE(f.document.save());
+    EXPECT_FALSE(f.document.hasFile());
+    EXPECT_TRUE(f.draft());
+
+    f.host.savePath = f.path("first.md");
+    EXPECT_TRUE(f.document.save());
+    EXPECT_EQ(f.document.filePath(), f.path("first.md"));
+    EXPECT_EQ(f.document.headerName(), QStringLiteral("first"));
+    EXPECT_EQ(readBytes(f.path("first.md")), QStringLiteral("Zoë’s first page\n").toUtf8()); // UTF-8, no mark
+    EXPECT_FALSE(f.draft());
+    EXPECT_FALSE(f.document.isEdited());
+
+    // Save As moves the document on to the new file; the old one stays as it was.
+    f.document.textEdited(QStringLiteral("second page\n"));
+    f.host.savePath = f.path("second.md");
+    f.document.performCommand(Command::saveDocumentAs, {});
+    EXPECT_EQ(f.document.filePath(), f.path("second.md"));
+    EXPECT_EQ(readBytes(f.path("second.md")), "second page\n");
+    f.document.textEdited(QStringLiteral("second page, edited\n"));
+    ASSERT_TRUE(f.document.autosave());
+    EXPECT_EQ(readBytes(f.path("second.md")), "second page, edited\n");
+    EXPECT_EQ(readBytes(f.path("first.md")), QStringLiteral("Zoë’s first page\n").toUtf8());
+}
+
 TEST(MarkdownDocument, revertGoesBackToTheLastOpenedOrSavedText)
 {
     Fixture f;
