@@ -123,7 +123,7 @@ DocumentWindow *DocumentController::windowForFile(const QString &path) const
 
 MarkdownDocument *DocumentController::makeDocument()
 {
-    auto *document = new MarkdownDocument(m_preferences, m_drafts, this);
+    auto *document = new MarkdownDocument(m_drafts, this);
     if (m_autosavePauseMs >= 0)
         document->setAutosaveDelays(m_autosavePauseMs, m_autosaveLongestMs);
     return document;

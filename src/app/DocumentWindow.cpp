@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "CommandDispatcher.h"
+#include "DocumentCommands.h"
 #include "DocumentController.h"
 #include "DocumentError.h"
 #include "DocumentToolbar.h"
@@ -100,7 +101,8 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
             m_extensions.emplace_back(target);
         }
     }
-    m_dispatcher.attach(this, m_document);
+    m_commands = std::make_unique<DocumentCommands>(m_document, m_preferences);
+    m_dispatcher.attach(this, m_commands.get());
     for (const auto &extension : m_extensions)
         m_dispatcher.attach(this, extension.get());
 
@@ -184,7 +186,7 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_dispatcher.detach(this, m_document);
+    m_dispatcher.detach(this, m_commands.get());
     for (const auto &extension : m_extensions)
         m_dispatcher.detach(this, extension.get());
     event->accept();

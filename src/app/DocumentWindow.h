@@ -11,6 +11,7 @@
 #include <vector>
 
 class CommandDispatcher;
+class DocumentCommands;
 class DocumentController;
 class DocumentToolbar;
 class EditorHost;
@@ -87,6 +88,7 @@ private:
     EditorHost *m_editor;
     QSplitter *m_panes;
     QPointer<QWidget> m_preview;
+    std::unique_ptr<DocumentCommands> m_commands;
     std::vector<std::unique_ptr<CommandTarget>> m_extensions;
     int m_sheets = 0;
     bool m_closingQuietly = false;

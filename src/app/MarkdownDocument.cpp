@@ -1,7 +1,6 @@
 #include "MarkdownDocument.h"
 
 #include "AutosaveTimer.h"
-#include "Command.h"
 #include "DocumentError.h"
 #include "DocumentFile.h"
 #include "DocumentHost.h"
@@ -9,7 +8,6 @@
 #include "DraftStore.h"
 #include "FileMonitor.h"
 #include "NotificationBus.h"
-#include "WendlePreferences.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,9 +40,8 @@ Page freshPage()
 
 } // namespace
 
-MarkdownDocument::MarkdownDocument(WendlePreferences *preferences, const DraftStore *drafts, QObject *parent)
+MarkdownDocument::MarkdownDocument(const DraftStore *drafts, QObject *parent)
     : QObject(parent)
-    , m_preferences(preferences)
     , m_drafts(drafts)
     , m_autosave(new AutosaveTimer(this))
     , m_monitor(new FileMonitor(this))
@@ -573,122 +570,4 @@ void MarkdownDocument::allowLocalImages()
     m_imageAccess = std::make_shared<ScopedImageAccess>(QFileInfo(*folder).canonicalFilePath());
     Q_EMIT viewStateChanged();
     focusEditor();
-}
-
-void MarkdownDocument::selectWritingFont(const QVariant &rawValue)
-{
-    const std::optional<WritingFont> font = writingFontFromRawValue(rawValue.toString());
-    if (!font || !m_preferences)
-        return;
-    WritingPreferences writing = m_preferences->writing();
-    writing.writingFont = *font;
-    m_preferences->setWriting(writing);
-}
-
-// ---- Commands
-
-bool MarkdownDocument::respondsToCommand(const QString &command) const
-{
-    static const QStringList commands {
-        Command::saveDocument,
-        Command::saveDocumentAs,
-        Command::duplicateDocument,
-        Command::revertDocumentToSaved,
-        Command::renameFromHeader,
-        Command::showDocumentOptions,
-        Command::togglePreview,
-        Command::toggleSplitPreview,
-        Command::selectDocumentMode,
-        Command::toggleMarkdownSource,
-        Command::toggleWordCount,
-        Command::allowLocalImages,
-        Command::toggleFocusMode,
-        Command::toggleMechanicalSounds,
-        Command::selectWritingFont,
-    };
-    return commands.contains(command);
-}
-
-void MarkdownDocument::validateCommand(
-    const QString &command, const QVariant &argument, CommandState &state) const
-{
-    const bool sheet = m_host && m_host->hasSheet();
-    if (command == Command::saveDocument || command == Command::saveDocumentAs
-        || command == Command::duplicateDocument || command == Command::renameFromHeader
-        || command == Command::showDocumentOptions) {
-        state.enabled = !sheet;
-    } else if (command == Command::revertDocumentToSaved) {
-        state.enabled = !sheet && hasFile() && isEdited();
-    } else if (command == Command::togglePreview) {
-        state.enabled = previewAvailable();
-        state.checked = m_viewMode == DocumentViewMode::preview;
-    } else if (command == Command::toggleSplitPreview) {
-        state.enabled = previewAvailable();
-        state.checked = m_viewMode == DocumentViewMode::split;
-    } else if (command == Command::selectDocumentMode) {
-        const std::optional<DocumentViewMode> mode = documentViewModeFromRaw(argument.toInt());
-        state.enabled = mode && (*mode == DocumentViewMode::edit || previewAvailable());
-        state.checked = mode == m_viewMode;
-    } else if (command == Command::toggleMarkdownSource) {
-        state.checked = m_showsRawMarkdown && m_viewMode != DocumentViewMode::preview;
-    } else if (command == Command::toggleWordCount) {
-        state.checked = m_preferences && m_preferences->showsWordCount();
-    } else if (command == Command::allowLocalImages) {
-        state.enabled = hasFile() && !sheet;
-    } else if (command == Command::toggleFocusMode) {
-        state.checked = m_focusMode;
-    } else if (command == Command::toggleMechanicalSounds) {
-        state.checked = m_preferences && m_preferences->writing().soundEnabled;
-    } else if (command == Command::selectWritingFont) {
-        state.checked
-            = m_preferences && rawValue(m_preferences->writing().writingFont) == argument.toString();
-    }
-}
-
-void MarkdownDocument::performCommand(const QString &command, const QVariant &argument)
-{
-    if (command == Command::saveDocument) {
-        save();
-    } else if (command == Command::saveDocumentAs) {
-        saveAs();
-    } else if (command == Command::duplicateDocument) {
-        if (m_host && finishEditing())
-            m_host->duplicate(this);
-    } else if (command == Command::revertDocumentToSaved) {
-        if (m_host && m_host->confirmRevert(displayName()))
-            revertToSaved();
-    } else if (command == Command::renameFromHeader) {
-        if (m_host && !m_host->hasSheet() && finishEditing())
-            m_host->beginRename();
-    } else if (command == Command::showDocumentOptions) {
-        if (m_host)
-            m_host->showDocumentOptions();
-    } else if (command == Command::togglePreview) {
-        setViewMode(
-            m_viewMode == DocumentViewMode::preview ? DocumentViewMode::edit : DocumentViewMode::preview);
-    } else if (command == Command::toggleSplitPreview) {
-        setViewMode(m_viewMode == DocumentViewMode::split ? DocumentViewMode::edit : DocumentViewMode::split);
-    } else if (command == Command::selectDocumentMode) {
-        if (const std::optional<DocumentViewMode> mode = documentViewModeFromRaw(argument.toInt()))
-            setViewMode(*mode);
-    } else if (command == Command::toggleMarkdownSource) {
-        toggleMarkdownSource();
-    } else if (command == Command::toggleWordCount) {
-        if (m_preferences)
-            m_preferences->setShowsWordCount(!m_preferences->showsWordCount());
-    } else if (command == Command::allowLocalImages) {
-        allowLocalImages();
-    } else if (command == Command::toggleFocusMode) {
-        setFocusMode(!m_focusMode);
-        focusEditor();
-    } else if (command == Command::toggleMechanicalSounds) {
-        if (m_preferences) {
-            WritingPreferences writing = m_preferences->writing();
-            writing.soundEnabled = !writing.soundEnabled;
-            m_preferences->setWriting(writing);
-        }
-        focusEditor();
-    } else if (command == Command::selectWritingFont) {
-        selectWritingFont(argument);
-    }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CommandTarget.h"
 #include "DocumentViewMode.h"
 #include "MarkdownFile.h"
 #include "Page.h"
@@ -18,7 +17,6 @@ class DocumentError;
 class DocumentHost;
 class DraftStore;
 class FileMonitor;
-class WendlePreferences;
 
 /// One open Markdown file, or an untitled draft. It reads and writes the file through
 /// `MarkdownFile`, so the text goes back in the encoding and with the mark it came in, and mirrors
@@ -28,11 +26,11 @@ class WendlePreferences;
 /// in when there is nothing unsaved, and asked about otherwise.
 ///
 /// It also holds the view state of its window (mode, raw source, focus mode, scroll position,
-/// preview jumps) and answers the document commands of the menus and the toolbar.
-class MarkdownDocument : public QObject, public CommandTarget {
+/// preview jumps); `DocumentCommands` carries out the menu and toolbar commands on it.
+class MarkdownDocument : public QObject {
     Q_OBJECT
 public:
-    MarkdownDocument(WendlePreferences *preferences, const DraftStore *drafts, QObject *parent = nullptr);
+    explicit MarkdownDocument(const DraftStore *drafts, QObject *parent = nullptr);
     ~MarkdownDocument() override;
 
     /// Reads and decodes the file; throws `DocumentError` and then leaves the document unchanged.
@@ -100,6 +98,13 @@ public:
     int pendingPreviewJumpToken() const { return m_pendingPreviewJumpToken; }
     const std::shared_ptr<ScopedImageAccess> &imageAccess() const { return m_imageAccess; }
 
+    /// Flips the raw-source display, leaving the preview-only mode to show it.
+    void toggleMarkdownSource();
+    /// Asks for a folder that local pictures may be embedded from, and grants it.
+    void allowLocalImages();
+
+    /// Commits a pending in-place edit through the host; false when it refuses.
+    bool finishEditing();
     void focusEditor();
     /// Reveals a heading: in the editor unless only the preview shows, in the preview unless only
     /// the editor shows.
@@ -108,12 +113,6 @@ public:
     /// Whether a preview can be shown; the split and preview modes need one.
     static bool previewAvailable();
     static void setPreviewAvailable(bool available);
-
-    // CommandTarget
-    bool respondsToCommand(const QString &command) const override;
-    void validateCommand(
-        const QString &command, const QVariant &argument, CommandState &state) const override;
-    void performCommand(const QString &command, const QVariant &argument) override;
 
 Q_SIGNALS:
     /// The page's text was replaced from outside the editor (reload, revert, restore).
@@ -132,12 +131,7 @@ private:
     void noteDiskState();
     bool diskStateUnchanged() const;
     void reportSaveFailure(const DocumentError &error);
-    bool finishEditing();
-    void toggleMarkdownSource();
-    void allowLocalImages();
-    void selectWritingFont(const QVariant &rawValue);
 
-    WendlePreferences *m_preferences;
     const DraftStore *m_drafts;
     DocumentHost *m_host = nullptr;
     AutosaveTimer *m_autosave;

@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "Command.h"
+#include "DocumentCommands.h"
 #include "DocumentError.h"
 #include "DraftStore.h"
 #include "FakeDocumentHost.h"
@@ -47,7 +48,8 @@ struct Fixture {
     QTemporaryDir dir;
     DraftStore drafts {dir.filePath(QStringLiteral("Autosave"))};
     FakeDocumentHost host;
-    MarkdownDocument document {nullptr, &drafts};
+    MarkdownDocument document {&drafts};
+    DocumentCommands commands {&document, nullptr};
 
     Fixture()
     {
@@ -302,7 +304,7 @@ TEST(MarkdownDocument, savingAnUntitledDocumentAsksWhereAndMakesThatItsFile)
     // Save As moves the document on to the new file; the old one stays as it was.
     f.document.textEdited(QStringLiteral("second page\n"));
     f.host.savePath = f.path("second.md");
-    f.document.performCommand(Command::saveDocumentAs, {});
+    f.commands.performCommand(Command::saveDocumentAs, {});
     EXPECT_EQ(f.document.filePath(), f.path("second.md"));
     EXPECT_EQ(readBytes(f.path("second.md")), "second page\n");
     f.document.textEdited(QStringLiteral("second page, edited\n"));
@@ -317,7 +319,7 @@ TEST(MarkdownDocument, revertGoesBackToTheLastOpenedOrSavedText)
     const QString path = f.open("notes.md", "opened");
     f.document.textEdited(QStringLiteral("opened, then typed"));
     ASSERT_TRUE(f.document.autosave());
-    f.document.performCommand(Command::revertDocumentToSaved, {});
+    f.commands.performCommand(Command::revertDocumentToSaved, {});
     EXPECT_EQ(f.document.text(), QStringLiteral("opened"));
     EXPECT_EQ(readBytes(path), "opened");
     EXPECT_FALSE(f.document.isEdited());
@@ -326,10 +328,10 @@ TEST(MarkdownDocument, revertGoesBackToTheLastOpenedOrSavedText)
     ASSERT_TRUE(f.document.save());
     f.document.textEdited(QStringLiteral("saved on purpose, and more"));
     f.host.revertConfirmed = false;
-    f.document.performCommand(Command::revertDocumentToSaved, {});
+    f.commands.performCommand(Command::revertDocumentToSaved, {});
     EXPECT_EQ(f.document.text(), QStringLiteral("saved on purpose, and more"));
     f.host.revertConfirmed = true;
-    f.document.performCommand(Command::revertDocumentToSaved, {});
+    f.commands.performCommand(Command::revertDocumentToSaved, {});
     EXPECT_EQ(f.document.text(), QStringLiteral("saved on purpose"));
 }
 
@@ -395,7 +397,7 @@ TEST(MarkdownDocument, aRecoveredDraftBecomesUnsavedEditsOfItsFile)
     EXPECT_FALSE(f.draft());
 
     // When its file is gone, the text comes back as an untitled document of that name.
-    MarkdownDocument orphan(nullptr, &f.drafts);
+    MarkdownDocument orphan(&f.drafts);
     draft.filePath = f.path("gone.md");
     draft.displayName = QStringLiteral("gone.md");
     orphan.restoreDraft(draft);
@@ -428,13 +430,14 @@ TEST(MarkdownDocument, validatesItsCommandsByViewModeSheetAndPreferences)
     QTemporaryDir settingsDir;
     QSettings settings(settingsDir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
     WendlePreferences preferences(&settings, nullptr);
-    MarkdownDocument document(&preferences, &f.drafts);
+    MarkdownDocument document(&f.drafts);
     document.setHost(&f.host);
+    DocumentCommands commands(&document, &preferences);
     const auto state = [&](const QString &command, const QVariant &argument = {}) {
         CommandState s;
         s.enabled = true;
-        EXPECT_TRUE(document.respondsToCommand(command)) << qPrintable(command);
-        document.validateCommand(command, argument, s);
+        EXPECT_TRUE(commands.respondsToCommand(command)) << qPrintable(command);
+        commands.validateCommand(command, argument, s);
         return s;
     };
     const CommandState on {true, std::nullopt, {}};
@@ -473,10 +476,10 @@ TEST(MarkdownDocument, validatesItsCommandsByViewModeSheetAndPreferences)
     EXPECT_EQ(
         state(Command::selectWritingFont, QStringLiteral("ibmPlexMono")), (CommandState {true, false, {}}));
 
-    document.performCommand(Command::toggleWordCount, {});
-    document.performCommand(Command::toggleMechanicalSounds, {});
-    document.performCommand(Command::selectWritingFont, QStringLiteral("ibmPlexMono"));
-    document.performCommand(Command::selectWritingFont, QStringLiteral("noSuchFont"));
+    commands.performCommand(Command::toggleWordCount, {});
+    commands.performCommand(Command::toggleMechanicalSounds, {});
+    commands.performCommand(Command::selectWritingFont, QStringLiteral("ibmPlexMono"));
+    commands.performCommand(Command::selectWritingFont, QStringLiteral("noSuchFont"));
     EXPECT_FALSE(preferences.showsWordCount());
     EXPECT_FALSE(preferences.writing().soundEnabled);
     EXPECT_EQ(preferences.writing().writingFont, WritingFont::ibmPlexMono);
@@ -484,7 +487,7 @@ TEST(MarkdownDocument, validatesItsCommandsByViewModeSheetAndPreferences)
         state(Command::selectWritingFont, QStringLiteral("ibmPlexMono")), (CommandState {true, true, {}}));
 
     // The raw-source check mark is hidden while only the preview shows.
-    document.performCommand(Command::toggleMarkdownSource, {});
+    commands.performCommand(Command::toggleMarkdownSource, {});
     EXPECT_EQ(state(Command::toggleMarkdownSource), (CommandState {true, true, {}}));
     document.setViewMode(DocumentViewMode::preview);
     EXPECT_EQ(state(Command::toggleMarkdownSource), (CommandState {true, false, {}}));
@@ -509,18 +512,18 @@ TEST(MarkdownDocument, viewModeTogglesGoBackToEditing)
     };
     for (const auto &c : cases) {
         f.document.setViewMode(c.from);
-        f.document.performCommand(c.command, {});
+        f.commands.performCommand(c.command, {});
         EXPECT_EQ(f.document.viewMode(), c.to) << qPrintable(c.command) << " from " << int(c.from);
     }
     // Raw source in preview goes back to editing to show it.
     f.document.setViewMode(DocumentViewMode::preview);
-    f.document.performCommand(Command::toggleMarkdownSource, {});
+    f.commands.performCommand(Command::toggleMarkdownSource, {});
     EXPECT_EQ(f.document.viewMode(), DocumentViewMode::edit);
     EXPECT_TRUE(f.document.showsRawMarkdown());
 
     // A table cell that refuses to commit keeps the mode.
     f.host.editingFinishes = false;
-    f.document.performCommand(Command::togglePreview, {});
+    f.commands.performCommand(Command::togglePreview, {});
     EXPECT_EQ(f.document.viewMode(), DocumentViewMode::edit);
     MarkdownDocument::setPreviewAvailable(false);
 }
