@@ -16,12 +16,6 @@ MarkdownHeading heading(const char *id, int level, const char *title, SourceRang
     return {QString::fromUtf8(id), level, QString::fromUtf8(title), range, QString::fromUtf8(slug)};
 }
 
-void PrintTo(const MarkdownHeading &h, std::ostream *out)
-{
-    *out << "{" << h.id.toStdString() << ", " << h.level << ", " << h.title.toStdString() << ", ("
-         << h.range.location << ", " << h.range.length << "), " << h.slug.toStdString() << "}";
-}
-
 TEST(MarkdownOutline, repeatedTitlesGetTheAnchorsOfThePage)
 {
     EXPECT_EQ(MarkdownOutline::headings(QStringLiteral("# A\n## A\n# A\n")),

@@ -9,11 +9,6 @@
 
 namespace {
 
-void PrintTo(const SourceRange &range, std::ostream *out)
-{
-    *out << "(" << range.location << ", " << range.length << ")";
-}
-
 struct LinesCase {
     const char *source;
     QList<SourceRange> lines;

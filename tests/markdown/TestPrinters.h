@@ -1,5 +1,8 @@
 #pragma once
 
+#include "MarkdownHeading.h"
+#include "SourceRange.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,4 +23,17 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *out)
 inline void PrintTo(const QStringList &list, std::ostream *out)
 {
     *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+inline void PrintTo(const SourceRange &range, std::ostream *out)
+{
+    *out << "(" << range.location << ", " << range.length << ")";
+}
+
+inline void PrintTo(const MarkdownHeading &heading, std::ostream *out)
+{
+    *out << "{" << heading.id.toStdString() << ", " << heading.level << ", " << heading.title.toStdString()
+         << ", ";
+    PrintTo(heading.range, out);
+    *out << ", " << heading.slug.toStdString() << "}";
 }
