@@ -171,7 +171,7 @@ PreparedTree prepareTree(cmark_node *root, const QUrl &documentUrl, const QList<
     cmark_iter_free(iter);
 
     for (const auto &[node, literal] : permitted) {
-        cmark_node *tag = MarkdownParser::newNode(CMARK_NODE_CUSTOM_INLINE);
+        cmark_node *tag = MarkdownParser::newNode(node, CMARK_NODE_CUSTOM_INLINE);
         if (!tag)
             continue;
         cmark_node_set_on_enter(tag, literal.constData());

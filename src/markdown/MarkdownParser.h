@@ -5,6 +5,8 @@
 
 #include <cmark-gfm.h>
 
+class MarkdownArena;
+
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -45,6 +47,7 @@ public:
     }
 
     struct FreeRendered {
+        cmark_mem *allocator = nullptr;
         void operator()(char *html) const;
     };
     using RenderedHTML = std::unique_ptr<char, FreeRendered>;
@@ -53,21 +56,19 @@ public:
     /// extensions; null when rendering fails.
     static RenderedHTML renderHTML(cmark_node *root, cmark_parser *parser);
 
-    /// A new node for a tree from `withDocument`; cmark-gfm links only nodes that share an
-    /// allocator. The tree frees it once it is linked in; otherwise free it with cmark_node_free().
-    static cmark_node *newNode(cmark_node_type type);
+    /// A new node for the tree that `anyNode` belongs to; cmark-gfm links only nodes that share
+    /// an allocator. The tree frees it once it is linked in; otherwise free it with
+    /// cmark_node_free().
+    static cmark_node *newNode(cmark_node *anyNode, cmark_node_type type);
 
     /// Registers the core extensions once per process; `withDocument` calls it itself.
     static void ensureRegistered();
-
-    /// Memory accounting of one parse; internal.
-    struct Budget;
 
 private:
     struct Document {
         cmark_parser *parser = nullptr;
         cmark_node *root = nullptr;
-        std::unique_ptr<Budget> budget;
+        std::unique_ptr<MarkdownArena> arena;
 
         Document();
         Document(const Document &) = delete;

@@ -70,7 +70,7 @@ TEST(MarkdownParser, newNodesCanJoinAParsedTree)
     const auto html
         = MarkdownParser::withDocument(QStringLiteral("a *b*"), [](cmark_node *root, cmark_parser *parser) {
               cmark_node *emphasis = cmark_node_last_child(cmark_node_first_child(root));
-              cmark_node *custom = MarkdownParser::newNode(CMARK_NODE_CUSTOM_INLINE);
+              cmark_node *custom = MarkdownParser::newNode(root, CMARK_NODE_CUSTOM_INLINE);
               cmark_node_set_on_enter(custom, "<kbd>");
               EXPECT_TRUE(cmark_node_replace(emphasis, custom));
               cmark_node_free(emphasis);
