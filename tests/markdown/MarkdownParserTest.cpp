@@ -79,6 +79,41 @@ TEST(MarkdownParser, newNodesCanJoinAParsedTree)
     EXPECT_EQ(html, QByteArray("<p>a <kbd></p>\n"));
 }
 
+// Renders `depth` documents, each parsed inside the previous one's callback. Each one puts a tag
+// into the tree around it while that tree is not the innermost, and renders its own tree only
+// after the documents inside it are gone.
+QByteArray nestedRender(int depth, cmark_node *outer)
+{
+    const QString text = QStringLiteral("# Level %1\n\n*x* ").arg(depth) + QString(5000, QLatin1Char('y'));
+    return MarkdownParser::withDocument(text,
+        [depth, outer](cmark_node *root, cmark_parser *parser) -> QByteArray {
+            if (outer) {
+                cmark_node *tag = MarkdownParser::newNode(outer, CMARK_NODE_CUSTOM_INLINE);
+                cmark_node_set_on_enter(tag, "<kbd>");
+                cmark_node_insert_before(cmark_node_first_child(cmark_node_last_child(outer)), tag);
+            }
+            const QByteArray inner = depth > 1 ? nestedRender(depth - 1, root) : QByteArray();
+            return QByteArray(MarkdownParser::renderHTML(root, parser).get()).left(40) + "|" + inner;
+        })
+        .value_or("<no document>");
+}
+
+TEST(MarkdownParser, documentsParsedInsideOthersKeepTheirOwnMemory)
+{
+    // Deeper than the per-thread allocator slots, so the innermost fall back to the system's.
+    QByteArray expected;
+    for (int depth = 12; depth >= 1; --depth) {
+        const char *tag = depth > 1 ? "<kbd>" : "";
+        expected += QStringLiteral("<h1>Level %1</h1>\n<p>%2<em>x</em> yyyyyyyyyyyyyyy")
+                        .arg(depth)
+                        .arg(QLatin1String(tag))
+                        .toUtf8()
+                        .left(40)
+            + "|";
+    }
+    EXPECT_EQ(nestedRender(12, nullptr), expected);
+}
+
 TEST(MarkdownTableCost, countsRowsTimesColumnsSquared)
 {
     EXPECT_EQ(MarkdownTableCost::work("| a | b |\n|---|:-:|\n| 1 | 2 |\n| 3 |\n\ntext\n"), 4 * 4);
