@@ -1,6 +1,7 @@
 #include "MarkdownParser.h"
 
 #include "private/MarkdownArena.h"
+#include "private/MarkdownBracketGuard.h"
 #include "private/MarkdownTableCost.h"
 
 #include <cmark-gfm-core-extensions.h>
@@ -88,6 +89,8 @@ void MarkdownParser::parse(QByteArrayView utf8, Document &document)
     const size_t size = size_t(utf8.size());
     document.arena = std::make_unique<MarkdownArena>(baseAllowance + allowancePerByte * size);
 
+    const std::optional<MarkdownBracketGuard::Masked> masked = MarkdownBracketGuard::mask(utf8);
+    const QByteArrayView text = masked ? QByteArrayView(masked->text) : utf8;
     bool tables = MarkdownTableCost::isAffordable(utf8);
     for (;;) {
         document.parser = cmark_parser_new_with_mem(parseOptions, document.arena->allocator());
@@ -99,8 +102,10 @@ void MarkdownParser::parse(QByteArrayView utf8, Document &document)
             if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
                 cmark_parser_attach_syntax_extension(document.parser, extension);
         }
-        if (feedAndFinish(document.parser, utf8.data(), size, *document.arena, &document.root)) {
+        if (feedAndFinish(document.parser, text.data(), size, *document.arena, &document.root)) {
             document.arena->setRoot(document.root);
+            if (masked)
+                MarkdownBracketGuard::restore(document.root, masked->placeholder);
             return;
         }
         document.parser = nullptr; // dropped with the rest of the arena

@@ -17,10 +17,11 @@ class MarkdownArena;
 /// source positions, footnotes, double-tilde strikethrough and the "table", "strikethrough",
 /// "autolink" and "tasklist" extensions.
 ///
-/// Parsing is bounded: a document whose tables would cost far more than their size (thousands of
-/// columns, or short rows that the parser pads to the header's width) is parsed without the table
-/// extension, and a parse whose memory outgrows its input by a wide margin is given up and yields
-/// no document. Both happen only for hostile input.
+/// Parsing is bounded, for hostile input only: a document whose tables would cost far more than
+/// their size (thousands of columns, or short rows that the parser pads to the header's width) is
+/// parsed without the table extension; a paragraph packed with so many links and emphasis marks
+/// that linking them would take quadratic time keeps its links as plain text; and a parse whose
+/// memory outgrows its input by a wide margin is given up and yields no document.
 class MarkdownParser {
 public:
     static constexpr int parseOptions

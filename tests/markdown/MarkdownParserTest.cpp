@@ -5,6 +5,7 @@
 #include "MarkdownHTML.h"
 #include "MarkdownOutline.h"
 #include "TestPrinters.h"
+#include "private/MarkdownBracketGuard.h"
 #include "private/MarkdownTableCost.h"
 
 #include <QFile>
@@ -156,6 +157,43 @@ TEST(MarkdownParser, dropsTablesThatWouldBalloon)
     const QStringList types = nodeTypes(wideTable(2000, 20000, false));
     EXPECT_FALSE(types.contains(QStringLiteral("table")));
     EXPECT_EQ(types.value(1), QStringLiteral("paragraph"));
+}
+
+TEST(MarkdownBracketGuard, estimatesTheDelimitersEachLinkWalksOver)
+{
+    // Each "]" walks over the emphasis runs pending before it in its paragraph.
+    EXPECT_EQ(MarkdownBracketGuard::cost("*a* [l](u) **b** [m](v)"), 2 + 4);
+    EXPECT_EQ(MarkdownBracketGuard::cost("*a* [l](u)\n\n[m](v)\n- *b* [n](w)"), 2 + 0 + 2);
+    EXPECT_EQ(MarkdownBracketGuard::cost("~~a~~ _b_\ncontinued [l](u)"), 4);
+    EXPECT_FALSE(MarkdownBracketGuard::mask("*a* [l](u) ").has_value());
+}
+
+TEST(MarkdownParser, aParagraphPackedWithLinksAndEmphasisKeepsItsLinksAsText)
+{
+    // Linking each of these would walk back over every emphasis mark before it.
+    const QString hostile = QStringLiteral("w *a* [l](u) `[c]` ").repeated(40000);
+    const QString markdown = QStringLiteral("Intro [ok](https://example.com) *fine*.\n\n") + hostile
+        + QStringLiteral("\n\n[after](x.md)\n");
+    const QString page = MarkdownHTML::render(markdown, {}, MarkdownHTML::ColorTheme::light);
+
+    EXPECT_TRUE(
+        page.contains(QLatin1String("<p>Intro <a href=\"https://example.com\">ok</a> <em>fine</em>.</p>")));
+    EXPECT_TRUE(page.contains(QLatin1String("<p>w <em>a</em> [l](u) <code>[c]</code> w <em>a</em> [l](u)")));
+    EXPECT_TRUE(page.contains(QLatin1String("<p><a href=\"x.md\">after</a></p>")));
+    EXPECT_EQ(page.count(QLatin1String("<a ")), 2);
+    EXPECT_FALSE(page.contains(QChar(1)));
+
+    // Positions are untouched: the last emphasis still maps onto its own text.
+    const auto lastEmphasis = MarkdownParser::withDocument(markdown, [&](cmark_node *root, cmark_parser *) {
+        cmark_node *paragraph = cmark_node_next(cmark_node_first_child(root));
+        cmark_node *last = cmark_node_last_child(paragraph);
+        while (last && cmark_node_get_type(last) != CMARK_NODE_EMPH)
+            last = cmark_node_previous(last);
+        return std::array {cmark_node_get_start_line(last), cmark_node_get_start_column(last)};
+    });
+    ASSERT_TRUE(lastEmphasis);
+    EXPECT_EQ((*lastEmphasis)[0], 3);
+    EXPECT_EQ(markdown.split(QLatin1Char('\n'))[2].mid((*lastEmphasis)[1] - 1, 3), QStringLiteral("*a*"));
 }
 
 QByteArray referenceBomb()
