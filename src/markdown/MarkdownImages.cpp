@@ -57,6 +57,7 @@ struct Components {
     QByteArray path; // still percent-encoded
 };
 
+// Splits a well-formed reference into scheme, authority and path; query and fragment go.
 Components split(const QByteArray &text)
 {
     Components parts;
@@ -75,8 +76,7 @@ Components split(const QByteArray &text)
             const char c = rest.at(i);
             scheme = isLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
         }
-        const qsizetype slash = rest.indexOf('/');
-        if (scheme && (slash < 0 || slash > colon)) {
+        if (scheme) {
             parts.hasScheme = true;
             rest = rest.mid(colon + 1);
         }

@@ -91,8 +91,7 @@ qint64 MarkdownTableCost::work(QByteArrayView utf8)
             ++rows;
             start = row.next;
         }
-        // columns fits in 32 bits of a text that fits in memory, so the product cannot overflow
-        // before saturating.
+        // A line of a text in memory has far fewer than 2^31 columns, so the square fits.
         const qint64 perRow = columns * columns;
         total = saturatingAdd(total,
             perRow > std::numeric_limits<qint64>::max() / rows ? std::numeric_limits<qint64>::max()
