@@ -1,20 +1,15 @@
 #pragma once
 
 #include "MarkdownHeading.h"
+#include "QtPrinters.h"
 #include "SourceRange.h"
 
 #include <QByteArray>
-#include <QString>
 #include <QStringList>
 
 #include <ostream>
 
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
+// Readable failure messages for the values of the Markdown tests.
 inline void PrintTo(const QByteArray &bytes, std::ostream *out)
 {
     *out << '"' << bytes.toStdString() << '"';
