@@ -1,0 +1,331 @@
+#include "DocumentDesk.h"
+
+#include "EditorHost.h"
+#include "MarkdownDocument.h"
+#include "StatisticsPill.h"
+#include "WendlePreferences.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// A typewriter has no sound for its shift and control keys alone.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+DocumentDesk::PreviewFactory &previewFactory()
+{
+    static DocumentDesk::PreviewFactory factory;
+    return factory;
+}
+
+DocumentDesk::KeySoundPlayer &keySoundPlayer()
+{
+    static DocumentDesk::KeySoundPlayer player;
+    return player;
+}
+
+} // namespace
+
+void DocumentDesk::setPreviewFactory(PreviewFactory factory)
+{
+    previewFactory() = std::move(factory);
+}
+
+bool DocumentDesk::hasPreviewFactory()
+{
+    return bool(previewFactory());
+}
+
+void DocumentDesk::setKeySoundPlayer(KeySoundPlayer player)
+{
+    keySoundPlayer() = std::move(player);
+}
+
+DocumentDesk::DocumentDesk(
+    MarkdownDocument *document, WendlePreferences *preferences, EditorHost *editor, QWidget *parent)
+    : QWidget(parent)
+    , m_document(document)
+    , m_preferences(preferences)
+    , m_editor(editor)
+    , m_statisticsDebounce(statisticsDelayMs)
+    , m_previewDebounce(previewDelayMs)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_panes = new QSplitter(Qt::Horizontal, this);
+    m_panes->setChildrenCollapsible(false);
+    m_panes->setHandleWidth(1);
+    m_editor->setParent(m_panes);
+    m_editor->setMinimumWidth(editorMinimumWidth);
+    m_panes->addWidget(m_editor);
+    layout->addWidget(m_panes);
+    setFocusProxy(m_editor);
+
+    m_pill = new StatisticsPill(this);
+    m_pill->raise();
+
+    m_editor->setPage(m_document->page().id(), m_document->text());
+    connect(m_editor, &EditorHost::textEdited, this, &DocumentDesk::textEdited);
+    connect(m_editor, &EditorHost::scrollFractionChanged, this, &DocumentDesk::editorScrolled);
+    if (QTextEdit *text = m_editor->textView())
+        text->installEventFilter(this);
+    connect(m_document, &MarkdownDocument::textReplaced, this, &DocumentDesk::textReplaced);
+    connect(m_document, &MarkdownDocument::viewStateChanged, this, &DocumentDesk::viewStateChanged);
+    connect(m_document, &MarkdownDocument::stateChanged, this, &DocumentDesk::refreshPreview);
+    if (m_preferences) {
+        connect(m_preferences, &WendlePreferences::writingChanged, this, &DocumentDesk::writingChanged);
+        connect(m_preferences, &WendlePreferences::showsWordCountChanged, this, &DocumentDesk::refreshPill);
+    }
+
+    writingChanged();
+    appear();
+    viewStateChanged();
+}
+
+DocumentDesk::~DocumentDesk()
+{
+    disappear();
+}
+
+// ---- Appearing and disappearing
+
+void DocumentDesk::appear()
+{
+    m_visible = true;
+    m_text = m_document->text();
+    setDebouncedPreviewSource(m_text);
+    setStats(MarkdownStats::compute(m_text));
+}
+
+void DocumentDesk::disappear()
+{
+    m_visible = false;
+    m_statisticsDebounce.cancel();
+    m_previewDebounce.cancel();
+}
+
+void DocumentDesk::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_visible) {
+        appear();
+        refreshPreview();
+    }
+    placePill();
+}
+
+void DocumentDesk::hideEvent(QHideEvent *event)
+{
+    // A minimised window stays on the desk; a closed or hidden one does not.
+    if (!event->spontaneous())
+        disappear();
+    QWidget::hideEvent(event);
+}
+
+// ---- The text
+
+void DocumentDesk::textEdited(const QString &text)
+{
+    m_document->textEdited(text);
+    pageTextChanged();
+}
+
+void DocumentDesk::textReplaced()
+{
+    m_editor->setPage(m_document->page().id(), m_document->text());
+    pageTextChanged();
+}
+
+void DocumentDesk::pageTextChanged()
+{
+    const QString text = m_document->text();
+    if (text == m_text)
+        return;
+    m_text = text;
+    if (!m_visible)
+        return; // caught up when the desk shows again
+    m_statisticsDebounce.schedule([this, text] { setStats(MarkdownStats::compute(text)); });
+    if (m_mode == DocumentViewMode::split)
+        m_previewDebounce.schedule([this, text] { setDebouncedPreviewSource(text); });
+    else
+        setDebouncedPreviewSource(text);
+    if (m_mode == DocumentViewMode::preview)
+        refreshPreview();
+}
+
+void DocumentDesk::setStats(const MarkdownStats &stats)
+{
+    m_stats = stats;
+    m_pill->setSummary(stats.summary());
+    placePill();
+    Q_EMIT statsChanged(stats);
+}
+
+void DocumentDesk::setDebouncedPreviewSource(const QString &source)
+{
+    if (source == m_debouncedPreviewSource)
+        return;
+    m_debouncedPreviewSource = source;
+    Q_EMIT debouncedPreviewSourceChanged(source);
+    if (m_mode == DocumentViewMode::split)
+        refreshPreview();
+}
+
+// ---- Editor callbacks
+
+void DocumentDesk::editorScrolled(double fraction)
+{
+    if (std::abs(fraction - m_document->editorScrollFraction()) > scrollFractionThreshold)
+        m_document->setEditorScrollFraction(fraction);
+}
+
+void DocumentDesk::keyEvent(const QKeyEvent &event)
+{
+    if (!m_preferences || !keySoundPlayer())
+        return;
+    const WritingPreferences &writing = m_preferences->writing();
+    if (writing.soundEnabled && writing.soundVolume > 0)
+        keySoundPlayer()(event, writing.typewriterSound, writing.soundVolume);
+}
+
+bool DocumentDesk::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && watched == m_editor->textView()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Shortcuts and held keys make no typewriter sound.
+        if (!key->isAutoRepeat() && !isModifierKey(key->key())
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+            keyEvent(*key);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- View state
+
+void DocumentDesk::viewStateChanged()
+{
+    applyViewMode(m_document->viewMode());
+    m_editor->setShowsRawMarkdown(m_document->showsRawMarkdown());
+    refreshPill();
+    refreshPreview();
+}
+
+void DocumentDesk::applyViewMode(DocumentViewMode mode)
+{
+    const bool changed = mode != m_mode;
+    m_mode = mode;
+    if (changed && mode == DocumentViewMode::split) {
+        // The preview appears with the text as it is now, not as it was a keystroke ago.
+        m_previewDebounce.cancel();
+        setDebouncedPreviewSource(m_document->text());
+    }
+    if (mode != DocumentViewMode::edit)
+        ensurePreview();
+
+    const bool previewOnly = mode == DocumentViewMode::preview;
+    // Under the preview the editor keeps its text, caret and scroll position, but can be neither
+    // seen, clicked nor reached with the keyboard.
+    if (previewOnly && m_editor->isAncestorOf(QApplication::focusWidget()))
+        QApplication::focusWidget()->clearFocus();
+    m_editor->setEnabled(!previewOnly);
+    m_editor->setVisible(!previewOnly);
+    if (m_preview)
+        m_preview->setVisible(mode != DocumentViewMode::edit);
+    if (changed && mode == DocumentViewMode::split && !m_splitSized && m_panes->width() > 0) {
+        m_splitSized = true;
+        const int half = m_panes->width() / 2;
+        m_panes->setSizes({half, m_panes->width() - half});
+    }
+}
+
+void DocumentDesk::ensurePreview()
+{
+    if (m_preview || !previewFactory())
+        return;
+    m_preview = previewFactory()(m_panes);
+    if (!m_preview)
+        return;
+    m_preview->setMinimumWidth(previewMinimumWidth);
+    m_panes->addWidget(m_preview);
+    m_shownContent.reset();
+    m_pill->raise();
+}
+
+void DocumentDesk::refreshPreview()
+{
+    if (!m_preview || m_mode == DocumentViewMode::edit)
+        return;
+    PreviewPane::Content content;
+    const bool split = m_mode == DocumentViewMode::split;
+    content.source = split ? m_debouncedPreviewSource : m_document->text();
+    if (m_document->hasFile())
+        content.documentUrl = QUrl::fromLocalFile(m_document->filePath());
+    if (const auto &access = m_document->imageAccess()) {
+        content.imageAccessId = access->id();
+        content.imageAccessFolder = access->folder();
+    }
+    content.nightMode = m_preferences && m_preferences->writing().nightMode;
+    if (split)
+        content.scrollFraction = m_document->editorScrollFraction();
+    content.jumpSlug = m_document->pendingPreviewSlug();
+    content.jumpToken = m_document->pendingPreviewJumpToken();
+    if (content == m_shownContent)
+        return;
+    m_shownContent = content;
+    m_preview->showContent(content);
+}
+
+void DocumentDesk::writingChanged()
+{
+    if (m_preferences) {
+        const WritingPreferences &writing = m_preferences->writing();
+        m_editor->setWritingPreferences(writing);
+        m_pill->setPaper(writing.nightMode, writing.paper);
+    }
+    refreshPreview();
+}
+
+// ---- The statistics pill
+
+void DocumentDesk::refreshPill()
+{
+    const bool wanted = m_preferences && m_preferences->showsWordCount();
+    m_pill->setShown(wanted && !m_document->focusMode() && m_mode != DocumentViewMode::preview);
+}
+
+void DocumentDesk::placePill()
+{
+    m_pill->resize(m_pill->sizeHint());
+    m_pill->move(pillLeadingPadding, height() - pillBottomPadding - m_pill->height());
+}
+
+void DocumentDesk::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePill();
+}
