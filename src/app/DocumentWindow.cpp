@@ -4,7 +4,9 @@
 #include "CommandDispatcher.h"
 #include "DocumentCommands.h"
 #include "DocumentController.h"
+#include "DocumentDesk.h"
 #include "DocumentError.h"
+#include "DocumentOutline.h"
 #include "DocumentToolbar.h"
 #include "EditorHost.h"
 #include "FindReplaceBar.h"
@@ -19,18 +21,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-DocumentWindow::PreviewFactory &previewFactory()
-{
-    static DocumentWindow::PreviewFactory factory;
-    return factory;
-}
 
 std::vector<DocumentWindow::CommandExtension> &commandExtensions()
 {
@@ -44,8 +39,8 @@ const QString markdownFilter = QStringLiteral("Markdown (*.md *.markdown *.mdown
 
 void DocumentWindow::setPreviewFactory(PreviewFactory factory)
 {
-    previewFactory() = std::move(factory);
-    MarkdownDocument::setPreviewAvailable(bool(previewFactory()));
+    DocumentDesk::setPreviewFactory(std::move(factory));
+    MarkdownDocument::setPreviewAvailable(DocumentDesk::hasPreviewFactory());
 }
 
 void DocumentWindow::addCommandExtension(CommandExtension extension)
@@ -81,21 +76,16 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
     m_findBar = new FindReplaceBar(content);
     m_findBar->hide();
     layout->addWidget(m_findBar);
-    m_panes = new QSplitter(Qt::Horizontal, content);
-    m_panes->setChildrenCollapsible(false);
-    m_editor = EditorHost::create(m_panes);
-    m_editor->setMinimumWidth(320);
-    m_panes->addWidget(m_editor);
-    if (previewFactory()) {
-        m_preview = previewFactory()(m_document, m_panes);
-        m_preview->setMinimumWidth(280);
-        m_panes->addWidget(m_preview);
-    }
-    layout->addWidget(m_panes, 1);
+    m_editor = EditorHost::create(content);
+    m_desk = new DocumentDesk(m_document, m_preferences, m_editor, content);
+    layout->addWidget(m_desk, 1);
     setCentralWidget(content);
     m_findBar->setEditor(m_editor->textView());
     connect(m_findBar, &FindReplaceBar::closed, this, [this] { m_document->focusEditor(); });
 
+    auto *outline = new DocumentOutline(m_document, m_desk);
+    outline->setAnchor(m_toolbar->outlineButton());
+    m_extensions.emplace_back(outline);
     for (const CommandExtension &extension : commandExtensions()) {
         if (CommandTarget *target = extension(m_document, this)) {
             m_extensions.emplace_back(target);
@@ -106,19 +96,9 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
     for (const auto &extension : m_extensions)
         m_dispatcher.attach(this, extension.get());
 
-    m_editor->setPage(m_document->page().id(), m_document->text());
-    connect(m_editor, &EditorHost::textEdited, m_document, &MarkdownDocument::textEdited);
-    connect(
-        m_editor, &EditorHost::scrollFractionChanged, m_document, &MarkdownDocument::setEditorScrollFraction);
-    connect(m_document, &MarkdownDocument::textReplaced, this, &DocumentWindow::showTextFromDocument);
     connect(m_document, &MarkdownDocument::stateChanged, this, &DocumentWindow::refreshState);
     connect(m_document, &MarkdownDocument::viewStateChanged, this, &DocumentWindow::refreshViewState);
     connect(m_document, &MarkdownDocument::saveFailed, this, &DocumentWindow::presentError);
-    if (m_preferences) {
-        m_editor->setWritingPreferences(m_preferences->writing());
-        connect(
-            m_preferences, &WendlePreferences::writingChanged, m_editor, &EditorHost::setWritingPreferences);
-    }
 
     setMinimumSize(620, 565);
     resize(1000, 780);
@@ -134,11 +114,6 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
 DocumentWindow::~DocumentWindow()
 {
     m_document->setHost(nullptr);
-}
-
-void DocumentWindow::showTextFromDocument()
-{
-    m_editor->setPage(m_document->page().id(), m_document->text());
 }
 
 void DocumentWindow::refreshState()
@@ -157,16 +132,9 @@ void DocumentWindow::refreshState()
 
 void DocumentWindow::refreshViewState()
 {
-    const DocumentViewMode mode = m_document->viewMode();
+    // The desk lays out the editor and the preview for the mode.
     m_toolbar->setVisible(!m_document->focusMode());
-    m_editor->setShowsRawMarkdown(m_document->showsRawMarkdown());
-    const bool previewOnly = mode == DocumentViewMode::preview;
-    // In preview the editor keeps its state but can be neither seen nor reached.
-    m_editor->setVisible(!previewOnly);
-    m_editor->setEnabled(!previewOnly);
-    if (m_preview)
-        m_preview->setVisible(mode != DocumentViewMode::edit);
-    if (previewOnly) {
+    if (m_document->viewMode() == DocumentViewMode::preview) {
         if (QWidget *focus = focusWidget())
             focus->clearFocus();
         m_findBar->hide();

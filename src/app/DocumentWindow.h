@@ -13,11 +13,12 @@
 class CommandDispatcher;
 class DocumentCommands;
 class DocumentController;
+class DocumentDesk;
 class DocumentToolbar;
 class EditorHost;
 class FindReplaceBar;
 class MarkdownDocument;
-class QSplitter;
+class PreviewPane;
 class WendlePreferences;
 
 /// The window of one document: its toolbar, the find bar, and the editor beside or under the
@@ -28,7 +29,7 @@ class DocumentWindow : public QMainWindow, public CommandTarget, public Document
     Q_OBJECT
 public:
     /// Builds the pane that renders the document, for the split and preview modes.
-    using PreviewFactory = std::function<QWidget *(MarkdownDocument *document, QWidget *parent)>;
+    using PreviewFactory = std::function<PreviewPane *(QWidget *parent)>;
     /// Builds a helper that answers more of the document's commands (export, outline, insertion).
     using CommandExtension
         = std::function<CommandTarget *(MarkdownDocument *document, DocumentWindow *window)>;
@@ -44,6 +45,7 @@ public:
 
     MarkdownDocument *document() const { return m_document; }
     EditorHost *editor() const { return m_editor; }
+    DocumentDesk *desk() const { return m_desk; }
     DocumentToolbar *documentToolbar() const { return m_toolbar; }
     FindReplaceBar *findBar() const { return m_findBar; }
     /// Closes without asking (the application is quitting and the text is safe).
@@ -75,7 +77,6 @@ protected:
 private:
     void refreshState();
     void refreshViewState();
-    void showTextFromDocument();
     void rename(const QString &name);
     int runSheet(class QDialog &dialog);
 
@@ -86,8 +87,7 @@ private:
     DocumentToolbar *m_toolbar;
     FindReplaceBar *m_findBar;
     EditorHost *m_editor;
-    QSplitter *m_panes;
-    QPointer<QWidget> m_preview;
+    DocumentDesk *m_desk;
     std::unique_ptr<DocumentCommands> m_commands;
     std::vector<std::unique_ptr<CommandTarget>> m_extensions;
     int m_sheets = 0;

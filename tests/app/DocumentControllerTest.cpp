@@ -307,15 +307,16 @@ TEST(DocumentWindow, commandsWaitForTheirMachineryAndCanBeTakenOverByAnExtension
     Application::activate(plain);
     app.dispatcher.revalidate();
     for (const QString &command : {Command::exportPDF, Command::exportHTML, Command::exportRTF,
-             Command::printDocument, Command::toggleOutline, Command::applyMarkdownBold, Command::insertTable,
-             Command::showSettings, Command::togglePreview}) {
+             Command::printDocument, Command::applyMarkdownBold, Command::insertTable, Command::showSettings,
+             Command::togglePreview}) {
         ASSERT_TRUE(app.dispatcher.action(command)) << qPrintable(command);
         EXPECT_FALSE(app.dispatcher.action(command)->isEnabled()) << qPrintable(command);
     }
     EXPECT_FALSE(app.dispatcher.action(Command::insertMarkdown, QStringLiteral("heading2"))->isEnabled());
-    EXPECT_FALSE(plain->documentToolbar()->outlineButton()->isEnabled());
-    for (const QString &command :
-        {Command::saveDocument, Command::newDocument, Command::toggleFocusMode, Command::performClose})
+    // Every window has its outline.
+    EXPECT_TRUE(plain->documentToolbar()->outlineButton()->isEnabled());
+    for (const QString &command : {Command::saveDocument, Command::newDocument, Command::toggleFocusMode,
+             Command::performClose, Command::toggleOutline})
         EXPECT_TRUE(app.dispatcher.action(command)->isEnabled()) << qPrintable(command);
     EXPECT_TRUE(app.dispatcher.action(Command::performTextFinderAction, 1)->isEnabled());
 
