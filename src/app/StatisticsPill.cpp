@@ -106,7 +106,7 @@ void StatisticsPill::setShown(bool shown)
 QSize StatisticsPill::sizeHint() const
 {
     const int textWidth = fontMetrics().horizontalAdvance(m_summary);
-    return {textWidth + 2 * horizontalPadding, height};
+    return {textWidth + 2 * horizontalPadding, capsuleHeight};
 }
 
 void StatisticsPill::paintEvent(QPaintEvent *)

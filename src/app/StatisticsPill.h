@@ -22,7 +22,7 @@ public:
         bool operator==(const Colors &) const = default;
     };
 
-    static constexpr int height = 34;
+    static constexpr int capsuleHeight = 34;
     static constexpr int horizontalPadding = 12;
 
     static Colors colors(bool nightMode, PaperKind paper);
