@@ -17,19 +17,6 @@ bool hasType(cmark_node *node, const char *typeString)
     return std::strcmp(cmark_node_get_type_string(node), typeString) == 0;
 }
 
-// How many delimiter characters each side of an emphasis-like node takes; 0 for other nodes.
-int delimiterLength(cmark_node *node)
-{
-    switch (cmark_node_get_type(node)) {
-    case CMARK_NODE_EMPH:
-        return 1;
-    case CMARK_NODE_STRONG:
-        return 2;
-    default:
-        return hasType(node, "strikethrough") ? 2 : 0;
-    }
-}
-
 QString literal(cmark_node *node)
 {
     const char *text = cmark_node_get_literal(node);
@@ -43,6 +30,43 @@ MarkdownPaperScanner::MarkdownPaperScanner(MarkdownPaperMarkup &markup, const Ma
     , m_lines(lines)
     , m_text(lines.text())
 {
+}
+
+MarkdownPaperScanner::Extension MarkdownPaperScanner::extension(cmark_node *node)
+{
+    const cmark_node_type type = cmark_node_get_type(node);
+    // Extension node types are numbered when the extensions register, so they are told apart by
+    // name, once per type.
+    for (const auto &[known, kind] : m_extensions) {
+        if (known == type)
+            return kind;
+    }
+    const char *name = cmark_node_get_type_string(node);
+    Extension kind = Extension::other;
+    if (name && std::strcmp(name, "table") == 0)
+        kind = Extension::table;
+    else if (name && std::strcmp(name, "strikethrough") == 0)
+        kind = Extension::strikethrough;
+    m_extensions.append({type, kind});
+    return kind;
+}
+
+int MarkdownPaperScanner::delimiterLength(cmark_node *node)
+{
+    const cmark_node_type type = cmark_node_get_type(node);
+    switch (type) {
+    case CMARK_NODE_EMPH:
+        return 1;
+    case CMARK_NODE_STRONG:
+        return 2;
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_LINK:
+    case CMARK_NODE_IMAGE:
+        return 0;
+    default:
+        return extension(node) == Extension::strikethrough ? 2 : 0;
+    }
 }
 
 void MarkdownPaperScanner::scan(cmark_node *root)
@@ -90,18 +114,33 @@ void MarkdownPaperScanner::scan(cmark_node *root)
         case CMARK_NODE_IMAGE:
             image(node);
             break;
+        case CMARK_NODE_ITEM:
+            listItem(node, hasType(node, "tasklist"));
+            break;
+        case CMARK_NODE_DOCUMENT:
+        case CMARK_NODE_PARAGRAPH:
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK:
+        case CMARK_NODE_HTML_BLOCK:
+        case CMARK_NODE_HTML_INLINE:
+        case CMARK_NODE_THEMATIC_BREAK:
+            break;
         default:
-            if (hasType(node, "table")) {
+            switch (extension(node)) {
+            case Extension::table:
                 // A recognised table is drawn as a grid, so nothing inside it is styled; one
                 // that is not stays text and its cells are walked like any other inline text.
                 if (std::optional<Table> table = readTable(node)) {
                     m_markup.tables.append(std::move(*table));
                     cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
                 }
-            } else if (hasType(node, "strikethrough")) {
+                break;
+            case Extension::strikethrough:
                 inlineEmphasis(node, TextEmphasis::strikethrough, u"~", 2);
-            } else if (type == CMARK_NODE_ITEM) {
-                listItem(node, hasType(node, "tasklist"));
+                break;
+            case Extension::other:
+                break;
             }
             break;
         }
@@ -285,12 +324,19 @@ void MarkdownPaperScanner::inlineEmphasis(
     // that shares the run, to emphasis around it, or to delimiters left unmatched (which may have
     // been merged into the text before). The node's own delimiters lie right outside those of
     // the nested emphasis, which lie right next to the content.
-    qsizetype openingRunEnd = reported->location;
-    while (openingRunEnd < reported->end() && m_text[openingRunEnd] == symbol)
-        ++openingRunEnd;
-    qsizetype closingRunStart = reported->end();
-    while (closingRunStart > openingRunEnd && m_text[closingRunStart - 1] == symbol)
-        --closingRunStart;
+    // Nested emphasis sharing both runs is reported with the same range, so the runs are
+    // measured once for all of it.
+    if (m_runs.reported != *reported) {
+        qsizetype openingEnd = reported->location;
+        while (openingEnd < reported->end() && m_text[openingEnd] == symbol)
+            ++openingEnd;
+        qsizetype closingStart = reported->end();
+        while (closingStart > openingEnd && m_text[closingStart - 1] == symbol)
+            --closingStart;
+        m_runs = {*reported, openingEnd, closingStart};
+    }
+    const qsizetype openingRunEnd = m_runs.openingEnd;
+    const qsizetype closingRunStart = m_runs.closingStart;
     if (closingRunStart == openingRunEnd)
         return;
     const qsizetype start
@@ -330,7 +376,6 @@ int MarkdownPaperScanner::sharedDelimiters(cmark_node *node, qsizetype boundary,
         known.insert(it->first, below);
         below += it->second;
     }
-    known.insert(node, below);
     return below;
 }
 
@@ -463,7 +508,7 @@ void MarkdownPaperScanner::image(cmark_node *node)
 
 // Tables -------------------------------------------------------------------------------------
 
-std::optional<MarkdownPaperMarkup::Table> MarkdownPaperScanner::readTable(cmark_node *node) const
+std::optional<MarkdownPaperMarkup::Table> MarkdownPaperScanner::readTable(cmark_node *node)
 {
     const int columns = cmark_gfm_extensions_get_table_columns(node);
     const uint8_t *alignments = cmark_gfm_extensions_get_table_alignments(node);
@@ -544,7 +589,7 @@ std::optional<MarkdownPaperMarkup::Table> MarkdownPaperScanner::readTable(cmark_
     return table;
 }
 
-QList<MarkdownPaperMarkup::Table::Run> MarkdownPaperScanner::tableCell(cmark_node *cell) const
+QList<MarkdownPaperMarkup::Table::Run> MarkdownPaperScanner::tableCell(cmark_node *cell)
 {
     QList<Table::Run> runs;
     QList<TextEmphasis> emphasis {TextEmphasis()};

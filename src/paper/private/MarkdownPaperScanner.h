@@ -28,8 +28,12 @@ private:
     void code(cmark_node *node);
     void link(cmark_node *node);
     void image(cmark_node *node);
-    std::optional<Table> readTable(cmark_node *node) const;
-    QList<Table::Run> tableCell(cmark_node *cell) const;
+    std::optional<Table> readTable(cmark_node *node);
+    QList<Table::Run> tableCell(cmark_node *cell);
+
+    enum class Extension { table, strikethrough, other };
+    Extension extension(cmark_node *node);
+    int delimiterLength(cmark_node *node);
 
     enum class Side { opening, closing };
     int sharedDelimiters(cmark_node *node, qsizetype boundary, Side side);
@@ -51,11 +55,17 @@ private:
     MarkdownPaperMarkup &m_markup;
     const MarkdownSourceLines &m_lines;
     const QString &m_text;
+    QList<std::pair<cmark_node_type, Extension>> m_extensions;
     QList<cmark_list_type> m_lists;
     int m_quoteLinesDone = 0;
     // Delimiters that nested emphasis takes from the same run, per node and side.
     QHash<cmark_node *, int> m_openingShared;
     QHash<cmark_node *, int> m_closingShared;
+    struct DelimiterRuns {
+        TextRange reported {-1, 0};
+        qsizetype openingEnd = 0;
+        qsizetype closingStart = 0;
+    } m_runs;
     // Bare autolinks are found by their text; each search starts after the previous one.
     cmark_node *m_autolinkParent = nullptr;
     qsizetype m_autolinkCursor = 0;
