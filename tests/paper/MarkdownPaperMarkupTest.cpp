@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 using Markup = MarkdownPaperMarkup;
 
@@ -258,13 +259,31 @@ void expectSoundScan(const QString &source)
     auto inside = [&](TextRange range) {
         return range.location >= 0 && range.length >= 0 && range.end() <= source.size();
     };
-    for (const Markup::StyledRange &styled : markup.styles)
+    for (const Markup::StyledRange &styled : markup.styles) {
         ASSERT_TRUE(inside(styled.range));
+        const auto *emphasis = std::get_if<Markup::Emphasis>(&styled.style);
+        if (emphasis && emphasis->flags != TextEmphasis::code) {
+            // Emphasis is styled with its delimiters.
+            ASSERT_TRUE(QStringView(u"*_~").contains(source[styled.range.location]));
+            ASSERT_EQ(source[styled.range.location], source[styled.range.end() - 1]);
+        }
+    }
     for (const Markup::Marker &marker : markup.markers) {
         ASSERT_TRUE(inside(marker.range));
         ASSERT_GT(marker.range.length, 0);
         if (marker.replacement) {
             ASSERT_EQ(marker.range.length, 1);
+            const QChar shown = source[marker.range.location];
+            switch (*marker.replacement) {
+            case Markup::bullet:
+                ASSERT_TRUE(QStringView(u"-+*").contains(shown));
+                break;
+            case Markup::quoteBar:
+                ASSERT_EQ(shown, u'>');
+                break;
+            default:
+                ASSERT_EQ(shown, u'[');
+            }
         }
         if (marker.inlineRange) {
             ASSERT_TRUE(inside(*marker.inlineRange));
@@ -312,6 +331,72 @@ TEST(MarkdownPaperMarkupRobustness, corpusScansSoundlyAndLeavesTheTextAlone)
         QString cr = source;
         cr.replace(u'\n', u'\r');
         expectSoundScan(cr);
+    }
+}
+
+TEST(MarkdownPaperMarkupRobustness, randomDocumentsScanSoundly)
+{
+    // Documents stitched from Markdown fragments reach the odd corners of the parser's positions:
+    // delimiters that half match, containers that end mid-construct, lines of every ending.
+    const QStringList fragments {
+        u"*"_qs,
+        u"**"_qs,
+        u"_"_qs,
+        u"~~"_qs,
+        u"`"_qs,
+        u"``"_qs,
+        u"["_qs,
+        u"]("_qs,
+        u")"_qs,
+        u"]"_qs,
+        u"!["_qs,
+        u"<"_qs,
+        u">"_qs,
+        u"> "_qs,
+        u"- "_qs,
+        u"1. "_qs,
+        u"[ ] "_qs,
+        u"[x] "_qs,
+        u"# "_qs,
+        u"#"_qs,
+        u"\n"_qs,
+        u"\n\n"_qs,
+        u"\r\n"_qs,
+        u"\r"_qs,
+        u"|"_qs,
+        u" | "_qs,
+        u"---"_qs,
+        u"|:-:|"_qs,
+        u"==="_qs,
+        u"```"_qs,
+        u"~~~"_qs,
+        u"    "_qs,
+        u" "_qs,
+        u"\t"_qs,
+        u"word"_qs,
+        u"é"_qs,
+        u"😀"_qs,
+        u"\\"_qs,
+        u"www.a.com"_qs,
+        u"a@b.co"_qs,
+        u"http://x.y"_qs,
+        u"[^1]"_qs,
+        u"[^1]: "_qs,
+        u"<br>"_qs,
+        u"&amp;"_qs,
+        QString(QChar(0)),
+        QString(QChar(0xD800)),
+    };
+    QRandomGenerator random(61);
+    for (int round = 0; round < 3000; ++round) {
+        QString source;
+        const int pieces = random.bounded(1, 40);
+        for (int i = 0; i < pieces; ++i)
+            source += fragments[random.bounded(int(fragments.size()))];
+        SCOPED_TRACE(source.toStdString());
+        expectSoundScan(source);
+        if (testing::Test::HasFatalFailure())
+            return;
     }
 }
 
