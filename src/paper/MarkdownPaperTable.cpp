@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainter>
 #include <QTextLine>
 #include <QTextOption>
 
@@ -42,6 +43,12 @@ QFont monospacedFont()
 qreal pointSize(const QFont &font)
 {
     return font.pointSizeF() > 0 ? font.pointSizeF() : qreal(std::max(font.pixelSize(), 1));
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
 }
 
 // Lays `cell` out in `width` (unbounded without wrapping) and gives the widest line and the
@@ -198,4 +205,59 @@ std::optional<qsizetype> MarkdownPaperTable::column(QPointF point, const QRectF 
             return column;
     }
     return m_columns.size() - 1;
+}
+
+void MarkdownPaperTable::draw(QPainter &painter, qsizetype row, const QRectF &rect)
+{
+    if (row < 0 || row >= m_contents.size())
+        return;
+    // The row was sized for the paper's width, and the rectangle is only as wide as its columns:
+    // refitting to it would throw the measured heights away on every paint.
+    if (m_offered == 0)
+        prepareColumns(std::max(rect.width(), qreal(1)));
+    const bool header = row == 0;
+    painter.save();
+    painter.fillRect(rect, withAlpha(m_ink, header ? 0.13 : row % 2 == 0 ? 0.04 : 0.015));
+
+    QPen pen(withAlpha(m_ink, 0.27), 0.65);
+    painter.setPen(pen);
+    painter.drawLine(QLineF(rect.left(), rect.bottom() - 0.5, rect.right(), rect.bottom() - 0.5));
+    if (header)
+        painter.drawLine(QLineF(rect.left(), rect.top() + 0.5, rect.right(), rect.top() + 0.5));
+    qreal left = rect.left();
+    for (qreal width : std::as_const(m_columns)) {
+        painter.drawLine(QLineF(left + 0.5, rect.top(), left + 0.5, rect.bottom()));
+        left += width;
+    }
+    if (!m_columns.isEmpty())
+        painter.drawLine(QLineF(left - 0.5, rect.top(), left - 0.5, rect.bottom()));
+
+    painter.setPen(m_ink);
+    const QList<Cell> &cells = m_contents[row];
+    left = rect.left();
+    for (qsizetype column = 0; column < cells.size() && column < m_columns.size(); ++column) {
+        const qreal width = std::max(m_columns[column] - 2 * inset, qreal(1));
+        const QRectF box(left + inset, rect.top() + verticalInset, width, rect.height() - 2 * verticalInset);
+        const Cell &cell = cells[column];
+        QTextLayout layout(cell.text, m_cellFont);
+        layout.setFormats(cell.formats);
+        QTextOption option(cell.alignment);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        painter.save();
+        painter.setClipRect(box);
+        layout.draw(&painter, box.topLeft());
+        painter.restore();
+        left += m_columns[column];
+    }
+    painter.restore();
 }

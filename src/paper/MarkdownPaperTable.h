@@ -20,6 +20,8 @@
 /// remembered per offered width, because layout asks for the same width many times in a row.
 ///
 /// It is built once per scan and shared by the elements that show its rows, so it is not copied.
+class QPainter;
+
 class MarkdownPaperTable {
 public:
     /// A cell's text with its formats, laid out at the column's alignment. Line breaks written as
@@ -64,6 +66,10 @@ public:
     /// The column under `point` inside a row drawn in `rowRect`; a point past the last boundary
     /// gives the last column.
     std::optional<qsizetype> column(QPointF point, const QRectF &rowRect) const;
+
+    /// Draws `row` into `rect`: a tinted background (strongest for the header), the grid lines
+    /// and each cell's text inside its padding, columns at their fitted widths.
+    void draw(QPainter &painter, qsizetype row, const QRectF &rect);
 
     /// Column widths for `available`: preferred widths (at least the smallest column) when they
     /// fit, otherwise each shrunk towards the smallest column in proportion to its excess.

@@ -6,6 +6,8 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 
 using Markup = MarkdownPaperMarkup;
 
@@ -153,4 +155,44 @@ TEST(MarkdownPaperTable, placesCellsAndFindsColumnsInAScaledRow)
     EXPECT_EQ(table.column(QPointF(5, 10), row), std::nullopt);
     EXPECT_EQ(table.column(QPointF(20, 40), row), std::nullopt);
     EXPECT_EQ(table.column(QPointF(10, 10), QRectF(10, 5, 0, 30)), std::nullopt);
+}
+
+TEST(MarkdownPaperTable, drawsTintedRowsGridLinesAndText)
+{
+    MarkdownPaperTable table(
+        scanned(u"| Head | b |\n|---|---|\n| WWW | x |\n| y | z |"_qs), paperFont(), Qt::black, editorFormat);
+    const qreal height = table.size(0, 1000).height();
+    const int width = int(std::ceil(table.totalColumnWidth()));
+
+    auto drawn = [&](qsizetype row) {
+        QImage image(width + 20, int(height) + 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        table.draw(painter, row, QRectF(10, 10, table.totalColumnWidth(), height));
+        return image;
+    };
+    // Away from text and lines the background shows the row's tint over white.
+    auto tint = [&](const QImage &image) { return qGray(image.pixel(10 + int(table.columns()[0]) - 4, 12)); };
+    const QImage header = drawn(0);
+    const QImage odd = drawn(1);
+    const QImage even = drawn(2);
+    EXPECT_NEAR(tint(header), 255 * (1 - 0.13), 2);
+    EXPECT_NEAR(tint(odd), 255 * (1 - 0.015), 2);
+    EXPECT_NEAR(tint(even), 255 * (1 - 0.04), 2);
+    EXPECT_EQ(qGray(header.pixel(5, 5)), 255); // nothing outside the rectangle
+    EXPECT_EQ(table.offered(), 1000); // drawing keeps the columns fitted to the paper
+
+    // The grid: a line along the bottom and at each column's left edge.
+    EXPECT_LT(qGray(odd.pixel(10 + width / 2, 10 + int(height) - 1)), tint(odd) - 20);
+    EXPECT_LT(qGray(odd.pixel(10, 10 + int(height) / 2)), tint(odd) - 20);
+
+    // Ink inside the first cell's padding, none in the padding itself.
+    int inked = 0;
+    for (int y = 17; y < 10 + int(height) - 7; ++y) {
+        for (int x = 20; x < 10 + int(table.columns()[0]) - 10; ++x)
+            inked += qGray(odd.pixel(x, y)) < 128;
+    }
+    EXPECT_GT(inked, 20);
+    for (int x = 12; x < 19; ++x)
+        EXPECT_GT(qGray(odd.pixel(x, 10 + int(height) / 2)), 200) << x;
 }
