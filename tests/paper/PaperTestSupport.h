@@ -1,16 +1,12 @@
 #pragma once
 
 #include "MarkdownPaperMarkup.h"
+#include "QtPrinters.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 inline void PrintTo(const QStringList &list, std::ostream *out)
 {
