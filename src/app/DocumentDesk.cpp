@@ -285,10 +285,8 @@ void DocumentDesk::refreshPreview()
     content.source = split ? m_debouncedPreviewSource : m_document->text();
     if (m_document->hasFile())
         content.documentUrl = QUrl::fromLocalFile(m_document->filePath());
-    if (const auto &access = m_document->imageAccess()) {
-        content.imageAccessId = access->id();
-        content.imageAccessFolder = access->folder();
-    }
+    if (const auto &access = m_document->imageAccess())
+        content.imageAccess = *access;
     content.nightMode = m_preferences && m_preferences->writing().nightMode;
     if (split)
         content.scrollFraction = m_document->editorScrollFraction();

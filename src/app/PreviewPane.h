@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ScopedImageAccess.h"
+
 #include <QString>
 #include <QUrl>
-#include <QUuid>
 #include <QWidget>
 
 #include <optional>
@@ -17,9 +18,8 @@ public:
         QString source;
         /// The Markdown file, for pictures beside it; empty for an untitled document.
         QUrl documentUrl;
-        /// The folder permission in force; a new one must reload the page.
-        std::optional<QUuid> imageAccessId;
-        QString imageAccessFolder;
+        /// The folder the user allowed pictures from; a new grant must reload the page.
+        std::optional<ScopedImageAccess> imageAccess;
         bool nightMode = false;
         /// The editor's scroll position for the preview to follow; none when it should not.
         std::optional<double> scrollFraction;

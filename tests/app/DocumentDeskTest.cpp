@@ -4,11 +4,13 @@
 
 #include "EditorHost.h"
 #include "FakeAppearance.h"
+#include "FakeDocumentHost.h"
 #include "MarkdownDocument.h"
 #include "StatisticsPill.h"
 #include "WendlePreferences.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -317,6 +319,31 @@ TEST(DocumentDesk, jumpsAndTheDocumentsOtherStateReachThePreview)
     night.nightMode = true;
     d.preferences.setWriting(night);
     EXPECT_TRUE(d.lastShown().nightMode);
+}
+
+TEST(DocumentDesk, theFileAndAFolderGrantReachThePreview)
+{
+    Desk d;
+    const QString path = d.dir.filePath(QStringLiteral("notes.md"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("![map](pics/map.png)\n");
+    file.close();
+    d.document.readFromFile(path);
+    FakeDocumentHost host;
+    host.folder = d.dir.path();
+    d.document.setHost(&host);
+
+    d.setMode(DocumentViewMode::preview);
+    EXPECT_EQ(d.lastShown().documentUrl, QUrl::fromLocalFile(path));
+    EXPECT_EQ(d.lastShown().source, QStringLiteral("![map](pics/map.png)\n"));
+    EXPECT_FALSE(d.lastShown().imageAccess);
+
+    d.document.allowLocalImages();
+    ASSERT_TRUE(d.document.imageAccess());
+    ASSERT_TRUE(d.lastShown().imageAccess);
+    EXPECT_EQ(d.lastShown().imageAccess->id(), d.document.imageAccess()->id());
+    d.document.setHost(nullptr);
 }
 
 // ---- The statistics pill
