@@ -199,7 +199,7 @@ OutlinePopoverView::OutlinePopoverView(
     setFixedWidth(popoverWidth);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setContentsMargins(1, 1, 1, 6);
     layout->setSpacing(0);
 
     auto *search = new QWidget(this);
@@ -435,4 +435,15 @@ void OutlinePopoverView::mousePressEvent(QMouseEvent *event)
         && m_toggleArea.contains(event->globalPosition().toPoint()))
         setAttribute(Qt::WA_NoMouseReplay);
     QWidget::mousePressEvent(event);
+}
+
+void OutlinePopoverView::paintEvent(QPaintEvent *)
+{
+    // A popup has no window frame of its own; a hairline keeps it apart from the paper below.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    QColor edge = palette().color(QPalette::WindowText);
+    edge.setAlphaF(0.22f);
+    painter.setPen(edge);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
