@@ -1,0 +1,803 @@
+#include "InkLayoutManager.h"
+
+#include "InkAttribute.h"
+#include "private/InkBlockHeights.h"
+#include "private/InkBlockRuns.h"
+#include "private/InkLinePainter.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The container width before the view has told the document its page width.
+constexpr qreal unsetContainerWidth = 640;
+// An edit touching more blocks than this lays out the rest in the background.
+constexpr int immediateBlocks = 256;
+constexpr int backgroundSliceMs = 8;
+
+} // namespace
+
+struct InkLayoutManager::ElementSlot {
+    int position;
+    InkPaperElementPointer element;
+    QSizeF size;
+};
+
+InkLayoutManager::InkLayoutManager(QTextDocument *document)
+    : QAbstractTextDocumentLayout(document)
+    , m_heights(std::make_unique<InkBlockHeights>())
+{
+    m_backgroundLayout.setInterval(0);
+    connect(&m_backgroundLayout, &QTimer::timeout, this, &InkLayoutManager::layoutInBackground);
+}
+
+InkLayoutManager::~InkLayoutManager() = default;
+
+void InkLayoutManager::setWornInk(bool worn)
+{
+    if (m_wornInk == worn)
+        return;
+    m_wornInk = worn;
+    emitUpdateFrom(0);
+}
+
+void InkLayoutManager::setInkBuildup(double buildup)
+{
+    if (m_inkBuildup == buildup)
+        return;
+    m_inkBuildup = buildup;
+    emitUpdateFrom(0);
+}
+
+void InkLayoutManager::setComposing(bool composing)
+{
+    if (m_composing == composing)
+        return;
+    m_composing = composing;
+    checkSize();
+}
+
+void InkLayoutManager::setTextInsets(qreal horizontal, qreal top)
+{
+    if (m_horizontalInset == horizontal && m_topInset == top)
+        return;
+    const bool widthChanged = m_horizontalInset != horizontal;
+    m_horizontalInset = horizontal;
+    m_topInset = top;
+    if (widthChanged)
+        relayoutAll();
+    checkSize();
+    emitUpdateFrom(0);
+}
+
+qreal InkLayoutManager::containerWidth() const
+{
+    const qreal page = document()->pageSize().width();
+    return page > 0 ? std::max(page - 2 * m_horizontalInset, 1.0) : unsetContainerWidth;
+}
+
+void InkLayoutManager::setLineSpacing(qreal spacing)
+{
+    if (m_lineSpacing == spacing)
+        return;
+    m_lineSpacing = spacing;
+    relayoutAll();
+}
+
+qreal InkLayoutManager::defaultLineHeight() const
+{
+    QTextLayout probe(QStringLiteral("x"), document()->defaultFont(), paintDevice());
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1000);
+    probe.endLayout();
+    return std::round(line.height() + m_lineSpacing);
+}
+
+void InkLayoutManager::setCaretColor(const QColor &color)
+{
+    m_caretColor = color;
+}
+
+void InkLayoutManager::setVisibleRect(const QRectF &rect)
+{
+    if (m_visibleRect == rect)
+        return;
+    const bool heightChanged = m_visibleRect.height() != rect.height();
+    m_visibleRect = rect;
+    if (heightChanged && m_writingLimit)
+        checkSize();
+}
+
+void InkLayoutManager::setWritingLimit(std::optional<qreal> limit)
+{
+    if (m_writingLimit == limit)
+        return;
+    m_writingLimit = limit;
+    checkSize();
+}
+
+InkBlockStyle InkLayoutManager::blockStyle(const QTextBlock &block) const
+{
+    return InkBlockRuns::style(block);
+}
+
+void InkLayoutManager::setBlockStyle(const QTextBlock &block, const InkBlockStyle &style)
+{
+    if (!block.isValid() || block.document() != document())
+        return;
+    InkBlockData *data = InkBlockRuns::data(block);
+    if (data ? data->style == style : style.isEmpty())
+        return;
+    if (!data) {
+        data = new InkBlockData;
+        QTextBlock(block).setUserData(data);
+    }
+    data->style = style;
+    restyleBlock(block);
+}
+
+void InkLayoutManager::restyleBlock(const QTextBlock &block)
+{
+    // Formats may reach a block's layout only from documentChanged(): anywhere else Qt folds the
+    // call into the range of the next edit. Marking the block dirty brings us there without
+    // touching undo or the modified state.
+    m_restyling = true;
+    document()->markContentsDirty(block.position(), std::max(block.length() - 1, 0));
+    m_restyling = false;
+}
+
+void InkLayoutManager::relayoutAll()
+{
+    m_restyling = true;
+    document()->markContentsDirty(0, document()->characterCount());
+    m_restyling = false;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Document changes
+
+void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QTextDocument *doc = document();
+    const int length = doc->characterCount();
+    const int blockCount = doc->blockCount();
+    // setPageSize(), setDefaultFont() and installing the layout all report the whole document as
+    // inserted; only a change of what the layout depends on needs new layout then.
+    const bool wholeDocument = from == 0 && charsAdded == length && (charsRemoved == 0 || m_restyling);
+    const bool basisChanged = containerWidth() != m_layoutWidth || doc->defaultFont() != m_layoutFont
+        || !(doc->defaultTextOption().tabStopDistance() == m_layoutOption.tabStopDistance()
+            && doc->defaultTextOption().flags() == m_layoutOption.flags());
+    if (wholeDocument || basisChanged || m_heights->count() == 0) {
+        if (!basisChanged && !m_restyling && m_heights->count() == blockCount)
+            return;
+        m_layoutWidth = containerWidth();
+        m_layoutFont = doc->defaultFont();
+        m_layoutOption = doc->defaultTextOption();
+        const bool fresh = m_heights->count() != blockCount;
+        if (fresh)
+            m_heights->reset(blockCount, 0);
+        else
+            m_heights->markAllInexact();
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            applyFormats(block);
+            if (fresh)
+                m_heights->setHeight(block.blockNumber(), estimatedHeight(block), false);
+        }
+        m_backgroundNext = 0;
+        m_backgroundLayout.start();
+        checkSize();
+        emitUpdateFrom(0);
+        return;
+    }
+
+    const QTextBlock firstBlock = doc->findBlock(std::clamp(from, 0, length - 1));
+    const QTextBlock lastBlock = doc->findBlock(std::clamp(from + charsAdded, 0, length - 1));
+    const int first = firstBlock.blockNumber();
+    const int changed = lastBlock.blockNumber() - first + 1;
+    const int replaced = changed - (blockCount - m_heights->count());
+    if (first < 0 || changed < 1 || replaced < 1 || first + replaced > m_heights->count()) {
+        // The change does not add up with what we know: start over.
+        m_heights->reset(0, 0);
+        documentChanged(0, 0, length);
+        return;
+    }
+
+    const double topBefore = m_heights->top(first);
+    const double heightBefore = m_heights->top(first + replaced) - topBefore;
+    m_heights->splice(first, replaced, changed, 0);
+
+    // Text typed into a styled paragraph keeps its styling in place until the styler runs again.
+    if (changed == 1 && replaced == 1 && charsRemoved != charsAdded && !m_restyling) {
+        if (InkBlockData *data = InkBlockRuns::data(firstBlock))
+            InkBlockRuns::shiftFormats(
+                data->style.formats, from - firstBlock.position(), charsRemoved, charsAdded);
+    }
+
+    int laidOut = 0;
+    for (QTextBlock block = firstBlock; block.isValid(); block = block.next()) {
+        const int number = block.blockNumber();
+        if (number >= first + changed)
+            break;
+        applyFormats(block);
+        if (laidOut < immediateBlocks) {
+            layoutBlock(block);
+            ++laidOut;
+        } else {
+            m_heights->setHeight(number, estimatedHeight(block), false);
+        }
+    }
+    if (laidOut < changed) {
+        m_backgroundNext = std::min(m_backgroundNext, first);
+        m_backgroundLayout.start();
+    }
+
+    const double heightAfter = m_heights->top(first + changed) - topBefore;
+    checkSize();
+    if (heightAfter != heightBefore || changed != replaced) {
+        emitUpdateFrom(m_topInset + topBefore);
+    } else {
+        Q_EMIT update(QRectF(0, m_topInset + topBefore, document()->pageSize().width(), heightAfter));
+    }
+}
+
+void InkLayoutManager::applyFormats(const QTextBlock &block)
+{
+    QTextLayout *layout = block.layout();
+    InkBlockData *data = InkBlockRuns::data(block);
+    const bool composing = !layout->preeditAreaText().isEmpty();
+
+    bool glyphKeys = data && !data->style.formats.isEmpty();
+    for (auto it = block.begin(); !glyphKeys && !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        glyphKeys = format.hasProperty(InkAttribute::hiddenGlyph)
+            || format.hasProperty(InkAttribute::replacementGlyph)
+            || format.hasProperty(InkAttribute::paperElement);
+    }
+    if (!glyphKeys && !composing) {
+        if (!layout->formats().isEmpty())
+            layout->clearFormats();
+        if (data)
+            data->ownFormats.clear();
+        return;
+    }
+
+    QList<QTextLayout::FormatRange> own;
+    if (data) {
+        const int preedit = layout->preeditAreaPosition();
+        const int preeditLength = int(layout->preeditAreaText().size());
+        for (QTextLayout::FormatRange range : data->style.formats) {
+            if (preeditLength > 0 && range.start < preedit && range.start + range.length > preedit) {
+                QTextLayout::FormatRange after = range;
+                range.length = preedit - range.start;
+                after.start = preedit + preeditLength;
+                after.length -= range.length;
+                own.append(range);
+                own.append(after);
+                continue;
+            }
+            range.start = InkBlockRuns::toLayout(layout, range.start);
+            own.append(range);
+        }
+    }
+    own += spacingFormats(block, InkBlockRuns::resolve(block));
+
+    QList<QTextLayout::FormatRange> formats = own;
+    if (composing) {
+        // The text control put the input method's formats on the layout; keep them beside ours.
+        QList<QTextLayout::FormatRange> previous
+            = data ? data->ownFormats : QList<QTextLayout::FormatRange> {};
+        for (const QTextLayout::FormatRange &range : layout->formats()) {
+            const qsizetype mine = previous.indexOf(range);
+            if (mine >= 0)
+                previous.removeAt(mine);
+            else
+                formats.append(range);
+        }
+    }
+    if (!data && !own.isEmpty()) {
+        data = new InkBlockData;
+        QTextBlock(block).setUserData(data);
+    }
+    if (data)
+        data->ownFormats = own;
+    if (layout->formats() != formats)
+        layout->setFormats(formats);
+}
+
+QList<QTextLayout::FormatRange> InkLayoutManager::spacingFormats(
+    const QTextBlock &block, const QList<InkRun> &runs) const
+{
+    // Hidden characters keep their place in the layout with a negative letter spacing equal to
+    // their advance, so they take no room while caret movement and hit testing still count them.
+    // Replacement characters and elements take the advance of what is drawn in their place.
+    QList<QTextLayout::FormatRange> formats;
+    const QString text = block.text();
+    const QTextLayout *layout = block.layout();
+    const qreal available = std::max(containerWidth() - 1, 1.0);
+    for (const InkRun &run : runs) {
+        if (run.kind == InkRun::Kind::text || run.kind == InkRun::Kind::preedit)
+            continue;
+        const QFontMetricsF metrics(run.format.font().resolve(document()->defaultFont()), paintDevice());
+        const int textStart = InkBlockRuns::fromLayout(layout, run.start);
+        const int textEnd = textStart + run.length;
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+        clusters.setPosition(textStart);
+        int at = textStart;
+        bool firstCluster = true;
+        while (at < textEnd) {
+            int next = int(clusters.toNextBoundary());
+            if (next < 0 || next > textEnd)
+                next = textEnd;
+            const qreal advance = metrics.horizontalAdvance(text.mid(at, next - at));
+            qreal spacing = -advance;
+            if (run.kind == InkRun::Kind::replacement)
+                spacing = metrics.horizontalAdvance(QString(QChar(run.replacement))) - advance;
+            else if (run.kind == InkRun::Kind::element && firstCluster)
+                spacing = run.element->size(available).width() - advance;
+            firstCluster = false;
+            QTextLayout::FormatRange *last = formats.isEmpty() ? nullptr : &formats.last();
+            const int start = run.start + (at - textStart);
+            if (last && last->start + last->length == start && last->format.fontLetterSpacing() == spacing) {
+                last->length += next - at;
+            } else {
+                QTextLayout::FormatRange range;
+                range.start = start;
+                range.length = next - at;
+                range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                range.format.setFontLetterSpacing(spacing);
+                formats.append(range);
+            }
+            at = next;
+        }
+    }
+    return formats;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Layout
+
+qreal InkLayoutManager::layoutBlock(const QTextBlock &block) const
+{
+    QTextLayout *layout = block.layout();
+    const InkBlockStyle &style = InkBlockRuns::style(block);
+    const QTextBlockFormat format = block.blockFormat();
+    const qreal width = containerWidth();
+    const qreal indentWidth = format.indent() * document()->indentWidth();
+    const qreal head = format.leftMargin() + indentWidth + style.headIndent;
+    const qreal firstHead
+        = format.leftMargin() + indentWidth + format.textIndent() + style.firstLineHeadIndent;
+    const qreal right = format.rightMargin();
+
+    QList<ElementSlot> elements;
+    const qreal available = std::max(width - 1, 1.0);
+    for (const QTextLayout::FormatRange &range : style.formats) {
+        if (!range.format.hasProperty(InkAttribute::paperElement))
+            continue;
+        const auto element
+            = range.format.property(InkAttribute::paperElement).value<InkPaperElementPointer>();
+        if (element)
+            elements.append({InkBlockRuns::toLayout(layout, range.start), element, element->size(available)});
+    }
+    const bool wholeLineElement
+        = elements.size() == 1 && elements.first().element->kind() != InkPaperElement::Kind::image;
+
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(wholeLineElement ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(block.textDirection());
+    option.setAlignment(format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+
+    qreal y = std::round(format.topMargin() + style.spacingBefore);
+    bool firstLine = true;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        const qreal indent = firstLine ? firstHead : head;
+        firstLine = false;
+        line.setLeadingIncluded(true);
+        line.setLineWidth(std::max(width - indent - right, 1.0));
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        qreal tallest = 0;
+        const ElementSlot *only = nullptr;
+        int count = 0;
+        for (const ElementSlot &slot : elements) {
+            if (slot.position >= start && slot.position < std::max(end, start + 1)) {
+                tallest = std::max(tallest, slot.size.height());
+                only = &slot;
+                ++count;
+            }
+        }
+        if (count == 1 && only->element->kind() != InkPaperElement::Kind::image) {
+            // A table row or separator line is exactly as tall as the element.
+            const qreal height = only->size.height();
+            line.setPosition(QPointF(indent, y + (height - line.height()) / 2));
+            y += height;
+        } else {
+            // An element taller than the text pushes the baseline down so that it stands on it.
+            const qreal drop = std::max(tallest - line.ascent(), 0.0);
+            line.setPosition(QPointF(indent, y + drop));
+            y += std::round(line.height() + drop + m_lineSpacing);
+        }
+    }
+    layout->endLayout();
+    ++m_blockLayouts;
+
+    const qreal height = std::ceil(y + std::round(format.bottomMargin() + style.spacingAfter));
+    const int number = block.blockNumber();
+    if (number >= 0 && number < m_heights->count() && m_heights->setHeight(number, height, true))
+        scheduleSizeCheck();
+    return height;
+}
+
+void InkLayoutManager::ensureExact(const QTextBlock &block) const
+{
+    const int number = block.blockNumber();
+    if (number < 0 || number >= m_heights->count())
+        return;
+    if (!m_heights->isExact(number) || block.layout()->lineCount() == 0)
+        layoutBlock(block);
+}
+
+double InkLayoutManager::estimatedHeight(const QTextBlock &block) const
+{
+    static thread_local QFont cachedFont;
+    static thread_local qreal cachedAdvance = 0;
+    const QFont font = document()->defaultFont();
+    if (cachedAdvance <= 0 || !(font == cachedFont)) {
+        cachedFont = font;
+        cachedAdvance = std::max(QFontMetricsF(font, paintDevice()).averageCharWidth(), 1.0);
+    }
+    const double perLine = std::max(std::floor(containerWidth() / cachedAdvance), 1.0);
+    const double lines = std::max(std::ceil((block.length() - 1) / perLine), 1.0);
+    const InkBlockStyle &style = InkBlockRuns::style(block);
+    return lines * std::max(defaultLineHeight(), 1.0) + style.spacingBefore + style.spacingAfter;
+}
+
+void InkLayoutManager::ensureLaidOut()
+{
+    for (int number = m_heights->nextInexact(0); number >= 0; number = m_heights->nextInexact(number + 1))
+        layoutBlock(document()->findBlockByNumber(number));
+    m_backgroundLayout.stop();
+    checkSize();
+}
+
+void InkLayoutManager::layoutInBackground()
+{
+    if (document()->pageSize().width() <= 0) {
+        m_backgroundLayout.stop();
+        return;
+    }
+    // Keep what is on screen where it is while blocks above it settle.
+    const QTextBlock anchor = blockAtY(m_visibleRect.top());
+    const double anchorTop = m_heights->top(anchor.blockNumber());
+    QElapsedTimer slice;
+    slice.start();
+    int number = m_heights->nextInexact(m_backgroundNext);
+    while (number >= 0 && slice.elapsed() < backgroundSliceMs) {
+        layoutBlock(document()->findBlockByNumber(number));
+        number = m_heights->nextInexact(number + 1);
+    }
+    if (number < 0 && m_backgroundNext > 0)
+        number = m_heights->nextInexact(0);
+    m_backgroundNext = std::max(number, 0);
+    if (number < 0)
+        m_backgroundLayout.stop();
+    checkSize();
+    const double shift = m_heights->top(anchor.blockNumber()) - anchorTop;
+    if (shift != 0 && anchor.isValid())
+        Q_EMIT contentShifted(shift);
+}
+
+void InkLayoutManager::scheduleSizeCheck() const
+{
+    if (m_sizeCheckQueued)
+        return;
+    m_sizeCheckQueued = true;
+    auto *self = const_cast<InkLayoutManager *>(this);
+    QMetaObject::invokeMethod(
+        self, [self] { self->checkSize(); }, Qt::QueuedConnection);
+}
+
+void InkLayoutManager::checkSize()
+{
+    m_sizeCheckQueued = false;
+    const QSizeF size = documentSize();
+    if (size == m_lastSize)
+        return;
+    m_lastSize = size;
+    Q_EMIT documentSizeChanged(size);
+}
+
+void InkLayoutManager::emitUpdateFrom(qreal y)
+{
+    const qreal bottom = std::max(documentSize().height(), m_visibleRect.bottom());
+    Q_EMIT update(
+        QRectF(0, y, std::max(document()->pageSize().width(), m_visibleRect.right()), bottom - y + 1));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Geometry
+
+QTextBlock InkLayoutManager::blockAtY(qreal y) const
+{
+    int number = m_heights->blockAt(y - m_topInset);
+    if (number < 0)
+        return {};
+    // Laying a block out settles its height; the point may then lie in a neighbour.
+    for (;;) {
+        const QTextBlock block = document()->findBlockByNumber(number);
+        ensureExact(block);
+        const double top = m_topInset + m_heights->top(number);
+        if (y >= top + m_heights->height(number) && number + 1 < m_heights->count())
+            ++number;
+        else
+            return block;
+    }
+}
+
+QRectF InkLayoutManager::rectOf(const QTextBlock &block) const
+{
+    ensureExact(block);
+    const int number = block.blockNumber();
+    if (number < 0 || number >= m_heights->count())
+        return {};
+    return QRectF(
+        m_horizontalInset, m_topInset + m_heights->top(number), containerWidth(), m_heights->height(number));
+}
+
+QRectF InkLayoutManager::blockBoundingRect(const QTextBlock &block) const
+{
+    return rectOf(block);
+}
+
+QRectF InkLayoutManager::frameBoundingRect(QTextFrame *) const
+{
+    return QRectF(QPointF(0, 0), documentSize());
+}
+
+QSizeF InkLayoutManager::documentSize() const
+{
+    const qreal width = document()->pageSize().width() > 0 ? document()->pageSize().width()
+                                                           : unsetContainerWidth + 2 * m_horizontalInset;
+    qreal height = 2 * m_topInset + m_heights->total();
+    if (m_writingLimit && m_visibleRect.height() > 0) {
+        // Scrolling ends where the end of the text reaches the writing line; while an input
+        // method composes, its text may run past that.
+        height = m_visibleRect.height() + std::max(textBottom() - *m_writingLimit, 0.0);
+        if (m_composing)
+            height += m_visibleRect.height();
+    }
+    return QSizeF(width, height);
+}
+
+QTextLine InkLayoutManager::lineAtY(const QTextLayout *layout, qreal y) const
+{
+    const int count = layout->lineCount();
+    if (count == 0)
+        return {};
+    // Lines are in order; each owns the band down to its text bottom plus the line spacing.
+    int low = 0;
+    int high = count - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const QTextLine line = layout->lineAt(middle);
+        if (line.y() + line.height() + m_lineSpacing > y)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return layout->lineAt(low);
+}
+
+int InkLayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
+    const QTextBlock block = blockAtY(point.y());
+    if (!block.isValid())
+        return accuracy == Qt::FuzzyHit ? 0 : -1;
+    const QRectF rect = rectOf(block);
+    const QTextLayout *layout = block.layout();
+    const QPointF local = point - rect.topLeft();
+    const QTextLine line = lineAtY(layout, local.y());
+    if (!line.isValid())
+        return accuracy == Qt::FuzzyHit ? block.position() : -1;
+    if (accuracy == Qt::ExactHit
+        && (local.y() < line.y() || local.y() > line.y() + line.height() || local.x() < line.x()
+            || local.x() > line.x() + line.naturalTextWidth()))
+        return -1;
+    const int position
+        = InkBlockRuns::fromLayout(layout, line.xToCursor(local.x(), QTextLine::CursorBetweenCharacters));
+    return block.position() + std::clamp(position, 0, block.length() - 1);
+}
+
+QRectF InkLayoutManager::caretRect(int position) const
+{
+    const QTextBlock block = document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1));
+    const QRectF rect = rectOf(block);
+    const QTextLayout *layout = block.layout();
+    const int at = InkBlockRuns::toLayout(layout, position - block.position());
+    const QTextLine line = layout->lineForTextPosition(at);
+    const qreal width = std::max(property("cursorWidth").toReal(), 1.0);
+    if (!line.isValid())
+        return QRectF(rect.left(), rect.top(), width, defaultLineHeight() - m_lineSpacing);
+    return QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(), width, line.height());
+}
+
+QRectF InkLayoutManager::lineRect(int position) const
+{
+    const QTextBlock block = document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1));
+    const QRectF rect = rectOf(block);
+    const QTextLayout *layout = block.layout();
+    const QTextLine line
+        = layout->lineForTextPosition(InkBlockRuns::toLayout(layout, position - block.position()));
+    if (!line.isValid())
+        return rect;
+    return QRectF(rect.left(), rect.top() + line.y(), rect.width(), line.height() + m_lineSpacing);
+}
+
+qreal InkLayoutManager::textBottom() const
+{
+    return caretRect(document()->characterCount() - 1).bottom();
+}
+
+QTextCharFormat InkLayoutManager::formatAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return {};
+    const int at = InkBlockRuns::toLayout(block.layout(), position - block.position());
+    for (const InkRun &run : InkBlockRuns::resolve(block)) {
+        if (at >= run.start && at < run.end())
+            return run.format;
+    }
+    return block.charFormat();
+}
+
+std::optional<PaperHit> InkLayoutManager::paperElement(const QPointF &point) const
+{
+    const qreal reach = 120;
+    const QRectF band = m_visibleRect.isValid() ? m_visibleRect.adjusted(0, -reach, 0, reach)
+                                                : QRectF(point.x(), point.y() - reach, 1, 2 * reach);
+    const qreal available = std::max(containerWidth() - 1, 1.0);
+    for (QTextBlock block = blockAtY(band.top()); block.isValid(); block = block.next()) {
+        const QRectF rect = rectOf(block);
+        if (rect.top() > band.bottom())
+            break;
+        const QTextLayout *layout = block.layout();
+        for (const QTextLayout::FormatRange &range : InkBlockRuns::style(block).formats) {
+            const auto element
+                = range.format.property(InkAttribute::paperElement).value<InkPaperElementPointer>();
+            if (!element || element->kind() == InkPaperElement::Kind::separator)
+                continue;
+            const int at = InkBlockRuns::toLayout(layout, range.start);
+            const QTextLine line = layout->lineForTextPosition(at);
+            if (!line.isValid())
+                continue;
+            const QSizeF size = element->size(available);
+            const qreal top = element->kind() == InkPaperElement::Kind::row
+                ? line.y() + (line.height() - size.height()) / 2
+                : line.y() + line.ascent() - size.height();
+            const QRectF frame(
+                rect.left() + line.cursorToX(at), rect.top() + top, size.width(), size.height());
+            if (frame.contains(point))
+                return PaperHit {element, frame};
+        }
+    }
+    return std::nullopt;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Drawing
+
+void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
+{
+    QRectF clip = context.clip.isValid() ? context.clip : m_visibleRect;
+    if (!clip.isValid())
+        clip = QRectF(QPointF(0, 0), documentSize());
+    for (QTextBlock block = blockAtY(clip.top()); block.isValid(); block = block.next()) {
+        const QRectF rect = rectOf(block);
+        if (rect.top() > clip.bottom())
+            break;
+        if (rect.bottom() >= clip.top())
+            drawBlock(painter, block, context);
+    }
+    drawCaret(painter, context);
+}
+
+void InkLayoutManager::drawBlock(
+    QPainter *painter, const QTextBlock &block, const PaintContext &context) const
+{
+    const QRectF rect = rectOf(block);
+    const QTextLayout *layout = block.layout();
+    const QPointF origin = rect.topLeft();
+    const QList<InkRun> runs = InkBlockRuns::resolve(block);
+    QString text = block.text();
+    if (!layout->preeditAreaText().isEmpty())
+        text.insert(layout->preeditAreaPosition(), layout->preeditAreaText());
+
+    InkLinePainter::Ink ink;
+    ink.worn = m_wornInk;
+    ink.buildup = m_inkBuildup;
+    ink.defaultColor = context.palette.color(QPalette::Text);
+    ink.defaultFont = document()->defaultFont();
+    ink.availableWidth = std::max(containerWidth() - 1, 1.0);
+    InkLinePainter linePainter(painter, ink);
+
+    const int blockStart = block.position();
+    const int blockEnd = blockStart + block.length();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const int lineStart = line.textStart();
+        const int lineEnd = lineStart + line.textLength();
+        for (const Selection &selection : context.selections) {
+            const int start = selection.cursor.selectionStart();
+            const int end = selection.cursor.selectionEnd();
+            const QBrush brush = selection.format.background();
+            if (brush.style() == Qt::NoBrush)
+                continue;
+            const QRectF band(origin.x(), origin.y() + line.y(), rect.width(), line.height() + m_lineSpacing);
+            if (start == end && selection.format.boolProperty(QTextFormat::FullWidthSelection)) {
+                if (start >= blockStart && start < blockEnd
+                    && layout->lineForTextPosition(InkBlockRuns::toLayout(layout, start - blockStart))
+                            .lineNumber()
+                        == i)
+                    painter->fillRect(band, brush);
+                continue;
+            }
+            if (end <= blockStart || start >= blockEnd)
+                continue;
+            const int from
+                = std::max(InkBlockRuns::toLayout(layout, std::max(start - blockStart, 0)), lineStart);
+            const int to = std::min(
+                InkBlockRuns::toLayout(layout, std::min(end - blockStart, block.length() - 1)), lineEnd);
+            // A selection running past the end of the line covers the rest of its width.
+            const bool continues = end > blockStart + InkBlockRuns::fromLayout(layout, lineEnd)
+                && (i + 1 < layout->lineCount() || end >= blockEnd);
+            if (from > to || (from == to && !continues))
+                continue;
+            const qreal left = origin.x() + line.cursorToX(from);
+            const qreal right = continues ? rect.right() : origin.x() + line.cursorToX(to);
+            painter->fillRect(QRectF(left, band.top(), right - left, band.height()), brush);
+        }
+        linePainter.drawBackgrounds(line, runs, origin);
+        linePainter.drawLine(line, text, runs, origin);
+    }
+}
+
+void InkLayoutManager::drawCaret(QPainter *painter, const PaintContext &context) const
+{
+    if (context.cursorPosition == -1)
+        return;
+    QRectF caret;
+    if (context.cursorPosition < -1) {
+        // While an input method composes, the caret sits inside the preedit text.
+        for (QTextBlock block = blockAtY(m_visibleRect.top()); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            if (layout->preeditAreaText().isEmpty())
+                continue;
+            const int at = layout->preeditAreaPosition() - (context.cursorPosition + 2);
+            const QTextLine line = layout->lineForTextPosition(at);
+            const QRectF rect = rectOf(block);
+            if (line.isValid())
+                caret = QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(),
+                    std::max(property("cursorWidth").toReal(), 1.0), line.height());
+            break;
+        }
+    } else {
+        caret = caretRect(context.cursorPosition);
+    }
+    if (caret.isEmpty())
+        return;
+    painter->fillRect(caret, m_caretColor.isValid() ? m_caretColor : context.palette.color(QPalette::Text));
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "InkBlockStyle.h"
+#include "InkPaperElement.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QColor>
+#include <QFont>
+#include <QTextOption>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class InkBlockHeights;
+struct InkRun;
+class QTextLine;
+
+/// The editor's document layout: gives typed text its typewriter character and carries the
+/// Markdown paper's media. It lays out every block with the block's own `QTextLayout` (so the text
+/// control's caret, selection and input-method maths keep working), adds the paper's line
+/// spacing, paragraph spacing and indents, hides or replaces styled syntax characters inside
+/// that layout, sizes and draws paper elements, and draws the glyphs itself with a per-letter ink
+/// impression, then the selection and the caret.
+///
+/// Layout is incremental: an edit lays out only the blocks it touched; blocks nobody has looked at
+/// yet keep an estimated height and are laid out in short slices in the background.
+class InkLayoutManager : public QAbstractTextDocumentLayout {
+    Q_OBJECT
+
+public:
+    explicit InkLayoutManager(QTextDocument *document);
+    ~InkLayoutManager() override;
+
+    /// When false, glyphs are drawn plainly, without impressions.
+    bool wornInk() const { return m_wornInk; }
+    void setWornInk(bool worn);
+    /// The ink buildup of every impression (0 to 1).
+    double inkBuildup() const { return m_inkBuildup; }
+    void setInkBuildup(double buildup);
+    /// Input-method text is being composed: the composed letters are drawn plainly.
+    bool composing() const { return m_composing; }
+    void setComposing(bool composing);
+
+    /// The text container inset: left and right margin, and the space above the first line.
+    void setTextInsets(qreal horizontal, qreal top);
+    qreal horizontalInset() const { return m_horizontalInset; }
+    qreal topInset() const { return m_topInset; }
+    /// The width lines wrap at: the page width less both margins (640 before the page has a width).
+    qreal containerWidth() const;
+    /// Space added below every line (the paper's line spacing).
+    void setLineSpacing(qreal spacing);
+    qreal lineSpacing() const { return m_lineSpacing; }
+    /// Height of one line of the document's default font, line spacing included.
+    qreal defaultLineHeight() const;
+    void setCaretColor(const QColor &color);
+
+    /// The part of the document on screen, in document coordinates. Drawing and the end-of-text
+    /// bound need it.
+    void setVisibleRect(const QRectF &rect);
+    QRectF visibleRect() const { return m_visibleRect; }
+    /// The lowest y in the visible area that the bottom of the last line may reach: the document
+    /// is made exactly tall enough that scrolling stops when the end of the text sits there. None
+    /// lets the document end at its text.
+    void setWritingLimit(std::optional<qreal> limit);
+
+    /// The paper styling of a block, and setting it (which lays the block out again when it
+    /// changed). Styling lives outside the document: it is neither undone nor saved.
+    InkBlockStyle blockStyle(const QTextBlock &block) const;
+    void setBlockStyle(const QTextBlock &block, const InkBlockStyle &style);
+
+    /// The caret rectangle at a document position, in document coordinates (flat paper).
+    QRectF caretRect(int position) const;
+    /// The band of the line holding a document position (line spacing included).
+    QRectF lineRect(int position) const;
+    /// Bottom of the last line of the text, in document coordinates.
+    qreal textBottom() const;
+    /// Lays out every block that is still estimated.
+    void ensureLaidOut();
+    /// How many block layouts have run since creation (incremental layout is measurable).
+    quint64 blockLayoutCount() const { return m_blockLayouts; }
+
+    /// The character format at a document position as drawn: the document's own format with the
+    /// paper styling over it.
+    QTextCharFormat formatAt(int position) const;
+
+    /// The paper element drawn under a point (document coordinates), separators excepted.
+    std::optional<PaperHit> paperElement(const QPointF &point) const;
+
+    void draw(QPainter *painter, const PaintContext &context) override;
+    int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame *frame) const override;
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+Q_SIGNALS:
+    /// Background layout changed the height of blocks above the visible area: the view keeps its
+    /// reading position by scrolling by `dy`.
+    void contentShifted(qreal dy);
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    struct ElementSlot;
+
+    void relayoutAll();
+    void restyleBlock(const QTextBlock &block);
+    void applyFormats(const QTextBlock &block);
+    QList<QTextLayout::FormatRange> spacingFormats(const QTextBlock &block, const QList<InkRun> &runs) const;
+    qreal layoutBlock(const QTextBlock &block) const;
+    void ensureExact(const QTextBlock &block) const;
+    double estimatedHeight(const QTextBlock &block) const;
+    QTextBlock blockAtY(qreal y) const;
+    QRectF rectOf(const QTextBlock &block) const;
+    QTextLine lineAtY(const QTextLayout *layout, qreal y) const;
+    void drawBlock(QPainter *painter, const QTextBlock &block, const PaintContext &context) const;
+    void drawCaret(QPainter *painter, const PaintContext &context) const;
+    void layoutInBackground();
+    void scheduleSizeCheck() const;
+    void checkSize();
+    void emitUpdateFrom(qreal y);
+
+    std::unique_ptr<InkBlockHeights> m_heights;
+    bool m_wornInk = true;
+    double m_inkBuildup = 0.55;
+    bool m_composing = false;
+    qreal m_horizontalInset = 0;
+    qreal m_topInset = 0;
+    qreal m_lineSpacing = 0;
+    QColor m_caretColor;
+    QRectF m_visibleRect;
+    std::optional<qreal> m_writingLimit;
+
+    // What the current layout was made for; a change lays everything out again.
+    qreal m_layoutWidth = -1;
+    QFont m_layoutFont;
+    QTextOption m_layoutOption;
+    bool m_restyling = false;
+
+    mutable quint64 m_blockLayouts = 0;
+    mutable bool m_sizeCheckQueued = false;
+    QSizeF m_lastSize;
+    QTimer m_backgroundLayout;
+    int m_backgroundNext = 0;
+};
