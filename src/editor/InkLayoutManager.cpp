@@ -37,6 +37,9 @@ InkLayoutManager::InkLayoutManager(QTextDocument *document)
     , m_heights(std::make_unique<InkBlockHeights>())
 {
     m_backgroundLayout.setInterval(0);
+    connect(document, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        m_announcedChange = {from, removed, added};
+    });
     connect(&m_backgroundLayout, &QTimer::timeout, this, &InkLayoutManager::layoutInBackground);
 }
 
@@ -172,9 +175,14 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
     QTextDocument *doc = document();
     const int length = doc->characterCount();
     const int blockCount = doc->blockCount();
-    // setPageSize(), setDefaultFont() and installing the layout all report the whole document as
-    // inserted; only a change of what the layout depends on needs new layout then.
-    const bool wholeDocument = from == 0 && charsAdded == length && (charsRemoved == 0 || m_restyling);
+    // Real edits announce themselves through contentsChange() first. setPageSize(),
+    // setDefaultFont() and installing the layout report the whole document as inserted without
+    // it; they need new layout only when something the layout depends on changed.
+    const bool announced = m_announcedChange == std::array<int, 3> {from, charsRemoved, charsAdded};
+    m_announcedChange = {-1, -1, -1};
+    const bool wholeDocument = m_restyling
+        ? from == 0 && charsAdded == length
+        : !announced && from == 0 && charsRemoved == 0 && charsAdded == length;
     const bool basisChanged = containerWidth() != m_layoutWidth || doc->defaultFont() != m_layoutFont
         || !(doc->defaultTextOption().tabStopDistance() == m_layoutOption.tabStopDistance()
             && doc->defaultTextOption().flags() == m_layoutOption.flags());
@@ -315,6 +323,32 @@ void InkLayoutManager::applyFormats(const QTextBlock &block)
         layout->setFormats(formats);
 }
 
+void InkLayoutManager::clusterMetrics(const QFontMetricsF &metrics, const QFont &font, const QString &cluster,
+    qreal *advance, int *spacedItems) const
+{
+    const bool ascii
+        = std::all_of(cluster.begin(), cluster.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        *advance = metrics.horizontalAdvance(cluster);
+        *spacedItems = 1;
+        return;
+    }
+    // Letter spacing is added once for every font the cluster is shaped with (a letter and a
+    // combining mark from a fallback font count twice), so measure how often it applies.
+    const auto width = [&](qreal spacing) {
+        QFont spaced = font;
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        QTextLayout probe(cluster, spaced, paintDevice());
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        line.setLineWidth(100000);
+        probe.endLayout();
+        return line.naturalTextWidth();
+    };
+    *advance = width(0);
+    *spacedItems = std::max(int(std::lround(*advance - width(-1))), 1);
+}
+
 QList<QTextLayout::FormatRange> InkLayoutManager::spacingFormats(
     const QTextBlock &block, const QList<InkRun> &runs) const
 {
@@ -328,7 +362,8 @@ QList<QTextLayout::FormatRange> InkLayoutManager::spacingFormats(
     for (const InkRun &run : runs) {
         if (run.kind == InkRun::Kind::text || run.kind == InkRun::Kind::preedit)
             continue;
-        const QFontMetricsF metrics(run.format.font().resolve(document()->defaultFont()), paintDevice());
+        const QFont font = run.format.font().resolve(document()->defaultFont());
+        const QFontMetricsF metrics(font, paintDevice());
         const int textStart = InkBlockRuns::fromLayout(layout, run.start);
         const int textEnd = textStart + run.length;
         QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
@@ -339,12 +374,16 @@ QList<QTextLayout::FormatRange> InkLayoutManager::spacingFormats(
             int next = int(clusters.toNextBoundary());
             if (next < 0 || next > textEnd)
                 next = textEnd;
-            const qreal advance = metrics.horizontalAdvance(text.mid(at, next - at));
+            const QString cluster = text.mid(at, next - at);
+            qreal advance = 0;
+            int spacedItems = 1;
+            clusterMetrics(metrics, font, cluster, &advance, &spacedItems);
             qreal spacing = -advance;
             if (run.kind == InkRun::Kind::replacement)
                 spacing = metrics.horizontalAdvance(QString(QChar(run.replacement))) - advance;
             else if (run.kind == InkRun::Kind::element && firstCluster)
                 spacing = run.element->size(available).width() - advance;
+            spacing /= spacedItems;
             firstCluster = false;
             QTextLayout::FormatRange *last = formats.isEmpty() ? nullptr : &formats.last();
             const int start = run.start + (at - textStart);

@@ -9,11 +9,13 @@
 #include <QTextOption>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 #include <optional>
 
 class InkBlockHeights;
 struct InkRun;
+class QFontMetricsF;
 class QTextLine;
 
 /// The editor's document layout: gives typed text its typewriter character and carries the
@@ -109,6 +111,8 @@ private:
     void restyleBlock(const QTextBlock &block);
     void applyFormats(const QTextBlock &block);
     QList<QTextLayout::FormatRange> spacingFormats(const QTextBlock &block, const QList<InkRun> &runs) const;
+    void clusterMetrics(const QFontMetricsF &metrics, const QFont &font, const QString &cluster,
+        qreal *advance, int *spacedItems) const;
     qreal layoutBlock(const QTextBlock &block) const;
     void ensureExact(const QTextBlock &block) const;
     double estimatedHeight(const QTextBlock &block) const;
@@ -138,6 +142,7 @@ private:
     QFont m_layoutFont;
     QTextOption m_layoutOption;
     bool m_restyling = false;
+    std::array<int, 3> m_announcedChange {-1, -1, -1};
 
     mutable quint64 m_blockLayouts = 0;
     mutable bool m_sizeCheckQueued = false;
