@@ -3,6 +3,7 @@
 #include "InkAttribute.h"
 #include "InkLayoutManager.h"
 #include "MarkdownTaskCheckboxTag.h"
+#include "WendleLetterStrike.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QInputMethodEvent>
@@ -79,6 +80,7 @@ InkTextView::InkTextView(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAcceptDrops(true);
     setUsesMarkdownSource(false);
+    m_strike = new WendleLetterStrike(viewport());
 
     connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_edits; });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
@@ -130,6 +132,8 @@ void InkTextView::redoEdit()
 
 void InkTextView::insertTyped(const QString &text, bool composed)
 {
+    const std::optional<QString> letter
+        = m_usesMarkdownSource ? WendleLetterStrike::letter(text, m_typingStrike, composed) : std::nullopt;
     const std::optional<StrokeKind> stroke = Stroke::forInsertion(text, composed);
     std::optional<QRectF> before;
     if (stroke && !Stroke::containsLineBreak(text))
@@ -140,6 +144,8 @@ void InkTextView::insertTyped(const QString &text, bool composed)
     m_performingNativeEdit = true;
     insertIntoTypingGroup(text);
     m_layout->setComposing(hasMarkedText());
+    if (letter && !hasMarkedText())
+        m_strike->showAfterInsertion(*letter, this);
 
     if (stroke && onStroke) {
         onStroke(*stroke);
@@ -278,6 +284,10 @@ void InkTextView::inputMethodEvent(QInputMethodEvent *event)
     if (commit.isEmpty()) {
         QTextEdit::inputMethodEvent(event);
     } else {
+        // Dead keys and compose sequences commit without composing first: they are typing.
+        const std::optional<QString> letter = m_usesMarkdownSource
+            ? WendleLetterStrike::letter(commit, !markedBefore, markedBefore)
+            : std::nullopt;
         const std::optional<StrokeKind> stroke = Stroke::forInsertion(commit, markedBefore);
         std::optional<QRectF> before;
         if (stroke && !Stroke::containsLineBreak(commit))
@@ -287,6 +297,8 @@ void InkTextView::inputMethodEvent(QInputMethodEvent *event)
         m_performingNativeEdit = true;
         QTextEdit::inputMethodEvent(event);
         breakUndoCoalescing();
+        if (letter && !hasMarkedText())
+            m_strike->showAfterInsertion(*letter, this);
         if (stroke && onStroke) {
             onStroke(*stroke);
             const std::optional<QRectF> after = insertionRect(textCursor().position());

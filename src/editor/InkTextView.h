@@ -11,6 +11,7 @@
 #include <optional>
 
 class InkLayoutManager;
+class WendleLetterStrike;
 
 /// The editor's text view: a `QTextEdit` on the paper whose document is laid out and drawn by
 /// `InkLayoutManager`. On top of ordinary editing it classifies every keystroke (`onStroke`),
@@ -28,6 +29,8 @@ public:
     ~InkTextView() override;
 
     InkLayoutManager *inkLayout() const { return m_layout; }
+    /// The overlay that strikes each typed letter onto the paper (Markdown mode).
+    WendleLetterStrike *letterStrike() const { return m_strike; }
 
     bool usesMarkdownSource() const { return m_usesMarkdownSource; }
     void setUsesMarkdownSource(bool markdown);
@@ -104,6 +107,7 @@ private:
     bool toggleTaskCheckbox(const QPointF &point);
 
     InkLayoutManager *m_layout = nullptr;
+    WendleLetterStrike *m_strike = nullptr;
     KeySoundFilter m_soundKeys;
     bool m_usesMarkdownSource = false;
     bool m_typingStrike = false;
