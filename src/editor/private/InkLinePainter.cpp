@@ -1,41 +1,25 @@
 #include "InkLinePainter.h"
 
 #include "InkAttribute.h"
+#include "TextEmphasis.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace {
 
-// Painter opacity has 8 bits of effect, so letters whose alphas round alike share one draw call.
-int alphaKey(double opacity)
+QRgb withOpacity(const QColor &color, double opacity)
 {
-    return std::clamp(int(std::lround(opacity * 255)), 0, 255);
+    const int alpha = std::clamp(int(std::lround(color.alphaF() * opacity * 255)), 0, 255);
+    return qRgba(color.red(), color.green(), color.blue(), alpha);
 }
 
-struct GlyphBucket {
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-};
-
-void drawBuckets(
-    QPainter *painter, const QRawFont &font, const std::map<int, GlyphBucket> &buckets, const QPointF &origin)
+bool isAscii(QStringView text)
 {
-    const qreal base = painter->opacity();
-    for (const auto &[alpha, bucket] : buckets) {
-        QGlyphRun run;
-        run.setRawFont(font);
-        run.setGlyphIndexes(bucket.glyphs);
-        run.setPositions(bucket.positions);
-        painter->setOpacity(base * alpha / 255.0);
-        painter->drawGlyphRun(origin, run);
-    }
-    painter->setOpacity(base);
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 } // namespace
@@ -44,6 +28,11 @@ InkLinePainter::InkLinePainter(QPainter *painter, const Ink &ink)
     : m_painter(painter)
     , m_ink(ink)
 {
+}
+
+InkLinePainter::~InkLinePainter()
+{
+    flush();
 }
 
 bool InkLinePainter::isInkable(QStringView text, int index)
@@ -71,7 +60,14 @@ void InkLinePainter::drawBackgrounds(const QTextLine &line, const QList<InkRun> 
     for (const InkRun &run : runs) {
         if (run.end() <= lineStart || run.start >= lineEnd || run.kind == InkRun::Kind::hidden)
             continue;
-        const QBrush brush = run.format.background();
+        QBrush brush = run.format.background();
+        // Letter code is washed with the ink it is typed in, whatever the ink is now.
+        const qint64 emphasis = run.format.property(InkAttribute::emphasis).toLongLong();
+        if (brush.style() == Qt::NoBrush && TextEmphasis(emphasis).contains(TextEmphasis::code)) {
+            QColor wash = colorOf(run.format);
+            wash.setAlphaF(0.09f);
+            brush = wash;
+        }
         if (brush.style() == Qt::NoBrush)
             continue;
         const qreal left = line.cursorToX(std::max(run.start, lineStart));
@@ -104,85 +100,136 @@ void InkLinePainter::drawLine(
             drawReplacement(line, run, from, to, origin);
             break;
         case InkRun::Kind::preedit:
-            drawPlain(line, from, to - from, colorOf(run.format), origin);
+            // Text still being composed is drawn as shaped, without impressions.
+            for (const QGlyphRun &glyphs : line.glyphRuns(from, to - from))
+                addRun(glyphs, colorOf(run.format), origin);
             drawDecorations(line, run, from, to, origin);
             break;
-        case InkRun::Kind::text: {
-            const QColor color = colorOf(run.format);
-            if (!m_ink.worn) {
-                drawPlain(line, from, to - from, color, origin);
-            } else {
-                const qreal pointSize = fontOf(run.format).pointSizeF();
-                // Alternate plain and inked stretches so that each costs one glyph query.
-                int at = from;
-                while (at < to) {
-                    const bool inkable = isInkable(text, at);
-                    int end = at + 1;
-                    while (end < to && isInkable(text, end) == inkable)
-                        ++end;
-                    if (inkable)
-                        drawInked(line, at, end - at, text, color, pointSize, origin);
-                    else
-                        drawPlain(line, at, end - at, color, origin);
-                    at = end;
-                }
-            }
+        case InkRun::Kind::text:
+            addText(line, from, to, text, colorOf(run.format), origin);
             drawDecorations(line, run, from, to, origin);
             break;
-        }
         }
     }
 }
 
-void InkLinePainter::drawPlain(
-    const QTextLine &line, int from, int length, const QColor &color, const QPointF &origin)
+void InkLinePainter::addText(
+    const QTextLine &line, int from, int to, QStringView text, const QColor &color, const QPointF &origin)
 {
-    m_painter->setPen(color);
-    const QList<QGlyphRun> glyphRuns = line.glyphRuns(from, length);
-    for (const QGlyphRun &run : glyphRuns)
-        m_painter->drawGlyphRun(origin, run);
-}
-
-void InkLinePainter::drawInked(const QTextLine &line, int from, int length, QStringView text,
-    const QColor &color, qreal pointSize, const QPointF &origin)
-{
-    const QList<QGlyphRun> glyphRuns = line.glyphRuns(from, length);
-    qsizetype glyphCount = 0;
-    for (const QGlyphRun &run : glyphRuns)
-        glyphCount += run.glyphIndexes().size();
-    // Letters map one to one onto glyphs only when the font shaped them so; otherwise the stretch
-    // is drawn as shaped.
-    if (glyphCount != length || glyphRuns.isEmpty()) {
-        drawPlain(line, from, length, color, origin);
+    if (!m_ink.worn) {
+        for (const QGlyphRun &glyphs : line.glyphRuns(from, to - from))
+            addRun(glyphs, color, origin);
         return;
     }
+    // Plain ASCII shapes one glyph per letter: one query for the whole run.
+    if (isAscii(text.mid(from, to - from)) && addLetters(line, from, to, text, color, origin))
+        return;
+    // Otherwise alternate ASCII stretches, which take impressions, and the rest.
+    int at = from;
+    while (at < to) {
+        const bool ascii = text[at].unicode() < 0x80 && (text[at] == u' ' || isInkable(text, at));
+        int end = at + 1;
+        while (
+            end < to && (text[end].unicode() < 0x80 && (text[end] == u' ' || isInkable(text, end))) == ascii)
+            ++end;
+        if (!ascii || !addLetters(line, at, end, text, color, origin)) {
+            for (const QGlyphRun &glyphs : line.glyphRuns(at, end - at))
+                addRun(glyphs, color, origin);
+        }
+        at = end;
+    }
+}
 
-    m_painter->setPen(color);
+bool InkLinePainter::addLetters(
+    const QTextLine &line, int from, int to, QStringView text, const QColor &color, const QPointF &origin)
+{
+    const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
+    qsizetype count = 0;
+    for (const QGlyphRun &run : runs) {
+        if (run.isRightToLeft())
+            return false;
+        count += run.glyphIndexes().size();
+    }
+    // Letters map one to one onto glyphs only when the font shaped them so.
+    if (count != to - from)
+        return false;
     int letter = from;
-    for (const QGlyphRun &run : glyphRuns) {
+    for (const QGlyphRun &run : runs) {
+        const QRawFont font = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        std::map<int, GlyphBucket> strokes;
-        std::map<int, GlyphBucket> smudges;
         for (qsizetype i = 0; i < glyphs.size(); ++i, ++letter) {
-            const Impression &ink = impression(text[letter].unicode(), pointSize);
-            const QPointF at = positions[i] + QPointF(ink.offsetX, ink.offsetY);
-            GlyphBucket &stroke = strokes[alphaKey(ink.opacity)];
-            stroke.glyphs.append(glyphs[i]);
-            stroke.positions.append(at);
-            if (ink.spread > 0) {
-                const double s = ink.spread;
-                GlyphBucket &smudge = smudges[alphaKey(ink.spreadOpacity)];
-                for (const QPointF shift :
-                    {QPointF(s, 0.12 * s), QPointF(-0.6 * s, 0.45 * s), QPointF(0.1 * s, -0.55 * s)}) {
-                    smudge.glyphs.append(glyphs[i]);
-                    smudge.positions.append(at + shift);
-                }
-            }
+            const char16_t unit = text[letter].unicode();
+            if (unit == u' ')
+                continue;
+            if (isInkable(text, letter))
+                addImpressed(font, glyphs[i], origin + positions[i], unit, color);
+            else
+                addGlyph(font, color.rgba(), glyphs[i], origin + positions[i]);
         }
-        drawBuckets(m_painter, run.rawFont(), smudges, origin);
-        drawBuckets(m_painter, run.rawFont(), strokes, origin);
     }
+    return true;
+}
+
+void InkLinePainter::addImpressed(
+    const QRawFont &font, quint32 glyph, QPointF position, char16_t unit, const QColor &color)
+{
+    const InkImpression &ink = impression(unit, font.pixelSize());
+    position += QPointF(ink.offsetX, ink.offsetY);
+    if (ink.spread > 0) {
+        const double s = ink.spread;
+        const QRgb smudge = withOpacity(color, ink.spreadOpacity);
+        addGlyph(font, smudge, glyph, position + QPointF(s, 0.12 * s));
+        addGlyph(font, smudge, glyph, position + QPointF(-0.6 * s, 0.45 * s));
+        addGlyph(font, smudge, glyph, position + QPointF(0.1 * s, -0.55 * s));
+    }
+    addGlyph(font, withOpacity(color, ink.opacity), glyph, position);
+}
+
+void InkLinePainter::addRun(const QGlyphRun &run, const QColor &color, const QPointF &origin)
+{
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        addGlyph(font, color.rgba(), glyphs[i], origin + positions[i]);
+}
+
+void InkLinePainter::addGlyph(const QRawFont &font, QRgb color, quint32 glyph, const QPointF &position)
+{
+    int fontIndex = 0;
+    while (fontIndex < int(m_fonts.size()) && !(m_fonts[fontIndex] == font))
+        ++fontIndex;
+    if (fontIndex == int(m_fonts.size()))
+        m_fonts.push_back(font);
+    const quint64 key = (quint64(fontIndex) << 32) | color;
+    auto it = m_batchIndex.find(key);
+    if (it == m_batchIndex.end()) {
+        it = m_batchIndex.insert(key, qsizetype(m_batches.size()));
+        m_batches.push_back({fontIndex, color, {}, {}});
+    }
+    Batch &batch = m_batches[*it];
+    batch.glyphs.append(glyph);
+    batch.positions.append(position);
+}
+
+void InkLinePainter::flush()
+{
+    for (const Batch &batch : m_batches) {
+        QGlyphRun run;
+        run.setRawFont(m_fonts[batch.font]);
+        run.setGlyphIndexes(batch.glyphs);
+        run.setPositions(batch.positions);
+        m_painter->setPen(QColor::fromRgba(batch.color));
+        m_painter->drawGlyphRun(QPointF(0, 0), run);
+    }
+    m_batches.clear();
+    m_batchIndex.clear();
+    for (const auto &[segment, pen] : m_decorations) {
+        m_painter->setPen(pen);
+        m_painter->drawLine(segment);
+    }
+    m_decorations.clear();
 }
 
 void InkLinePainter::drawReplacement(
@@ -208,7 +255,7 @@ void InkLinePainter::drawElement(const QTextLine &line, const InkRun &run, const
         return;
     const qreal x = line.cursorToX(run.start);
     const qreal baseline = line.y() + line.ascent();
-    // A whole-line element fills its line; any other stands on the baseline.
+    // A table row fills its line; a picture stands on the baseline.
     const bool fillsLine = run.element->kind() == InkPaperElement::Kind::row;
     const qreal top = fillsLine ? line.y() + (line.height() - size.height()) / 2 : baseline - size.height();
     m_painter->save();
@@ -229,14 +276,15 @@ void InkLinePainter::drawDecorations(
     const qreal left = origin.x() + line.cursorToX(from);
     const qreal right = origin.x() + line.cursorToX(to);
     const qreal baseline = origin.y() + line.y() + line.ascent();
-    QPen pen(colorOf(format), std::max(metrics.lineWidth(), 1.0));
-    m_painter->setPen(pen);
-    if (underline)
-        m_painter->drawLine(QPointF(left, baseline + metrics.underlinePos()),
-            QPointF(right, baseline + metrics.underlinePos()));
-    if (strike)
-        m_painter->drawLine(QPointF(left, baseline - metrics.strikeOutPos()),
-            QPointF(right, baseline - metrics.strikeOutPos()));
+    const QPen pen(colorOf(format), std::max(metrics.lineWidth(), 1.0));
+    if (underline) {
+        const qreal y = baseline + metrics.underlinePos();
+        m_decorations.emplace_back(QLineF(left, y, right, y), pen);
+    }
+    if (strike) {
+        const qreal y = baseline - metrics.strikeOutPos();
+        m_decorations.emplace_back(QLineF(left, y, right, y), pen);
+    }
 }
 
 QColor InkLinePainter::colorOf(const QTextCharFormat &format) const
@@ -254,16 +302,13 @@ QFont InkLinePainter::fontOf(const QTextCharFormat &format) const
     return format.font().resolve(m_ink.defaultFont);
 }
 
-const InkLinePainter::Impression &InkLinePainter::impression(char16_t unit, qreal pointSize)
+const InkImpression &InkLinePainter::impression(char16_t unit, qreal pixelSize)
 {
-    const quint64 key = (quint64(unit) << 32) | quint64(std::lround(std::max(pointSize, 0.0) * 64));
+    const quint64 key = (quint64(unit) << 32) | quint64(std::lround(std::max(pixelSize, 0.0) * 64));
     auto it = m_impressions.find(key);
-    if (it != m_impressions.end())
-        return *it;
-    // Provisional per-letter jitter until the shared impression model is wired in.
-    const quint32 h = quint32(unit) * 2654435761u;
-    const double v = double((h >> 8) % 101) / 100;
-    Impression ink {0.82 + 0.18 * v * m_ink.buildup, ((int(h >> 16) % 7) - 3) * 0.03,
-        ((int(h >> 20) % 7) - 3) * 0.06, (h % 100) < 24 ? 0.4 * m_ink.buildup : 0.0, 0.3};
-    return *m_impressions.insert(key, ink);
+    if (it == m_impressions.end()) {
+        // Every occurrence of a letter in one size strikes alike: the index is always 0.
+        it = m_impressions.emplace(key, InkImpression(0, unit, m_ink.buildup, pixelSize)).first;
+    }
+    return it->second;
 }

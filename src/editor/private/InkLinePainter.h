@@ -1,19 +1,31 @@
 #pragma once
 
 #include "InkBlockRuns.h"
+#include "InkImpression.h"
 
 #include <QColor>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QLineF>
+#include <QPen>
+#include <QRawFont>
 #include <QTextLine>
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
-/// Draws the text of one laid-out line the way the ink layout shows it: printable ASCII letters
+/// Draws the text of laid-out lines the way the ink layout shows it: printable ASCII letters
 /// each with its own ink impression, everything else plainly, hidden characters not at all,
 /// replacement characters as their stand-in glyph, paper elements by themselves, then the
 /// decorations (underline, strike-through, preedit underline) that glyph runs do not carry.
+///
+/// Glyphs are collected, not drawn at once: every glyph of one font in one ink and one opacity
+/// goes into a single draw call when `flush()` runs, so a screenful of inked text costs a few
+/// dozen calls rather than one per letter.
 class InkLinePainter {
 public:
     struct Ink {
@@ -25,38 +37,49 @@ public:
     };
 
     InkLinePainter(QPainter *painter, const Ink &ink);
+    ~InkLinePainter();
 
-    /// Draws `line` of a block laid out at `origin` (document coordinates). `text` is the layout's
-    /// text (the block's text with any preedit text in place) and `runs` its runs.
+    /// Collects `line` of a block laid out at `origin` (document coordinates). `text` is the
+    /// layout's text (the block's text with any preedit text in place) and `runs` its runs.
+    /// Elements, replacements and decorations are drawn at once; glyphs wait for `flush()`.
     void drawLine(const QTextLine &line, QStringView text, const QList<InkRun> &runs, const QPointF &origin);
-
-    /// Fills the character backgrounds of `runs` on `line`.
+    /// Fills the character backgrounds of `runs` on `line` (at once).
     void drawBackgrounds(const QTextLine &line, const QList<InkRun> &runs, const QPointF &origin);
+    /// Draws the collected glyphs.
+    void flush();
 
     /// Whether a character is drawn with an impression: printable ASCII but space, a composed
     /// sequence of its own (no combining mark follows).
     static bool isInkable(QStringView text, int index);
 
 private:
-    struct Impression {
-        double opacity;
-        double offsetX;
-        double offsetY;
-        double spread;
-        double spreadOpacity;
+    struct Batch {
+        int font;
+        QRgb color;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
     };
 
-    void drawPlain(const QTextLine &line, int from, int length, const QColor &color, const QPointF &origin);
-    void drawInked(const QTextLine &line, int from, int length, QStringView text, const QColor &color,
-        qreal pointSize, const QPointF &origin);
+    void addGlyph(const QRawFont &font, QRgb color, quint32 glyph, const QPointF &position);
+    void addRun(const QGlyphRun &run, const QColor &color, const QPointF &origin);
+    void addText(const QTextLine &line, int from, int to, QStringView text, const QColor &color,
+        const QPointF &origin);
+    bool addLetters(const QTextLine &line, int from, int to, QStringView text, const QColor &color,
+        const QPointF &origin);
+    void addImpressed(
+        const QRawFont &font, quint32 glyph, QPointF position, char16_t unit, const QColor &color);
     void drawReplacement(const QTextLine &line, const InkRun &run, int from, int to, const QPointF &origin);
     void drawElement(const QTextLine &line, const InkRun &run, const QPointF &origin);
     void drawDecorations(const QTextLine &line, const InkRun &run, int from, int to, const QPointF &origin);
     QColor colorOf(const QTextCharFormat &format) const;
     QFont fontOf(const QTextCharFormat &format) const;
-    const Impression &impression(char16_t unit, qreal pointSize);
+    const InkImpression &impression(char16_t unit, qreal pixelSize);
 
     QPainter *m_painter;
     Ink m_ink;
-    QHash<quint64, Impression> m_impressions;
+    std::unordered_map<quint64, InkImpression> m_impressions;
+    std::vector<std::pair<QLineF, QPen>> m_decorations;
+    std::vector<QRawFont> m_fonts;
+    QHash<quint64, qsizetype> m_batchIndex; // (font, color) -> index into m_batches
+    std::vector<Batch> m_batches;
 };
