@@ -1,6 +1,7 @@
 #include "InkLayoutManager.h"
 
 #include "InkAttribute.h"
+#include "PaperRollProjection.h"
 #include "private/InkBlockHeights.h"
 #include "private/InkBlockRuns.h"
 #include "private/InkLinePainter.h"
@@ -642,6 +643,11 @@ QTextLine InkLayoutManager::lineAtY(const QTextLayout *layout, qreal y) const
 
 int InkLayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
 {
+    return flatHitTest(unprojectedPoint(point), accuracy);
+}
+
+int InkLayoutManager::flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
     const QTextBlock block = blockAtY(point.y());
     if (!block.isValid())
         return accuracy == Qt::FuzzyHit ? 0 : -1;
@@ -741,21 +747,37 @@ std::optional<PaperHit> InkLayoutManager::paperElement(const QPointF &point) con
 
 void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
 {
+    const std::optional<RollGeometry> roll = rollGeometry();
     QRectF clip = context.clip.isValid() ? context.clip : m_visibleRect;
+    if (roll) {
+        // On the rolled paper the visible band decides what is drawn: the clip and the lines that
+        // curl away above it.
+        clip = QRectF(roll->clip.left(), roll->clip.top() - roll->projection.bendHeight(), roll->clip.width(),
+            roll->projection.bendHeight() + roll->clip.height());
+    }
     if (!clip.isValid())
         clip = QRectF(QPointF(0, 0), documentSize());
+
+    InkLinePainter::Ink ink;
+    ink.worn = m_wornInk;
+    ink.buildup = m_inkBuildup;
+    ink.defaultColor = context.palette.color(QPalette::Text);
+    ink.defaultFont = document()->defaultFont();
+    ink.availableWidth = std::max(containerWidth() - 1, 1.0);
+    InkLinePainter linePainter(painter, ink);
     for (QTextBlock block = blockAtY(clip.top()); block.isValid(); block = block.next()) {
         const QRectF rect = rectOf(block);
         if (rect.top() > clip.bottom())
             break;
         if (rect.bottom() >= clip.top())
-            drawBlock(painter, block, context);
+            drawBlock(painter, linePainter, block, context, roll);
     }
+    linePainter.flush();
     drawCaret(painter, context);
 }
 
-void InkLayoutManager::drawBlock(
-    QPainter *painter, const QTextBlock &block, const PaintContext &context) const
+void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
+    const PaintContext &context, const std::optional<RollGeometry> &roll) const
 {
     const QRectF rect = rectOf(block);
     const QTextLayout *layout = block.layout();
@@ -765,20 +787,20 @@ void InkLayoutManager::drawBlock(
     if (!layout->preeditAreaText().isEmpty())
         text.insert(layout->preeditAreaPosition(), layout->preeditAreaText());
 
-    InkLinePainter::Ink ink;
-    ink.worn = m_wornInk;
-    ink.buildup = m_inkBuildup;
-    ink.defaultColor = context.palette.color(QPalette::Text);
-    ink.defaultFont = document()->defaultFont();
-    ink.availableWidth = std::max(containerWidth() - 1, 1.0);
-    InkLinePainter linePainter(painter, ink);
-
     const int blockStart = block.position();
     const int blockEnd = blockStart + block.length();
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         const int lineStart = line.textStart();
         const int lineEnd = lineStart + line.textLength();
+        if (roll) {
+            const QRectF band(0, rect.top() + line.y(), rect.width(), line.height() + m_lineSpacing);
+            const std::optional<QTransform> transform = rollTransform(*roll, band);
+            if (!transform)
+                continue;
+            painter->save();
+            painter->setTransform(*transform, true);
+        }
         for (const Selection &selection : context.selections) {
             const int start = selection.cursor.selectionStart();
             const int end = selection.cursor.selectionEnd();
@@ -811,6 +833,11 @@ void InkLayoutManager::drawBlock(
         }
         linePainter.drawBackgrounds(line, runs, origin);
         linePainter.drawLine(line, text, runs, origin);
+        if (roll) {
+            // Each rolled line has a transform of its own.
+            linePainter.flush();
+            painter->restore();
+        }
     }
 }
 
@@ -838,5 +865,122 @@ void InkLayoutManager::drawCaret(QPainter *painter, const PaintContext &context)
     }
     if (caret.isEmpty())
         return;
+    caret = projectedRect(caret);
     painter->fillRect(caret, m_caretColor.isValid() ? m_caretColor : context.palette.color(QPalette::Text));
+}
+
+// ----------------------------------------------------------------------------------------------
+// The rolled paper
+
+void InkLayoutManager::setPaperRollEnabled(bool enabled)
+{
+    if (m_paperRollEnabled == enabled)
+        return;
+    m_paperRollEnabled = enabled;
+    emitUpdateFrom(0);
+}
+
+std::optional<InkLayoutManager::RollGeometry> InkLayoutManager::rollGeometry() const
+{
+    if (!m_paperRollEnabled || m_visibleRect.width() <= 0 || m_visibleRect.height() <= 0)
+        return std::nullopt;
+    return RollGeometry {PaperRollProjection(m_visibleRect.width(), m_visibleRect.height()), m_visibleRect,
+        QPointF(m_horizontalInset, m_topInset)};
+}
+
+namespace {
+
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0;
+}
+
+} // namespace
+
+std::optional<QTransform> InkLayoutManager::rollTransform(const RollGeometry &roll, const QRectF &band) const
+{
+    const double top = band.top() - roll.clip.top();
+    const double bottom = band.bottom() - roll.clip.top();
+    if (!std::isfinite(bottom) || band.height() <= 0)
+        return std::nullopt;
+    const double projectedTop = std::isfinite(top) ? roll.projection.projectY(top) : 0;
+    const double projectedBottom = roll.projection.projectY(bottom);
+    if (projectedBottom <= 0 || projectedTop >= roll.clip.height())
+        return std::nullopt;
+    const double scaleY = std::max((projectedBottom - projectedTop) / band.height(), 0.001);
+    const double scaleX = roll.projection.horizontalScale(finiteOrZero((top + bottom) / 2));
+    const double width = roll.projection.width();
+    QTransform transform;
+    transform.translate(width * 0.5 * (1 - scaleX), projectedTop + roll.clip.top() - scaleY * band.top());
+    transform.scale(scaleX, scaleY);
+    return transform;
+}
+
+std::optional<QRectF> InkLayoutManager::rawLine(const QPointF &point) const
+{
+    // The flat line band under a point, in container coordinates.
+    const QTextBlock block = blockAtY(point.y());
+    if (!block.isValid())
+        return std::nullopt;
+    const QRectF rect = rectOf(block);
+    const QTextLine line = lineAtY(block.layout(), point.y() - rect.top());
+    if (!line.isValid())
+        return std::nullopt;
+    return QRectF(0, rect.top() + line.y() - m_topInset, containerWidth(), line.height() + m_lineSpacing);
+}
+
+QRectF InkLayoutManager::projectedRect(const QRectF &rect, std::optional<QRectF> containerLine) const
+{
+    const std::optional<RollGeometry> roll = rollGeometry();
+    if (!roll)
+        return rect;
+    const PaperRollProjection &projection = roll->projection;
+    const QRectF &clip = roll->clip;
+    const QPointF origin = roll->origin;
+    const std::optional<QRectF> line = containerLine ? containerLine : rawLine(rect.center());
+    const double width = projection.width();
+    if (line && line->height() > 0) {
+        const double top = origin.y() + line->top() - clip.top();
+        const double bottom = origin.y() + line->bottom() - clip.top();
+        const double projectedTop = std::isfinite(top) ? projection.projectY(top) : 0;
+        const double projectedBottom = std::isfinite(bottom) ? projection.projectY(bottom) : 0;
+        const double scaleY = std::max((projectedBottom - projectedTop) / line->height(), 0.001);
+        const double scaleX = projection.horizontalScale(finiteOrZero((top + bottom) / 2));
+        return QRectF(width / 2 + scaleX * (rect.left() - width / 2),
+            clip.top() + projectedTop + scaleY * (rect.top() - origin.y() - line->top()),
+            scaleX * rect.width(), scaleY * rect.height());
+    }
+    const double yTop = rect.top() - clip.top();
+    const double yBottom = rect.bottom() - clip.top();
+    const double xs[] = {projection.projectX(rect.left(), yTop), projection.projectX(rect.right(), yTop),
+        projection.projectX(rect.left(), yBottom), projection.projectX(rect.right(), yBottom)};
+    const double left = *std::min_element(std::begin(xs), std::end(xs));
+    const double right = *std::max_element(std::begin(xs), std::end(xs));
+    const double projectedTop = std::isfinite(yTop) ? projection.projectY(yTop) : 0;
+    const double projectedBottom = std::isfinite(yBottom) ? projection.projectY(yBottom) : 0;
+    return QRectF(left, clip.top() + projectedTop, right - left, projectedBottom - projectedTop);
+}
+
+QPointF InkLayoutManager::unprojectedPoint(const QPointF &point) const
+{
+    const std::optional<RollGeometry> roll = rollGeometry();
+    if (!roll)
+        return point;
+    const PaperRollProjection &projection = roll->projection;
+    const QRectF &clip = roll->clip;
+    const QPointF origin = roll->origin;
+    const double row = projection.unprojectY(point.y() - clip.top());
+    const QPointF estimate(projection.unprojectX(point.x(), row), row + clip.top());
+    const std::optional<QRectF> line = rawLine(estimate);
+    if (!line || line->height() <= 0)
+        return estimate;
+    const double width = projection.width();
+    const double top = origin.y() + line->top() - clip.top();
+    const double bottom = origin.y() + line->bottom() - clip.top();
+    const double projectedTop = std::isfinite(top) ? projection.projectY(top) : 0;
+    const double projectedBottom = std::isfinite(bottom) ? projection.projectY(bottom) : 0;
+    const double scaleY = std::max((projectedBottom - projectedTop) / line->height(), 0.001);
+    const double scaleX = projection.horizontalScale(finiteOrZero((top + bottom) / 2));
+    return QPointF(width / 2 + (point.x() - width / 2) / scaleX,
+        origin.y() + line->top() + (point.y() - clip.top() - projectedTop) / scaleY);
 }

@@ -2,18 +2,21 @@
 
 #include "InkBlockStyle.h"
 #include "InkPaperElement.h"
+#include "PaperRollProjection.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
 #include <QTextOption>
 #include <QTimer>
+#include <QTransform>
 
 #include <array>
 #include <memory>
 #include <optional>
 
 class InkBlockHeights;
+class InkLinePainter;
 struct InkRun;
 class QFontMetricsF;
 class QTextLine;
@@ -40,6 +43,11 @@ public:
     /// The ink buildup of every impression (0 to 1).
     double inkBuildup() const { return m_inkBuildup; }
     void setInkBuildup(double buildup);
+    /// The paper curls away over a platen near the top of the view: lines there are drawn
+    /// squashed and narrowed, and points and rectangles map between that picture and the flat
+    /// layout.
+    bool paperRollEnabled() const { return m_paperRollEnabled; }
+    void setPaperRollEnabled(bool enabled);
     /// Input-method text is being composed: the composed letters are drawn plainly.
     bool composing() const { return m_composing; }
     void setComposing(bool composing);
@@ -86,6 +94,21 @@ public:
     /// paper styling over it.
     QTextCharFormat formatAt(int position) const;
 
+    /// The geometry of the rolled paper: the projection made for the visible size, the visible
+    /// rectangle and the text container's origin. None with the roll off or nothing visible.
+    struct RollGeometry {
+        PaperRollProjection projection;
+        QRectF clip;
+        QPointF origin;
+    };
+    std::optional<RollGeometry> rollGeometry() const;
+    /// Where a rectangle of the flat layout is drawn on the rolled paper (document coordinates).
+    /// `containerLine` is the line band it belongs to, in container coordinates; by default the
+    /// line under its centre. Unchanged with the roll off.
+    QRectF projectedRect(const QRectF &rect, std::optional<QRectF> containerLine = std::nullopt) const;
+    /// The flat layout point under a point seen on the rolled paper. Unchanged with the roll off.
+    QPointF unprojectedPoint(const QPointF &point) const;
+
     /// The paper element drawn under a point (document coordinates), separators excepted.
     std::optional<PaperHit> paperElement(const QPointF &point) const;
 
@@ -119,7 +142,11 @@ private:
     QTextBlock blockAtY(qreal y) const;
     QRectF rectOf(const QTextBlock &block) const;
     QTextLine lineAtY(const QTextLayout *layout, qreal y) const;
-    void drawBlock(QPainter *painter, const QTextBlock &block, const PaintContext &context) const;
+    void drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
+        const PaintContext &context, const std::optional<RollGeometry> &roll) const;
+    std::optional<QTransform> rollTransform(const RollGeometry &roll, const QRectF &band) const;
+    std::optional<QRectF> rawLine(const QPointF &point) const;
+    int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;
     void drawCaret(QPainter *painter, const PaintContext &context) const;
     void layoutInBackground();
     void scheduleSizeCheck() const;
@@ -130,6 +157,7 @@ private:
     bool m_wornInk = true;
     double m_inkBuildup = 0.55;
     bool m_composing = false;
+    bool m_paperRollEnabled = false;
     qreal m_horizontalInset = 0;
     qreal m_topInset = 0;
     qreal m_lineSpacing = 0;

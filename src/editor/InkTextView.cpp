@@ -2,7 +2,10 @@
 
 #include "InkAttribute.h"
 #include "InkLayoutManager.h"
+#include "LetterFormatting.h"
+#include "LetterSelection.h"
 #include "MarkdownTaskCheckboxTag.h"
+#include "Page.h"
 #include "WendleLetterStrike.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,6 +14,8 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+
+#include <memory>
 
 namespace {
 
@@ -327,7 +332,7 @@ QVariant InkTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 
 QRectF InkTextView::drawnCaretRect(int position) const
 {
-    const QRectF rect = m_layout->caretRect(position);
+    const QRectF rect = m_layout->projectedRect(m_layout->caretRect(position));
     return rect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
 }
 
@@ -384,12 +389,14 @@ bool InkTextView::toggleTaskCheckbox(const QPointF &point)
     if (!tag || tag->toggleLocation < 1 || tag->toggleLength < 1
         || tag->toggleLocation + tag->toggleLength >= document()->characterCount())
         return false;
-    // The box is drawn over the opening bracket and the two characters after it.
+    // The box is drawn over the opening bracket and the two characters after it; compare on the
+    // flat layout.
+    const QPointF flat = m_layout->unprojectedPoint(point);
     const QRectF first = m_layout->caretRect(tag->toggleLocation - 1);
     const QRectF last = m_layout->caretRect(tag->toggleLocation + 2);
     QRectF box(first.left(), first.top(), std::max(last.left() - first.left(), 0.0), first.height());
     box.adjust(-8, -4, 8, 4);
-    if (!box.contains(point))
+    if (!box.contains(flat))
         return false;
 
     const int anchor = textCursor().anchor();
@@ -412,6 +419,15 @@ bool InkTextView::toggleTaskCheckbox(const QPointF &point)
     setTextCursor(restored);
     verticalScrollBar()->setValue(scroll);
     return true;
+}
+
+void InkTextView::paintEvent(QPaintEvent *event)
+{
+    // On the rolled paper a change anywhere may move every line, and the caret is not drawn
+    // where the text control thinks it is.
+    if (m_layout->rollGeometry() && event->rect() != viewport()->rect())
+        viewport()->update();
+    QTextEdit::paintEvent(event);
 }
 
 void InkTextView::wheelEvent(QWheelEvent *event)
@@ -444,19 +460,129 @@ void InkTextView::updateVisibleRect()
 // ----------------------------------------------------------------------------------------------
 // Clipboard and drops
 
+QMimeData *InkTextView::createMimeDataFromSelection() const
+{
+    if (m_usesMarkdownSource) {
+        // Markdown source travels as plain text only.
+        auto *mime = new QMimeData;
+        QString text = textCursor().selectedText();
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        mime->setText(text);
+        return mime;
+    }
+    // Qt's own selection data lists only its own formats, so copy them beside ours.
+    auto *mime = new QMimeData;
+    if (const std::optional<QByteArray> data = encodedSelection())
+        mime->setData(LetterSelection::mimeType(), *data);
+    const std::unique_ptr<QMimeData> base(QTextEdit::createMimeDataFromSelection());
+    for (const QString &format : base->formats())
+        mime->setData(format, base->data(format));
+    return mime;
+}
+
 bool InkTextView::canInsertFromMimeData(const QMimeData *source) const
 {
-    if (m_usesMarkdownSource && canDropImages && canDropImages(source))
-        return true;
-    return QTextEdit::canInsertFromMimeData(source);
+    if (m_usesMarkdownSource)
+        return source->hasText() || (canDropImages && canDropImages(source));
+    return source->hasFormat(LetterSelection::mimeType()) || source->hasHtml() || source->hasText();
 }
 
 void InkTextView::insertFromMimeData(const QMimeData *source)
 {
-    if (m_usesMarkdownSource && onDropImages && onDropImages(source, false))
+    if (m_usesMarkdownSource) {
+        if (onDropImages && onDropImages(source, false))
+            return;
+        if (source->hasText()) {
+            // An edit block of its own, or Qt would merge the paste into the typing before it.
+            breakUndoCoalescing();
+            QTextCursor cursor = textCursor();
+            cursor.beginEditBlock();
+            cursor.insertText(source->text());
+            cursor.endEditBlock();
+            setTextCursor(cursor);
+            breakUndoCoalescing();
+        }
         return;
+    }
+    if (source->hasFormat(LetterSelection::mimeType())
+        && decodeSelection(source->data(LetterSelection::mimeType())))
+        return;
+    if (source->hasHtml()) {
+        // Rich text from other programs keeps the emphasis a letter can hold, nothing else.
+        QTextDocument rich;
+        rich.setHtml(source->html());
+        QString text = rich.toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        QList<TextFormatRun> runs;
+        for (QTextBlock block = rich.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                TextEmphasis emphasis;
+                if (format.fontWeight() >= QFont::Bold)
+                    emphasis |= TextEmphasis::bold;
+                if (format.fontItalic())
+                    emphasis |= TextEmphasis::italic;
+                if (format.fontUnderline())
+                    emphasis |= TextEmphasis::underline;
+                if (format.fontStrikeOut())
+                    emphasis |= TextEmphasis::strikethrough;
+                if (!emphasis.isEmpty())
+                    runs.append(TextFormatRun(it.fragment().position(), it.fragment().length(), emphasis));
+            }
+        }
+        insertLetterText(text, Page::validated(runs, text));
+        return;
+    }
+    if (source->hasText())
+        insertLetterText(source->text(), {});
+}
+
+std::optional<QByteArray> InkTextView::encodedSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return std::nullopt;
+    LetterSelection selection;
+    selection.text = cursor.selectedText();
+    selection.text.replace(QChar::ParagraphSeparator, u'\n');
+    const int start = cursor.selectionStart();
+    for (const TextFormatRun &run : LetterFormatting::runs(*document())) {
+        const qint64 from = std::max<qint64>(run.location, start);
+        const qint64 to = std::min<qint64>(run.location + run.length, cursor.selectionEnd());
+        if (from < to)
+            selection.formatting.append(TextFormatRun(from - start, to - from, run.emphasis));
+    }
+    return encodeLetterSelection(selection);
+}
+
+bool InkTextView::decodeSelection(const QByteArray &data)
+{
+    const std::optional<LetterSelection> selection = decodeLetterSelection(data);
+    if (!selection)
+        return false;
+    insertLetterText(selection->text, Page::validated(selection->formatting, selection->text));
+    return true;
+}
+
+void InkTextView::insertLetterText(const QString &text, const QList<TextFormatRun> &runs)
+{
     breakUndoCoalescing();
-    QTextEdit::insertFromMimeData(source);
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const int start = cursor.position();
+    cursor.insertText(text, QTextCharFormat());
+    const int end = cursor.position();
+    for (const TextFormatRun &run : runs) {
+        QTextCursor styled(document());
+        styled.setPosition(start + int(run.location));
+        styled.setPosition(start + int(run.location + run.length), QTextCursor::KeepAnchor);
+        styled.setCharFormat(LetterFormatting::attributes(run.emphasis));
+    }
+    cursor.endEditBlock();
+    cursor.setPosition(end);
+    setTextCursor(cursor);
+    breakUndoCoalescing();
 }
 
 void InkTextView::dragEnterEvent(QDragEnterEvent *event)

@@ -4,6 +4,7 @@
 #include "InkPaperElement.h"
 #include "KeySoundFilter.h"
 #include "StrokeKind.h"
+#include "TextFormatRun.h"
 
 #include <QTextEdit>
 
@@ -35,6 +36,11 @@ public:
     bool usesMarkdownSource() const { return m_usesMarkdownSource; }
     void setUsesMarkdownSource(bool markdown);
 
+    /// The plain paper look (font, ink) that styled text starts from; the editor sets it with the
+    /// preferences.
+    QTextCharFormat baseFormat() const { return m_baseFormat; }
+    void setBaseFormat(const QTextCharFormat &format) { m_baseFormat = format; }
+
     /// True only while a key press without Ctrl or Meta is being handled in Markdown mode.
     bool typingStrike() const { return m_typingStrike; }
     /// True while the view performs an edit of its own (typing, deleting).
@@ -52,6 +58,20 @@ public:
     void insertTyped(const QString &text, bool composed = false);
     /// The next typed text starts a new undo step.
     void breakUndoCoalescing();
+    /// The clipboard and drops. Markdown mode exchanges plain text only (pictures go to
+    /// `onDropImages`); letter mode writes the private letter format beside Qt's own and reads it
+    /// first, then rich text (keeping only emphasis), then plain text.
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+    /// Letter mode: the selection with its emphasis in the clipboard's coded form, or none when
+    /// nothing is selected.
+    std::optional<QByteArray> encodedSelection() const;
+    /// Letter mode: pastes a coded letter selection over the selection as one undo step, its runs
+    /// checked against its text as a page checks them. Answers whether it decoded.
+    bool decodeSelection(const QByteArray &data);
+
     /// Undo and redo through the view, so that the editor knows they are running.
     void undoEdit();
     void redoEdit();
@@ -86,11 +106,10 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
-    bool canInsertFromMimeData(const QMimeData *source) const override;
-    void insertFromMimeData(const QMimeData *source) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -105,10 +124,12 @@ private:
     std::optional<QRectF> insertionRect(int position) const;
     bool handlePaperClick(QMouseEvent *event);
     bool toggleTaskCheckbox(const QPointF &point);
+    void insertLetterText(const QString &text, const QList<TextFormatRun> &runs);
 
     InkLayoutManager *m_layout = nullptr;
     WendleLetterStrike *m_strike = nullptr;
     KeySoundFilter m_soundKeys;
+    QTextCharFormat m_baseFormat;
     bool m_usesMarkdownSource = false;
     bool m_typingStrike = false;
     bool m_performingNativeEdit = false;
