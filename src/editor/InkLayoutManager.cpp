@@ -99,13 +99,23 @@ void InkLayoutManager::setLineSpacing(qreal spacing)
 
 qreal InkLayoutManager::defaultLineHeight() const
 {
-    QTextLayout probe(QStringLiteral("x"), document()->defaultFont(), paintDevice());
-    probe.beginLayout();
-    QTextLine line = probe.createLine();
-    line.setLeadingIncluded(true);
-    line.setLineWidth(1000);
-    probe.endLayout();
-    return std::round(line.height() + m_lineSpacing);
+    const QFont font = document()->defaultFont();
+    if (m_lineHeightFont != font || m_lineHeight < 0) {
+        QTextLayout probe(QStringLiteral("x"), font, paintDevice());
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        line.setLeadingIncluded(true);
+        line.setLineWidth(1000);
+        probe.endLayout();
+        m_lineHeightFont = font;
+        m_lineHeight = line.height();
+    }
+    return m_lineHeight;
+}
+
+qreal InkLayoutManager::defaultBandHeight() const
+{
+    return std::round(defaultLineHeight() + m_lineSpacing);
 }
 
 void InkLayoutManager::setCaretColor(const QColor &color)
@@ -502,7 +512,7 @@ double InkLayoutManager::estimatedHeight(const QTextBlock &block) const
     const double perLine = std::max(std::floor(containerWidth() / cachedAdvance), 1.0);
     const double lines = std::max(std::ceil((block.length() - 1) / perLine), 1.0);
     const InkBlockStyle &style = InkBlockRuns::style(block);
-    return lines * std::max(defaultLineHeight(), 1.0) + style.spacingBefore + style.spacingAfter;
+    return lines * std::max(defaultBandHeight(), 1.0) + style.spacingBefore + style.spacingAfter;
 }
 
 void InkLayoutManager::ensureLaidOut()
@@ -675,7 +685,7 @@ QRectF InkLayoutManager::caretRect(int position) const
     const QTextLine line = layout->lineForTextPosition(at);
     const qreal width = std::max(property("cursorWidth").toReal(), 1.0);
     if (!line.isValid())
-        return QRectF(rect.left(), rect.top(), width, defaultLineHeight() - m_lineSpacing);
+        return QRectF(rect.left(), rect.top(), width, defaultLineHeight());
     return QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(), width, line.height());
 }
 

@@ -61,7 +61,7 @@ public:
     /// Space added below every line (the paper's line spacing).
     void setLineSpacing(qreal spacing);
     qreal lineSpacing() const { return m_lineSpacing; }
-    /// Height of one line of the document's default font, line spacing included.
+    /// Height of one line of the document's default font, without the line spacing.
     qreal defaultLineHeight() const;
     void setCaretColor(const QColor &color);
 
@@ -139,6 +139,7 @@ private:
     qreal layoutBlock(const QTextBlock &block) const;
     void ensureExact(const QTextBlock &block) const;
     double estimatedHeight(const QTextBlock &block) const;
+    qreal defaultBandHeight() const;
     QTextBlock blockAtY(qreal y) const;
     QRectF rectOf(const QTextBlock &block) const;
     QTextLine lineAtY(const QTextLayout *layout, qreal y) const;
@@ -173,6 +174,8 @@ private:
     std::array<int, 3> m_announcedChange {-1, -1, -1};
 
     mutable quint64 m_blockLayouts = 0;
+    mutable QFont m_lineHeightFont;
+    mutable qreal m_lineHeight = -1;
     mutable bool m_sizeCheckQueued = false;
     QSizeF m_lastSize;
     QTimer m_backgroundLayout;

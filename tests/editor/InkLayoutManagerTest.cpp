@@ -336,3 +336,50 @@ TEST(InkLayoutManager, draws_hidden_characters_not_at_all_and_plain_text_without
     view->inkLayout()->setWornInk(true);
     EXPECT_NE(render(*view), plain);
 }
+
+TEST(InkLayoutManager, the_rolled_paper_maps_points_back_onto_the_lines_it_drew_them_from)
+{
+    QString text;
+    for (int i = 0; i < 80; ++i)
+        text += QStringLiteral("line %1 of the roll\n").arg(i);
+    auto view = makeView(text);
+    InkLayoutManager *layout = view->inkLayout();
+    layout->ensureLaidOut();
+    view->verticalScrollBar()->setValue(600);
+    const QRectF visible = layout->visibleRect();
+    ASSERT_EQ(visible.top(), 600);
+
+    // With the roll off every mapping is the identity.
+    const QRectF flat = layout->caretRect(view->document()->findBlockByNumber(25).position() + 3);
+    EXPECT_EQ(layout->projectedRect(flat), flat);
+    EXPECT_EQ(layout->unprojectedPoint(QPointF(120, 640)), QPointF(120, 640));
+
+    layout->setPaperRollEnabled(true);
+    ASSERT_TRUE(layout->rollGeometry().has_value());
+    const double bend = layout->rollGeometry()->projection.bendHeight();
+    int checked = 0;
+    for (int number = 0; number < 80; ++number) {
+        const QTextBlock block = view->document()->findBlockByNumber(number);
+        const QRectF line = layout->lineRect(block.position());
+        const double top = line.top() - visible.top();
+        if (top < -bend || top > visible.height())
+            continue;
+        // A point in the middle of a line, as drawn, unprojects into that same line.
+        const QRectF caret = layout->caretRect(block.position() + 4);
+        const QRectF drawn = layout->projectedRect(caret);
+        const QPointF back = layout->unprojectedPoint(drawn.center());
+        EXPECT_GE(back.y(), line.top() - 0.5) << "line " << number;
+        EXPECT_LE(back.y(), line.bottom() + 0.5) << "line " << number;
+        EXPECT_NEAR(back.x(), caret.center().x(), 0.5) << "line " << number;
+        EXPECT_EQ(layout->hitTest(drawn.center() + QPointF(0.5, 0), Qt::FuzzyHit), block.position() + 4)
+            << "line " << number;
+        // Lines curl up and narrow above the bend; below it they are drawn flat.
+        if (top + line.height() < bend - 1) {
+            EXPECT_LT(drawn.height(), caret.height()) << "line " << number;
+        } else if (top > bend) {
+            EXPECT_NEAR(drawn.top(), caret.top(), 0.01) << "line " << number;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 15);
+}
