@@ -147,7 +147,15 @@ void InkTextView::insertTyped(const QString &text, bool composed)
     if (onWillEdit)
         onWillEdit();
     m_performingNativeEdit = true;
-    insertIntoTypingGroup(text);
+    const QTextCursor selection = textCursor();
+    const std::optional<LetterFormatting::ShortcutReplacement> shortcut = m_usesMarkdownSource || composed
+        ? std::nullopt
+        : LetterFormatting::markdownReplacement(
+            *this, text, selection.selectionStart(), selection.selectionEnd() - selection.selectionStart());
+    if (shortcut)
+        LetterFormatting::applyReplacement(*this, *shortcut);
+    else
+        insertIntoTypingGroup(text);
     m_layout->setComposing(hasMarkedText());
     if (letter && !hasMarkedText())
         m_strike->showAfterInsertion(*letter, this);

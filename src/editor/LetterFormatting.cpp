@@ -2,6 +2,8 @@
 
 #include "InkAttribute.h"
 #include "InkTextView.h"
+#include "MarkdownFence.h"
+#include "MarkdownShortcut.h"
 #include "Page.h"
 
 #include <QTextBlock>
@@ -169,6 +171,77 @@ void toggleEmphasis(InkTextView &view, TextEmphasis emphasis)
 void clearFormatting(InkTextView &view)
 {
     updateEmphasis(view, [](TextEmphasis) { return TextEmphasis(); });
+}
+
+std::optional<ShortcutReplacement> markdownReplacement(
+    const InkTextView &view, const QString &typed, int position, int replacedLength)
+{
+    static const QStringList delimiters {
+        QStringLiteral("*"), QStringLiteral("_"), QStringLiteral("~"), QStringLiteral("`")};
+    const QTextDocument &document = *view.document();
+    if (!delimiters.contains(typed) || replacedLength != 0 || position < 0
+        || position > document.characterCount() - 1)
+        return std::nullopt;
+    if (activeEmphasis(view).contains(TextEmphasis::code))
+        return std::nullopt;
+
+    const QTextBlock block = document.findBlock(position);
+    QString paragraph = block.text();
+    const int offset = position - block.position();
+    paragraph.insert(offset, typed);
+    const std::optional<MarkdownShortcut> match = MarkdownShortcut::match(paragraph, offset + 1);
+    if (!match)
+        return std::nullopt;
+    const int start = block.position() + int(match->range.location);
+    QString text = document.toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    if (MarkdownFence::isLiteral(text, start))
+        return std::nullopt;
+    TextEmphasis first;
+    forEachEmphasis(document, start, start + 1, [&](int, int, TextEmphasis emphasis) {
+        first = emphasis;
+        return false;
+    });
+    if (first.contains(TextEmphasis::code))
+        return std::nullopt;
+
+    ShortcutReplacement replacement;
+    replacement.location = start;
+    replacement.length = int(match->range.length) - 1;
+    const int contentStart = block.position() + int(match->contentRange.location);
+    const int contentEnd = contentStart + int(match->contentRange.length);
+    replacement.content = text.mid(contentStart, contentEnd - contentStart);
+    forEachEmphasis(document, contentStart, contentEnd, [&](int from, int to, TextEmphasis emphasis) {
+        const TextEmphasis joined = emphasis | match->emphasis;
+        TextFormatRun *last = replacement.runs.isEmpty() ? nullptr : &replacement.runs.last();
+        if (last && last->emphasis == joined && last->location + last->length == from - contentStart)
+            last->length += to - from;
+        else
+            replacement.runs.append(TextFormatRun(from - contentStart, to - from, joined));
+        return true;
+    });
+    return replacement;
+}
+
+void applyReplacement(InkTextView &view, const ShortcutReplacement &replacement)
+{
+    const QTextCharFormat typing = view.currentCharFormat();
+    view.breakUndoCoalescing();
+    QTextCursor cursor(view.document());
+    cursor.beginEditBlock();
+    cursor.setPosition(replacement.location);
+    cursor.setPosition(replacement.location + replacement.length, QTextCursor::KeepAnchor);
+    cursor.insertText(replacement.content, QTextCharFormat());
+    for (const TextFormatRun &run : replacement.runs) {
+        QTextCursor styled(view.document());
+        styled.setPosition(replacement.location + int(run.location));
+        styled.setPosition(replacement.location + int(run.location + run.length), QTextCursor::KeepAnchor);
+        styled.setCharFormat(attributes(run.emphasis));
+    }
+    cursor.endEditBlock();
+    view.setTextCursor(cursor);
+    view.setCurrentCharFormat(typing);
+    view.breakUndoCoalescing();
 }
 
 } // namespace LetterFormatting

@@ -7,6 +7,7 @@
 #include <QTextCharFormat>
 
 #include <functional>
+#include <optional>
 
 class InkTextView;
 class QTextDocument;
@@ -46,5 +47,24 @@ void updateEmphasis(InkTextView &view, const std::function<TextEmphasis(TextEmph
 void toggleEmphasis(InkTextView &view, TextEmphasis emphasis);
 /// Takes every emphasis off the selection (or off typing).
 void clearFormatting(InkTextView &view);
+
+/// What typing a Markdown delimiter in a letter turns into: the range (in the text before the
+/// delimiter is typed) that the completed construct covers, and its content with the emphasis
+/// that replaces it, run locations relative to the content.
+struct ShortcutReplacement {
+    int location = 0;
+    int length = 0;
+    QString content;
+    QList<TextFormatRun> runs;
+
+    friend bool operator==(const ShortcutReplacement &, const ShortcutReplacement &) = default;
+};
+
+/// The replacement that typing `typed` ("*", "_", "~" or a backtick) at `position` with nothing
+/// selected makes, when it closes emphasis typed by hand; none inside code or fenced code.
+std::optional<ShortcutReplacement> markdownReplacement(
+    const InkTextView &view, const QString &typed, int position, int replacedLength);
+/// Replaces the construct by its emphasised content as one undo step, keeping the typing format.
+void applyReplacement(InkTextView &view, const ShortcutReplacement &replacement);
 
 } // namespace LetterFormatting

@@ -6,6 +6,7 @@
 #include "LetterSelection.h"
 
 #include <QMimeData>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -129,4 +130,62 @@ TEST(LetterSelection, pasting_rich_text_keeps_only_letter_emphasis)
         (QList<TextFormatRun> {{2, 4, TextEmphasis::bold}, {7, 2, TextEmphasis::italic}}));
     const QTextCharFormat red = view->document()->firstBlock().begin().fragment().charFormat();
     EXPECT_FALSE(red.hasProperty(QTextFormat::ForegroundBrush));
+}
+
+struct ShortcutCase {
+    const char *name;
+    QString text;
+    QList<TextFormatRun> runs;
+    QString typed;
+    QString expected;
+    QList<TextFormatRun> expectedRuns;
+};
+
+class LetterShortcut : public ::testing::TestWithParam<ShortcutCase> { };
+
+TEST_P(LetterShortcut, turns_emphasis_typed_by_hand_into_formatting)
+{
+    const ShortcutCase &c = GetParam();
+    auto view = letterView(c.text, c.runs);
+    view->moveCursor(QTextCursor::End);
+    LetterFormatting::setTypingEmphasis(*view, LetterFormatting::emphasisBeforeCaret(*view));
+    view->insertTyped(c.typed);
+    EXPECT_EQ(view->toPlainText(), c.expected) << c.name;
+    EXPECT_EQ(LetterFormatting::runs(*view->document()), c.expectedRuns) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LetterShortcut,
+    ::testing::Values(ShortcutCase {"italic", QStringLiteral("say *word"), {}, QStringLiteral("*"),
+                          QStringLiteral("say word"), {{4, 4, TextEmphasis::italic}}},
+        ShortcutCase {"bold", QStringLiteral("**word*"), {}, QStringLiteral("*"), QStringLiteral("word"),
+            {{0, 4, TextEmphasis::bold}}},
+        ShortcutCase {"strikethrough", QStringLiteral("~~gone~"), {}, QStringLiteral("~"),
+            QStringLiteral("gone"), {{0, 4, TextEmphasis::strikethrough}}},
+        ShortcutCase {"code", QStringLiteral("`x = 1"), {}, QStringLiteral("`"), QStringLiteral("x = 1"),
+            {{0, 5, TextEmphasis::code}}},
+        ShortcutCase {"keeps emphasis inside", QStringLiteral("_a b c"), {{3, 1, TextEmphasis::bold}},
+            QStringLiteral("_"), QStringLiteral("a b c"),
+            {{0, 2, TextEmphasis::italic}, {2, 1, TextEmphasis {TextEmphasis::bold, TextEmphasis::italic}},
+                {3, 2, TextEmphasis::italic}}},
+        ShortcutCase {"inside code", QStringLiteral("*word"), {{0, 5, TextEmphasis::code}},
+            QStringLiteral("*"), QStringLiteral("*word*"), {{0, 6, TextEmphasis::code}}},
+        ShortcutCase {"inside a fenced block", QStringLiteral("```\n*word"), {}, QStringLiteral("*"),
+            QStringLiteral("```\n*word*"), {}},
+        ShortcutCase {"nothing to close", QStringLiteral("word"), {}, QStringLiteral("*"),
+            QStringLiteral("word*"), {}}),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(LetterShortcut, is_one_undo_step_of_its_own)
+{
+    auto view = letterView(QString());
+    view->setFocus();
+    QTest::keyClicks(view.get(), QStringLiteral("*word"));
+    QTest::keyClick(view.get(), Qt::Key_Asterisk, Qt::NoModifier);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("word"));
+    view->undoEdit();
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("*word"));
 }
