@@ -6,6 +6,7 @@
 #include "InkTextStyler.h"
 #include "LetterFormatting.h"
 #include "PaperEditorCoordinator.h"
+#include "PaperSheet.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -405,4 +406,29 @@ TEST(PaperEditor, stays_usable_in_a_window_a_hundred_pixels_wide_and_at_both_fon
         EXPECT_NEAR(control.y(), caret.y(), 1.0);
         EXPECT_NEAR(paper.view()->inkLayout()->defaultLineHeight() / size, 1.1, 0.25);
     }
+}
+
+TEST(PaperSheet, frames_the_editor_to_the_paper_width_of_the_desk_layout)
+{
+    PaperEditorContent content;
+    content.pageID = QUuid::createUuid();
+    content.text = QStringLiteral("on the sheet");
+    auto *editor = new PaperEditor(content);
+    PaperSheet sheet(editor);
+    sheet.show();
+    struct Case {
+        int windowWidth;
+        double paperWidth;
+    };
+    for (const Case c : {Case{800, 696}, Case{2000, 720}, Case{50, 1}}) {
+        sheet.resize(c.windowWidth, 500);
+        EXPECT_DOUBLE_EQ(sheet.paperRect().width(), c.paperWidth) << c.windowWidth;
+        EXPECT_NEAR(sheet.paperRect().center().x(), c.windowWidth / 2.0, 0.01);
+        EXPECT_EQ(editor->geometry(), QRect(sheet.paperRect().toAlignedRect().x(), 0,
+                                            sheet.paperRect().toAlignedRect().width(), 442));
+    }
+    sheet.setFocusMode(true);
+    sheet.resize(2000, 500);
+    EXPECT_DOUBLE_EQ(sheet.paperRect().width(), 960);
+    EXPECT_EQ(PaperSheet::paperColor(PaperKind::cream, false), QColor(229, 215, 183));
 }
