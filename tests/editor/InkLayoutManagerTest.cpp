@@ -383,3 +383,26 @@ TEST(InkLayoutManager, the_rolled_paper_maps_points_back_onto_the_lines_it_drew_
     }
     EXPECT_GT(checked, 15);
 }
+
+TEST(InkLayoutManager, every_line_of_a_wrapped_paragraph_takes_worn_ink)
+{
+    // A wrapped line leaves its trailing space out of its glyphs; its letters are inked all the same.
+    auto view = makeView(QString(), {300, 200});
+    view->setPlainText(QStringLiteral("abcd efgh ijkl mnop qrst uvwx yzab cdef"));
+    const QTextLine first = view->document()->firstBlock().layout()->lineAt(0);
+    ASSERT_GT(view->document()->firstBlock().layout()->lineCount(), 1);
+    const QRectF band(0, first.y(), 300, first.height());
+    auto render = [&](bool worn) {
+        view->inkLayout()->setWornInk(worn);
+        QImage canvas(300, 200, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, 0, 300, 200);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        view->inkLayout()->draw(&painter, context);
+        painter.end();
+        return canvas.copy(band.toAlignedRect());
+    };
+    EXPECT_NE(render(true), render(false));
+}

@@ -150,8 +150,14 @@ bool InkLinePainter::addLetters(
             return false;
         count += run.glyphIndexes().size();
     }
-    // Letters map one to one onto glyphs only when the font shaped them so.
-    if (count != to - from)
+    // Letters map one to one onto glyphs only when the font shaped them so. A wrapped line
+    // leaves out the spaces it ends with.
+    int letters = to - from;
+    if (count < letters && to == line.textStart() + line.textLength()) {
+        while (letters > count && text[from + letters - 1] == u' ')
+            --letters;
+    }
+    if (count != letters)
         return false;
     int letter = from;
     for (const QGlyphRun &run : runs) {
