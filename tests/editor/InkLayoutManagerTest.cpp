@@ -406,3 +406,31 @@ TEST(InkLayoutManager, every_line_of_a_wrapped_paragraph_takes_worn_ink)
     };
     EXPECT_NE(render(true), render(false));
 }
+
+TEST(InkLayoutManager, background_layout_keeps_the_text_on_screen_where_it_is)
+{
+    // Long words waste much of each line, so the estimated heights are well off.
+    const QString word = QString(30, u'w');
+    QString paragraph;
+    for (int i = 0; i < 12; ++i)
+        paragraph += word + u' ';
+    QString text;
+    for (int i = 0; i < 1500; ++i)
+        text += QStringLiteral("%1 %2\n").arg(i).arg(paragraph);
+    auto view = makeView(QString(), {500, 400});
+    view->setPlainText(text);
+    InkLayoutManager *layout = view->inkLayout();
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int value = bar->value();
+    const int anchor = layout->hitTest(QPointF(10, value + 5), Qt::FuzzyHit);
+    const QTextBlock block = view->document()->findBlock(anchor);
+    const qreal offset = layout->blockBoundingRect(block).top() - value;
+    const qreal estimatedTotal = layout->documentSize().height();
+
+    for (int i = 0; i < 400 && layout->blockLayoutCount() < 1500; ++i)
+        QTest::qWait(5);
+    ASSERT_GE(layout->blockLayoutCount(), 1500u);
+    EXPECT_GT(std::abs(layout->documentSize().height() - estimatedTotal), estimatedTotal * 0.02);
+    EXPECT_NEAR(layout->blockBoundingRect(block).top() - bar->value(), offset, 1.0);
+}

@@ -420,12 +420,12 @@ TEST(PaperSheet, frames_the_editor_to_the_paper_width_of_the_desk_layout)
         int windowWidth;
         double paperWidth;
     };
-    for (const Case c : {Case{800, 696}, Case{2000, 720}, Case{50, 1}}) {
+    for (const Case c : {Case {800, 696}, Case {2000, 720}, Case {50, 1}}) {
         sheet.resize(c.windowWidth, 500);
         EXPECT_DOUBLE_EQ(sheet.paperRect().width(), c.paperWidth) << c.windowWidth;
         EXPECT_NEAR(sheet.paperRect().center().x(), c.windowWidth / 2.0, 0.01);
-        EXPECT_EQ(editor->geometry(), QRect(sheet.paperRect().toAlignedRect().x(), 0,
-                                            sheet.paperRect().toAlignedRect().width(), 442));
+        EXPECT_EQ(editor->geometry(),
+            QRect(sheet.paperRect().toAlignedRect().x(), 0, sheet.paperRect().toAlignedRect().width(), 442));
     }
     sheet.setFocusMode(true);
     sheet.resize(2000, 500);
