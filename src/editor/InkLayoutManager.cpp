@@ -719,34 +719,54 @@ QTextCharFormat InkLayoutManager::formatAt(int position) const
     return block.charFormat();
 }
 
+std::optional<PaperHit> InkLayoutManager::elementHit(
+    const QTextBlock &block, const QTextLayout::FormatRange &range) const
+{
+    const auto element = range.format.property(InkAttribute::paperElement).value<InkPaperElementPointer>();
+    if (!element)
+        return std::nullopt;
+    const QRectF rect = rectOf(block);
+    const QTextLayout *layout = block.layout();
+    const int at = InkBlockRuns::toLayout(layout, range.start);
+    const QTextLine line = layout->lineForTextPosition(at);
+    if (!line.isValid())
+        return std::nullopt;
+    const QSizeF size = element->size(std::max(containerWidth() - 1, 1.0));
+    // A table row fills its line; a picture stands on the baseline.
+    const qreal top = element->kind() == InkPaperElement::Kind::row
+        ? line.y() + (line.height() - size.height()) / 2
+        : line.y() + line.ascent() - size.height();
+    const QRectF flat(rect.left() + line.cursorToX(at), rect.top() + top, size.width(), size.height());
+    const QRectF band(0, rect.top() + line.y() - m_topInset, containerWidth(), line.height() + m_lineSpacing);
+    return PaperHit {element, projectedRect(flat, band)};
+}
+
 std::optional<PaperHit> InkLayoutManager::paperElement(const QPointF &point) const
 {
     const qreal reach = 120;
     const QRectF band = m_visibleRect.isValid() ? m_visibleRect.adjusted(0, -reach, 0, reach)
                                                 : QRectF(point.x(), point.y() - reach, 1, 2 * reach);
-    const qreal available = std::max(containerWidth() - 1, 1.0);
     for (QTextBlock block = blockAtY(band.top()); block.isValid(); block = block.next()) {
-        const QRectF rect = rectOf(block);
-        if (rect.top() > band.bottom())
+        if (rectOf(block).top() > band.bottom())
             break;
-        const QTextLayout *layout = block.layout();
         for (const QTextLayout::FormatRange &range : InkBlockRuns::style(block).formats) {
-            const auto element
-                = range.format.property(InkAttribute::paperElement).value<InkPaperElementPointer>();
-            if (!element || element->kind() == InkPaperElement::Kind::separator)
-                continue;
-            const int at = InkBlockRuns::toLayout(layout, range.start);
-            const QTextLine line = layout->lineForTextPosition(at);
-            if (!line.isValid())
-                continue;
-            const QSizeF size = element->size(available);
-            const qreal top = element->kind() == InkPaperElement::Kind::row
-                ? line.y() + (line.height() - size.height()) / 2
-                : line.y() + line.ascent() - size.height();
-            const QRectF frame(
-                rect.left() + line.cursorToX(at), rect.top() + top, size.width(), size.height());
-            if (frame.contains(point))
-                return PaperHit {element, frame};
+            const std::optional<PaperHit> hit = elementHit(block, range);
+            if (hit && hit->element->kind() != InkPaperElement::Kind::separator && hit->frame.contains(point))
+                return hit;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PaperHit> InkLayoutManager::paperElementAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return std::nullopt;
+    for (const QTextLayout::FormatRange &range : InkBlockRuns::style(block).formats) {
+        if (block.position() + range.start == position && range.length > 0) {
+            if (std::optional<PaperHit> hit = elementHit(block, range))
+                return hit;
         }
     }
     return std::nullopt;

@@ -111,6 +111,9 @@ public:
 
     /// The paper element drawn under a point (document coordinates), separators excepted.
     std::optional<PaperHit> paperElement(const QPointF &point) const;
+    /// The paper element carried by the character at a document position, with its frame: what
+    /// the table cell editor asks for the row it edits.
+    std::optional<PaperHit> paperElementAt(int position) const;
 
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
@@ -147,6 +150,7 @@ private:
         const PaintContext &context, const std::optional<RollGeometry> &roll) const;
     std::optional<QTransform> rollTransform(const RollGeometry &roll, const QRectF &band) const;
     std::optional<QRectF> rawLine(const QPointF &point) const;
+    std::optional<PaperHit> elementHit(const QTextBlock &block, const QTextLayout::FormatRange &range) const;
     int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;
     void drawCaret(QPainter *painter, const PaintContext &context) const;
     void layoutInBackground();

@@ -9,8 +9,10 @@
 #include "WendleLetterStrike.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -443,6 +445,23 @@ void InkTextView::wheelEvent(QWheelEvent *event)
     if (onManualScroll)
         onManualScroll();
     QTextEdit::wheelEvent(event);
+}
+
+void InkTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!isReadOnly() && tableMenu) {
+        const QPointF point
+            = QPointF(event->pos()) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        const std::optional<PaperHit> hit = m_layout->paperElement(point);
+        if (hit && hit->element->kind() == InkPaperElement::Kind::row) {
+            if (const std::unique_ptr<QMenu> menu {tableMenu(*hit, point)}) {
+                menu->exec(event->globalPos());
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTextEdit::contextMenuEvent(event);
 }
 
 void InkTextView::resizeEvent(QResizeEvent *event)

@@ -98,6 +98,8 @@ public:
     std::function<bool(const QMimeData *mime)> canDropImages;
     /// A click on a table row; answers whether it handled the click (the cell editor opens).
     std::function<bool(const PaperHit &hit, const QPointF &point)> onTableClick;
+    /// The context menu for a table row (the view takes and deletes it), or none for the usual one.
+    std::function<QMenu *(const PaperHit &hit, const QPointF &point)> tableMenu;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -108,6 +110,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

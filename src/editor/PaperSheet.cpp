@@ -63,7 +63,8 @@ QColor PaperSheet::paperColor(PaperKind kind, bool nightMode)
         break;
     }
     // At night the paper lies in the dark with only a lamp on it; the ink turns light.
-    return nightMode ? QColor::fromRgbF(color.redF() * 0.24f, color.greenF() * 0.24f, color.blueF() * 0.22f) : color;
+    return nightMode ? QColor::fromRgbF(color.redF() * 0.24f, color.greenF() * 0.24f, color.blueF() * 0.22f)
+                     : color;
 }
 
 void PaperSheet::paintEvent(QPaintEvent *)

@@ -205,3 +205,33 @@ TEST(InkTextView, pictures_go_to_the_host_instead_of_the_text)
     EXPECT_EQ(taken, 1);
     EXPECT_EQ(view->toPlainText(), QStringLiteral("text"));
 }
+
+TEST(InkTextView, clicks_on_paper_elements_go_to_the_table_or_into_the_picture_source)
+{
+    auto view = makeView(QStringLiteral("![p](x.png)\n| a | b |\nend"));
+    auto image = InkPaperElementPointer(new FixedElement(InkPaperElement::Kind::image, {120, 60}, 0, 11));
+    auto row = InkPaperElementPointer(new FixedElement(InkPaperElement::Kind::row, {300, 40}, 12, 9));
+    setStyle(*view, 0, {range(1, 10, InkAttribute::hiddenGlyph), elementRange(0, image)});
+    setStyle(*view, 1, {range(1, 8, InkAttribute::hiddenGlyph), elementRange(0, row)});
+    QList<PaperHit> tableClicks;
+    view->onTableClick = [&](const PaperHit &hit, const QPointF &) {
+        tableClicks.append(hit);
+        return true;
+    };
+
+    const std::optional<PaperHit> picture = view->inkLayout()->paperElementAt(0);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->element, image);
+    EXPECT_EQ(view->inkLayout()->paperElementAt(12)->element, row);
+    EXPECT_FALSE(view->inkLayout()->paperElementAt(5).has_value());
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture->frame.center().toPoint());
+    EXPECT_EQ(view->textCursor().position(), 1);
+    EXPECT_TRUE(tableClicks.isEmpty());
+
+    const QRectF rowFrame = view->inkLayout()->paperElementAt(12)->frame;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowFrame.center().toPoint());
+    ASSERT_EQ(tableClicks.size(), 1);
+    EXPECT_EQ(tableClicks.first().element, row);
+    EXPECT_EQ(view->textCursor().position(), 1); // the table took the click
+}
