@@ -19,7 +19,19 @@ PaperEditor::PaperEditor(const PaperEditorContent &content, QWidget *parent)
     m_coordinator = new PaperEditorCoordinator(this, m_view, content);
 }
 
-PaperEditor::~PaperEditor() = default;
+PaperEditor::~PaperEditor()
+{
+    // The coordinator goes first, so that nothing the view says while it is torn down reaches it.
+    delete m_coordinator;
+    m_coordinator = nullptr;
+    m_view->onStroke = nullptr;
+    m_view->onKeyEvent = nullptr;
+    m_view->onLayout = nullptr;
+    m_view->onCompositionEnd = nullptr;
+    m_view->onWillEdit = nullptr;
+    m_view->onInteraction = nullptr;
+    m_view->onManualScroll = nullptr;
+}
 
 void PaperEditor::load(const PaperEditorContent &content)
 {
