@@ -332,8 +332,9 @@ void PaperEditorCoordinator::applyStyle()
         caret = withAlpha(ink, 0.48);
     }
 
-    const TextEmphasis typing = m_restoreTypingFromText ? LetterFormatting::emphasisBeforeCaret(*m_view)
-                                                        : LetterFormatting::activeEmphasis(*m_view);
+    const TextEmphasis typing = m_restoreTypingFromText
+        ? LetterFormatting::emphasisBeforeCaret(*m_view)
+        : LetterFormatting::emphasisOf(m_view->currentCharFormat());
     m_view->setFont(font);
     QPalette palette = m_view->palette();
     palette.setColor(QPalette::Text, ink);
