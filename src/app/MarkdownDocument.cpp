@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -567,7 +568,7 @@ void MarkdownDocument::allowLocalImages()
         QFileInfo(m_filePath).absolutePath());
     if (!folder)
         return;
-    m_imageAccess = std::make_shared<ScopedImageAccess>(QFileInfo(*folder).canonicalFilePath());
+    m_imageAccess = std::make_shared<ScopedImageAccess>(QUrl::fromLocalFile(QFileInfo(*folder).canonicalFilePath()));
     Q_EMIT viewStateChanged();
     focusEditor();
 }
