@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 #include "MarkdownTaskCheckboxTag.h"
+#include "WendleLetterStrike.h"
 
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -234,4 +235,39 @@ TEST(InkTextView, clicks_on_paper_elements_go_to_the_table_or_into_the_picture_s
     ASSERT_EQ(tableClicks.size(), 1);
     EXPECT_EQ(tableClicks.first().element, row);
     EXPECT_EQ(view->textCursor().position(), 1); // the table took the click
+}
+
+TEST(InkTextView, strikes_typed_letters_but_not_spaces_pastes_or_hidden_syntax)
+{
+    auto view = makeView(QStringLiteral("**b**"));
+    WendleLetterStrike *strike = view->letterStrike();
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+    // Strikes only expire, so a count that does not grow means no new strike.
+    const auto strikes = [&](const std::function<void()> &action) {
+        const int before = strike->liveStrikeCount();
+        action();
+        QCoreApplication::processEvents();
+        return strike->liveStrikeCount() - before;
+    };
+    EXPECT_EQ(strikes([&] { QTest::keyClick(view.get(), Qt::Key_A); }), 1);
+    EXPECT_LE(strikes([&] { QTest::keyClick(view.get(), Qt::Key_Space); }), 0);
+    EXPECT_LE(strikes([&] {
+        QMimeData mime;
+        mime.setText(QStringLiteral("z"));
+        view->insertFromMimeData(&mime);
+    }),
+        0);
+
+    // A character the paper hides strikes nothing, even right after it was typed.
+    setStyle(*view, 0, {range(0, 2, InkAttribute::hiddenGlyph), range(3, 2, InkAttribute::hiddenGlyph)});
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(1);
+    view->setTextCursor(cursor);
+    EXPECT_LE(strikes([&] { QTest::keyClick(view.get(), Qt::Key_Asterisk); }), 0);
+    EXPECT_EQ(view->toPlainText().left(3), QStringLiteral("***"));
+
+    // Letter mode strikes nothing.
+    view->setUsesMarkdownSource(false);
+    EXPECT_LE(strikes([&] { QTest::keyClick(view.get(), Qt::Key_B); }), 0);
 }
