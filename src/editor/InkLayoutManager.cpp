@@ -1,16 +1,15 @@
 #include "InkLayoutManager.h"
 
 #include "InkAttribute.h"
-#include "PaperRollProjection.h"
 #include "private/InkBlockHeights.h"
 #include "private/InkBlockRuns.h"
 #include "private/InkLinePainter.h"
+#include "private/InkSpacingFormats.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -309,7 +308,8 @@ void InkLayoutManager::applyFormats(const QTextBlock &block)
             own.append(range);
         }
     }
-    own += spacingFormats(block, InkBlockRuns::resolve(block));
+    own += InkSpacingFormats::forRuns(block, InkBlockRuns::resolve(block), document()->defaultFont(),
+        paintDevice(), std::max(containerWidth() - 1, 1.0));
 
     QList<QTextLayout::FormatRange> formats = own;
     if (composing) {
@@ -332,86 +332,6 @@ void InkLayoutManager::applyFormats(const QTextBlock &block)
         data->ownFormats = own;
     if (layout->formats() != formats)
         layout->setFormats(formats);
-}
-
-void InkLayoutManager::clusterMetrics(const QFontMetricsF &metrics, const QFont &font, const QString &cluster,
-    qreal *advance, int *spacedItems) const
-{
-    const bool ascii
-        = std::all_of(cluster.begin(), cluster.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        *advance = metrics.horizontalAdvance(cluster);
-        *spacedItems = 1;
-        return;
-    }
-    // Letter spacing is added once for every font the cluster is shaped with (a letter and a
-    // combining mark from a fallback font count twice), so measure how often it applies.
-    const auto width = [&](qreal spacing) {
-        QFont spaced = font;
-        spaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-        QTextLayout probe(cluster, spaced, paintDevice());
-        probe.beginLayout();
-        QTextLine line = probe.createLine();
-        line.setLineWidth(100000);
-        probe.endLayout();
-        return line.naturalTextWidth();
-    };
-    *advance = width(0);
-    *spacedItems = std::max(int(std::lround(*advance - width(-1))), 1);
-}
-
-QList<QTextLayout::FormatRange> InkLayoutManager::spacingFormats(
-    const QTextBlock &block, const QList<InkRun> &runs) const
-{
-    // Hidden characters keep their place in the layout with a negative letter spacing equal to
-    // their advance, so they take no room while caret movement and hit testing still count them.
-    // Replacement characters and elements take the advance of what is drawn in their place.
-    QList<QTextLayout::FormatRange> formats;
-    const QString text = block.text();
-    const QTextLayout *layout = block.layout();
-    const qreal available = std::max(containerWidth() - 1, 1.0);
-    for (const InkRun &run : runs) {
-        if (run.kind == InkRun::Kind::text || run.kind == InkRun::Kind::preedit)
-            continue;
-        const QFont font = run.format.font().resolve(document()->defaultFont());
-        const QFontMetricsF metrics(font, paintDevice());
-        const int textStart = InkBlockRuns::fromLayout(layout, run.start);
-        const int textEnd = textStart + run.length;
-        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-        clusters.setPosition(textStart);
-        int at = textStart;
-        bool firstCluster = true;
-        while (at < textEnd) {
-            int next = int(clusters.toNextBoundary());
-            if (next < 0 || next > textEnd)
-                next = textEnd;
-            const QString cluster = text.mid(at, next - at);
-            qreal advance = 0;
-            int spacedItems = 1;
-            clusterMetrics(metrics, font, cluster, &advance, &spacedItems);
-            qreal spacing = -advance;
-            if (run.kind == InkRun::Kind::replacement)
-                spacing = metrics.horizontalAdvance(QString(QChar(run.replacement))) - advance;
-            else if (run.kind == InkRun::Kind::element && firstCluster)
-                spacing = run.element->size(available).width() - advance;
-            spacing /= spacedItems;
-            firstCluster = false;
-            QTextLayout::FormatRange *last = formats.isEmpty() ? nullptr : &formats.last();
-            const int start = run.start + (at - textStart);
-            if (last && last->start + last->length == start && last->format.fontLetterSpacing() == spacing) {
-                last->length += next - at;
-            } else {
-                QTextLayout::FormatRange range;
-                range.start = start;
-                range.length = next - at;
-                range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                range.format.setFontLetterSpacing(spacing);
-                formats.append(range);
-            }
-            at = next;
-        }
-    }
-    return formats;
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -817,50 +737,19 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
     if (!layout->preeditAreaText().isEmpty())
         text.insert(layout->preeditAreaPosition(), layout->preeditAreaText());
 
-    const int blockStart = block.position();
-    const int blockEnd = blockStart + block.length();
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
-        const int lineStart = line.textStart();
-        const int lineEnd = lineStart + line.textLength();
         if (roll) {
             const QRectF band(0, rect.top() + line.y(), rect.width(), line.height() + m_lineSpacing);
-            const std::optional<QTransform> transform = rollTransform(*roll, band);
+            const std::optional<QTransform> transform = roll->lineTransform(band);
             if (!transform)
                 continue;
             painter->save();
             painter->setTransform(*transform, true);
         }
-        for (const Selection &selection : context.selections) {
-            const int start = selection.cursor.selectionStart();
-            const int end = selection.cursor.selectionEnd();
-            const QBrush brush = selection.format.background();
-            if (brush.style() == Qt::NoBrush)
-                continue;
-            const QRectF band(origin.x(), origin.y() + line.y(), rect.width(), line.height() + m_lineSpacing);
-            if (start == end && selection.format.boolProperty(QTextFormat::FullWidthSelection)) {
-                if (start >= blockStart && start < blockEnd
-                    && layout->lineForTextPosition(InkBlockRuns::toLayout(layout, start - blockStart))
-                            .lineNumber()
-                        == i)
-                    painter->fillRect(band, brush);
-                continue;
-            }
-            if (end <= blockStart || start >= blockEnd)
-                continue;
-            const int from
-                = std::max(InkBlockRuns::toLayout(layout, std::max(start - blockStart, 0)), lineStart);
-            const int to = std::min(
-                InkBlockRuns::toLayout(layout, std::min(end - blockStart, block.length() - 1)), lineEnd);
-            // A selection running past the end of the line covers the rest of its width.
-            const bool continues = end > blockStart + InkBlockRuns::fromLayout(layout, lineEnd)
-                && (i + 1 < layout->lineCount() || end >= blockEnd);
-            if (from > to || (from == to && !continues))
-                continue;
-            const qreal left = origin.x() + line.cursorToX(from);
-            const qreal right = continues ? rect.right() : origin.x() + line.cursorToX(to);
-            painter->fillRect(QRectF(left, band.top(), right - left, band.height()), brush);
-        }
+        const QRectF band(origin.x(), origin.y() + line.y(), rect.width(), line.height() + m_lineSpacing);
+        for (const Selection &selection : context.selections)
+            linePainter.drawSelection(block, i, band, selection.cursor, selection.format);
         linePainter.drawBackgrounds(line, runs, origin);
         linePainter.drawLine(line, text, runs, origin);
         if (roll) {
@@ -918,34 +807,6 @@ std::optional<InkLayoutManager::RollGeometry> InkLayoutManager::rollGeometry() c
         QPointF(m_horizontalInset, m_topInset)};
 }
 
-namespace {
-
-double finiteOrZero(double value)
-{
-    return std::isfinite(value) ? value : 0;
-}
-
-} // namespace
-
-std::optional<QTransform> InkLayoutManager::rollTransform(const RollGeometry &roll, const QRectF &band) const
-{
-    const double top = band.top() - roll.clip.top();
-    const double bottom = band.bottom() - roll.clip.top();
-    if (!std::isfinite(bottom) || band.height() <= 0)
-        return std::nullopt;
-    const double projectedTop = std::isfinite(top) ? roll.projection.projectY(top) : 0;
-    const double projectedBottom = roll.projection.projectY(bottom);
-    if (projectedBottom <= 0 || projectedTop >= roll.clip.height())
-        return std::nullopt;
-    const double scaleY = std::max((projectedBottom - projectedTop) / band.height(), 0.001);
-    const double scaleX = roll.projection.horizontalScale(finiteOrZero((top + bottom) / 2));
-    const double width = roll.projection.width();
-    QTransform transform;
-    transform.translate(width * 0.5 * (1 - scaleX), projectedTop + roll.clip.top() - scaleY * band.top());
-    transform.scale(scaleX, scaleY);
-    return transform;
-}
-
 std::optional<QRectF> InkLayoutManager::rawLine(const QPointF &point) const
 {
     // The flat line band under a point, in container coordinates.
@@ -964,31 +825,7 @@ QRectF InkLayoutManager::projectedRect(const QRectF &rect, std::optional<QRectF>
     const std::optional<RollGeometry> roll = rollGeometry();
     if (!roll)
         return rect;
-    const PaperRollProjection &projection = roll->projection;
-    const QRectF &clip = roll->clip;
-    const QPointF origin = roll->origin;
-    const std::optional<QRectF> line = containerLine ? containerLine : rawLine(rect.center());
-    const double width = projection.width();
-    if (line && line->height() > 0) {
-        const double top = origin.y() + line->top() - clip.top();
-        const double bottom = origin.y() + line->bottom() - clip.top();
-        const double projectedTop = std::isfinite(top) ? projection.projectY(top) : 0;
-        const double projectedBottom = std::isfinite(bottom) ? projection.projectY(bottom) : 0;
-        const double scaleY = std::max((projectedBottom - projectedTop) / line->height(), 0.001);
-        const double scaleX = projection.horizontalScale(finiteOrZero((top + bottom) / 2));
-        return QRectF(width / 2 + scaleX * (rect.left() - width / 2),
-            clip.top() + projectedTop + scaleY * (rect.top() - origin.y() - line->top()),
-            scaleX * rect.width(), scaleY * rect.height());
-    }
-    const double yTop = rect.top() - clip.top();
-    const double yBottom = rect.bottom() - clip.top();
-    const double xs[] = {projection.projectX(rect.left(), yTop), projection.projectX(rect.right(), yTop),
-        projection.projectX(rect.left(), yBottom), projection.projectX(rect.right(), yBottom)};
-    const double left = *std::min_element(std::begin(xs), std::end(xs));
-    const double right = *std::max_element(std::begin(xs), std::end(xs));
-    const double projectedTop = std::isfinite(yTop) ? projection.projectY(yTop) : 0;
-    const double projectedBottom = std::isfinite(yBottom) ? projection.projectY(yBottom) : 0;
-    return QRectF(left, clip.top() + projectedTop, right - left, projectedBottom - projectedTop);
+    return roll->project(rect, containerLine ? containerLine : rawLine(rect.center()));
 }
 
 QPointF InkLayoutManager::unprojectedPoint(const QPointF &point) const
@@ -996,21 +833,5 @@ QPointF InkLayoutManager::unprojectedPoint(const QPointF &point) const
     const std::optional<RollGeometry> roll = rollGeometry();
     if (!roll)
         return point;
-    const PaperRollProjection &projection = roll->projection;
-    const QRectF &clip = roll->clip;
-    const QPointF origin = roll->origin;
-    const double row = projection.unprojectY(point.y() - clip.top());
-    const QPointF estimate(projection.unprojectX(point.x(), row), row + clip.top());
-    const std::optional<QRectF> line = rawLine(estimate);
-    if (!line || line->height() <= 0)
-        return estimate;
-    const double width = projection.width();
-    const double top = origin.y() + line->top() - clip.top();
-    const double bottom = origin.y() + line->bottom() - clip.top();
-    const double projectedTop = std::isfinite(top) ? projection.projectY(top) : 0;
-    const double projectedBottom = std::isfinite(bottom) ? projection.projectY(bottom) : 0;
-    const double scaleY = std::max((projectedBottom - projectedTop) / line->height(), 0.001);
-    const double scaleX = projection.horizontalScale(finiteOrZero((top + bottom) / 2));
-    return QPointF(width / 2 + (point.x() - width / 2) / scaleX,
-        origin.y() + line->top() + (point.y() - clip.top() - projectedTop) / scaleY);
+    return roll->unproject(point, rawLine(roll->estimate(point)));
 }

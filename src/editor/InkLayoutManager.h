@@ -2,7 +2,7 @@
 
 #include "InkBlockStyle.h"
 #include "InkPaperElement.h"
-#include "PaperRollProjection.h"
+#include "InkRollGeometry.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
@@ -18,7 +18,6 @@
 class InkBlockHeights;
 class InkLinePainter;
 struct InkRun;
-class QFontMetricsF;
 class QTextLine;
 
 /// The editor's document layout: gives typed text its typewriter character and carries the
@@ -94,13 +93,8 @@ public:
     /// paper styling over it.
     QTextCharFormat formatAt(int position) const;
 
-    /// The geometry of the rolled paper: the projection made for the visible size, the visible
-    /// rectangle and the text container's origin. None with the roll off or nothing visible.
-    struct RollGeometry {
-        PaperRollProjection projection;
-        QRectF clip;
-        QPointF origin;
-    };
+    /// The geometry of the rolled paper; none with the roll off or nothing visible.
+    using RollGeometry = InkRollGeometry;
     std::optional<RollGeometry> rollGeometry() const;
     /// Where a rectangle of the flat layout is drawn on the rolled paper (document coordinates).
     /// `containerLine` is the line band it belongs to, in container coordinates; by default the
@@ -136,9 +130,6 @@ private:
     void relayoutAll();
     void restyleBlock(const QTextBlock &block);
     void applyFormats(const QTextBlock &block);
-    QList<QTextLayout::FormatRange> spacingFormats(const QTextBlock &block, const QList<InkRun> &runs) const;
-    void clusterMetrics(const QFontMetricsF &metrics, const QFont &font, const QString &cluster,
-        qreal *advance, int *spacedItems) const;
     qreal layoutBlock(const QTextBlock &block) const;
     void ensureExact(const QTextBlock &block) const;
     double estimatedHeight(const QTextBlock &block) const;
@@ -148,7 +139,6 @@ private:
     QTextLine lineAtY(const QTextLayout *layout, qreal y) const;
     void drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
         const PaintContext &context, const std::optional<RollGeometry> &roll) const;
-    std::optional<QTransform> rollTransform(const RollGeometry &roll, const QRectF &band) const;
     std::optional<QRectF> rawLine(const QPointF &point) const;
     std::optional<PaperHit> elementHit(const QTextBlock &block, const QTextLayout::FormatRange &range) const;
     int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;

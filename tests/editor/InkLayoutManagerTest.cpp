@@ -434,3 +434,36 @@ TEST(InkLayoutManager, background_layout_keeps_the_text_on_screen_where_it_is)
     EXPECT_GT(std::abs(layout->documentSize().height() - estimatedTotal), estimatedTotal * 0.02);
     EXPECT_NEAR(layout->blockBoundingRect(block).top() - bar->value(), offset, 1.0);
 }
+
+TEST(InkLayoutManager, draws_selections_under_the_text_to_the_end_of_lines_they_run_past)
+{
+    auto view = makeView(QStringLiteral("aaaa cccc\naaaa"), {400, 200});
+    InkLayoutManager *layout = view->inkLayout();
+    QTextCursor selection(view->document());
+    selection.setPosition(5);
+    selection.setPosition(12, QTextCursor::KeepAnchor); // "cccc", the break and "aa"
+    QTextCharFormat highlight;
+    highlight.setBackground(Qt::red);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, 0, 400, 200);
+    context.palette.setColor(QPalette::Text, Qt::black);
+    context.selections.append({selection, highlight});
+    QImage canvas(400, 200, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    layout->draw(&painter, context);
+    painter.end();
+
+    const auto selected = [&](qreal x, int block) {
+        const QRectF rect = layout->blockBoundingRect(view->document()->findBlockByNumber(block));
+        // Below the letters, inside the line.
+        return canvas.pixel(int(x), int(rect.top() + rect.height() - 2)) == qRgb(255, 0, 0);
+    };
+    const qreal cell = layout->caretRect(1).x() - layout->caretRect(0).x();
+    EXPECT_FALSE(selected(2.5 * cell, 0));
+    EXPECT_TRUE(selected(6.5 * cell, 0));
+    EXPECT_TRUE(selected(380, 0)) << "past the end of the first paragraph";
+    EXPECT_TRUE(selected(1.5 * cell, 1));
+    EXPECT_FALSE(selected(2.5 * cell, 1));
+    EXPECT_FALSE(selected(380, 1));
+}

@@ -53,6 +53,41 @@ bool InkLinePainter::isInkable(QStringView text, int index)
     return true;
 }
 
+void InkLinePainter::drawSelection(const QTextBlock &block, int lineIndex, const QRectF &band,
+    const QTextCursor &selection, const QTextCharFormat &format)
+{
+    const QBrush brush = format.background();
+    if (brush.style() == Qt::NoBrush)
+        return;
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout->lineAt(lineIndex);
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    const int blockStart = block.position();
+    const int blockEnd = blockStart + block.length();
+    if (start == end && format.boolProperty(QTextFormat::FullWidthSelection)) {
+        if (start >= blockStart && start < blockEnd
+            && layout->lineForTextPosition(InkBlockRuns::toLayout(layout, start - blockStart)).lineNumber()
+                == lineIndex)
+            m_painter->fillRect(band, brush);
+        return;
+    }
+    if (end <= blockStart || start >= blockEnd)
+        return;
+    const int lineStart = line.textStart();
+    const int lineEnd = lineStart + line.textLength();
+    const int from = std::max(InkBlockRuns::toLayout(layout, std::max(start - blockStart, 0)), lineStart);
+    const int to
+        = std::min(InkBlockRuns::toLayout(layout, std::min(end - blockStart, block.length() - 1)), lineEnd);
+    const bool continues = end > blockStart + InkBlockRuns::fromLayout(layout, lineEnd)
+        && (lineIndex + 1 < layout->lineCount() || end >= blockEnd);
+    if (from > to || (from == to && !continues))
+        return;
+    const qreal left = band.left() + line.cursorToX(from);
+    const qreal right = continues ? band.right() : band.left() + line.cursorToX(to);
+    m_painter->fillRect(QRectF(left, band.top(), right - left, band.height()), brush);
+}
+
 void InkLinePainter::drawBackgrounds(const QTextLine &line, const QList<InkRun> &runs, const QPointF &origin)
 {
     const int lineStart = line.textStart();

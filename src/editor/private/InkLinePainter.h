@@ -10,6 +10,7 @@
 #include <QLineF>
 #include <QPen>
 #include <QRawFont>
+#include <QTextCursor>
 #include <QTextLine>
 
 #include <unordered_map>
@@ -43,6 +44,12 @@ public:
     /// layout's text (the block's text with any preedit text in place) and `runs` its runs.
     /// Elements, replacements and decorations are drawn at once; glyphs wait for `flush()`.
     void drawLine(const QTextLine &line, QStringView text, const QList<InkRun> &runs, const QPointF &origin);
+    /// Fills the part of line `lineIndex` of `block` that a selection covers, over the line's
+    /// `band` (its width is the container's, its height the line's with line spacing). A
+    /// selection running past the end of the line covers the rest of the band; an empty one with
+    /// the full-width property marks the caret's whole line.
+    void drawSelection(const QTextBlock &block, int lineIndex, const QRectF &band,
+        const QTextCursor &selection, const QTextCharFormat &format);
     /// Fills the character backgrounds of `runs` on `line` (at once).
     void drawBackgrounds(const QTextLine &line, const QList<InkRun> &runs, const QPointF &origin);
     /// Draws the collected glyphs.
