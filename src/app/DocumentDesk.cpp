@@ -7,34 +7,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QKeyEvent>
+#include <QHideEvent>
 #include <QSplitter>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
-
-// A typewriter has no sound for its shift and control keys alone.
-bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-        return true;
-    default:
-        return false;
-    }
-}
 
 DocumentDesk::PreviewFactory &previewFactory()
 {
@@ -91,14 +70,16 @@ DocumentDesk::DocumentDesk(
     m_editor->setPage(m_document->page().id(), m_document->text());
     connect(m_editor, &EditorHost::textEdited, this, &DocumentDesk::textEdited);
     connect(m_editor, &EditorHost::scrollFractionChanged, this, &DocumentDesk::editorScrolled);
-    if (QTextEdit *text = m_editor->textView())
-        text->installEventFilter(this);
+    connect(m_editor, &EditorHost::keyEvent, this, &DocumentDesk::keyEvent);
     connect(m_document, &MarkdownDocument::textReplaced, this, &DocumentDesk::textReplaced);
     connect(m_document, &MarkdownDocument::viewStateChanged, this, &DocumentDesk::viewStateChanged);
     connect(m_document, &MarkdownDocument::stateChanged, this, &DocumentDesk::refreshPreview);
     if (m_preferences) {
         connect(m_preferences, &WendlePreferences::writingChanged, this, &DocumentDesk::writingChanged);
         connect(m_preferences, &WendlePreferences::showsWordCountChanged, this, &DocumentDesk::refreshPill);
+        m_editor->setStrikeDirection(m_preferences->strikeDirection());
+        connect(m_preferences, &WendlePreferences::strikeDirectionChanged, m_editor,
+            &EditorHost::setStrikeDirection);
     }
 
     writingChanged();
@@ -203,7 +184,7 @@ void DocumentDesk::editorScrolled(double fraction)
         m_document->setEditorScrollFraction(fraction);
 }
 
-void DocumentDesk::keyEvent(const QKeyEvent &event)
+void DocumentDesk::keyEvent(const InkKeyEvent &event)
 {
     if (!m_preferences || !keySoundPlayer())
         return;
@@ -212,25 +193,20 @@ void DocumentDesk::keyEvent(const QKeyEvent &event)
         keySoundPlayer()(event, writing.typewriterSound, writing.soundVolume);
 }
 
-bool DocumentDesk::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-        && watched == m_editor->textView()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        // Shortcuts and held keys make no typewriter sound.
-        if (!key->isAutoRepeat() && !isModifierKey(key->key())
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
-            keyEvent(*key);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 // ---- View state
 
 void DocumentDesk::viewStateChanged()
 {
     applyViewMode(m_document->viewMode());
-    m_editor->setShowsRawMarkdown(m_document->showsRawMarkdown());
+    // Scrolling changes the view state too; the editor hears only about what concerns it.
+    if (m_document->showsRawMarkdown() != m_editorShowsRaw) {
+        m_editorShowsRaw = m_document->showsRawMarkdown();
+        m_editor->setShowsRawMarkdown(m_editorShowsRaw);
+    }
+    if (m_document->focusMode() != m_editorFocusMode) {
+        m_editorFocusMode = m_document->focusMode();
+        m_editor->setFocusMode(m_editorFocusMode);
+    }
     refreshPill();
     refreshPreview();
 }

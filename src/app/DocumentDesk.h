@@ -2,6 +2,7 @@
 
 #include "Debouncer.h"
 #include "DocumentViewMode.h"
+#include "InkKeyEvent.h"
 #include "MarkdownStats.h"
 #include "PreviewPane.h"
 #include "TypewriterSound.h"
@@ -14,7 +15,6 @@
 
 class EditorHost;
 class MarkdownDocument;
-class QKeyEvent;
 class QSplitter;
 class StatisticsPill;
 class WendlePreferences;
@@ -32,7 +32,8 @@ public:
     /// Makes the preview pane; none is available until one is installed.
     using PreviewFactory = std::function<PreviewPane *(QWidget *parent)>;
     /// Plays a key sound for a key going down or up, in `sound`'s style at `volume` (0...1).
-    using KeySoundPlayer = std::function<void(const QKeyEvent &event, TypewriterSound sound, double volume)>;
+    using KeySoundPlayer
+        = std::function<void(const InkKeyEvent &event, TypewriterSound sound, double volume)>;
 
     static constexpr int statisticsDelayMs = 120;
     static constexpr int previewDelayMs = 180;
@@ -69,7 +70,7 @@ public:
     /// The editor scrolled to `fraction` of its height (0 at the top, 1 at the end).
     void editorScrolled(double fraction);
     /// A key went down or up in the editor; plays its sound when sound is on.
-    void keyEvent(const QKeyEvent &event);
+    void keyEvent(const InkKeyEvent &event);
 
 Q_SIGNALS:
     void statsChanged(const MarkdownStats &stats);
@@ -77,7 +78,6 @@ Q_SIGNALS:
     void debouncedPreviewSourceChanged(const QString &source);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -112,6 +112,8 @@ private:
     QString m_debouncedPreviewSource;
     MarkdownStats m_stats;
     std::optional<PreviewPane::Content> m_shownContent;
+    bool m_editorShowsRaw = false;
+    bool m_editorFocusMode = false;
     bool m_visible = true;
     bool m_splitSized = false;
 };

@@ -71,9 +71,10 @@ struct Desk {
     {
         DocumentDesk::setPreviewFactory(
             [log = log](QWidget *parent) -> PreviewPane * { return new FakePreview(log, parent); });
-        DocumentDesk::setKeySoundPlayer([this](const QKeyEvent &event, TypewriterSound sound, double volume) {
-            sounds.push_back({event.key(), event.type() == QEvent::KeyPress, sound, volume});
-        });
+        DocumentDesk::setKeySoundPlayer(
+            [this](const InkKeyEvent &event, TypewriterSound sound, double volume) {
+                sounds.push_back({event.key, event.phase == InkKeyEvent::Phase::down, sound, volume});
+            });
         if (!text.isEmpty())
             document.textEdited(text);
         desk = new DocumentDesk(&document, &preferences, EditorHost::create(nullptr), window.get());
@@ -266,8 +267,9 @@ TEST(DocumentDesk, underThePreviewTheEditorKeepsItsStateButCannotBeReached)
     QTextCursor cursor = d.text()->textCursor();
     cursor.setPosition(1234);
     d.text()->setTextCursor(cursor);
-    d.text()->verticalScrollBar()->setValue(d.text()->verticalScrollBar()->maximum() / 2);
+    QTest::qWait(100); // the paper feeds the caret's line to the writing line
     const int scroll = d.text()->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
 
     d.setMode(DocumentViewMode::preview);
     EXPECT_FALSE(d.desk->editor()->isVisible());
@@ -282,7 +284,7 @@ TEST(DocumentDesk, underThePreviewTheEditorKeepsItsStateButCannotBeReached)
     EXPECT_TRUE(d.desk->editor()->isVisible());
     EXPECT_TRUE(d.desk->editor()->isEnabled());
     EXPECT_FALSE(d.desk->preview()->isVisible());
-    QCoreApplication::sendPostedEvents();
+    QTest::qWait(100);
     EXPECT_GT(d.desk->editor()->width(), 900);
     EXPECT_EQ(d.text()->textCursor().position(), 1234);
     EXPECT_EQ(d.text()->verticalScrollBar()->value(), scroll);
