@@ -34,6 +34,8 @@ public:
 
     const Content &content() const { return m_content; }
     TextRange sourceRange() const { return {sourceLocation(), sourceLength()}; }
+    /// The element now stands for the same source at another place.
+    void moveTo(TextRange sourceRange) { setSourceRange(int(sourceRange.location), int(sourceRange.length)); }
     /// The table a row or the delimiter row belongs to; none for a picture.
     std::shared_ptr<MarkdownPaperTable> table() const;
 

@@ -129,6 +129,28 @@ void overlay(QList<FormatRange> &ranges, int start, int end,
     ranges = std::move(result);
 }
 
+// The end of the user-perceived character at `position`; looks at a few code units only, so
+// that it costs nothing on a long text.
+qsizetype clusterEnd(const QString &text, qsizetype position)
+{
+    const qsizetype length = std::min<qsizetype>(text.size() - position, 32);
+    if (length <= 0)
+        return position;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.constData() + position, length);
+    const qsizetype next = clusters.toNextBoundary();
+    return position + (next > 0 ? next : 1);
+}
+
+// The start of the user-perceived character before `position`.
+qsizetype clusterStartBefore(const QString &text, qsizetype position)
+{
+    const qsizetype from = std::max<qsizetype>(position - 32, 0);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.constData() + from, position - from);
+    clusters.toEnd();
+    const qsizetype previous = clusters.toPreviousBoundary();
+    return previous >= 0 ? from + previous : position - 1;
+}
+
 QTextCharFormat emphasisFormat(const QTextCharFormat &base, TextEmphasis emphasis)
 {
     QTextCharFormat format = base;
@@ -164,17 +186,29 @@ void MarkdownPaperStyler::refresh(
     clock.start();
 
     // Reading a long document costs more than a caret move may take, so the text is read only
-    // when the document reports an edit since the last refresh.
+    // when the document reports an edit since the last refresh; the edits' span also tells
+    // which blocks may have changed under the styling.
     if (m_trackedDocument != document) {
         QObject::disconnect(m_tracking);
         m_trackedDocument = document;
-        m_edited = std::make_shared<bool>(true);
+        m_edits = std::make_shared<EditLog>();
         m_tracking = QObject::connect(
-            document, &QTextDocument::contentsChange, [edited = m_edited](int, int, int) { *edited = true; });
+            document, &QTextDocument::contentsChange, [edits = m_edits](int from, int removed, int added) {
+                EditLog &log = *edits;
+                if (!log.edited) {
+                    log = {true, false, from, from + added};
+                    return;
+                }
+                const int end
+                    = log.end >= from ? std::max(log.end + added - removed, from + added) : from + added;
+                log.start = std::min(log.start, from);
+                log.end = std::max(end, from + added);
+            });
     }
+    const EditLog edits = *m_edits;
     QString text;
     bool changed = false;
-    if (!m_source || *m_edited) {
+    if (!m_source || edits.edited) {
         text = documentText(*document);
         changed = !m_source || *m_source != text;
     } else {
@@ -182,14 +216,21 @@ void MarkdownPaperStyler::refresh(
     }
 
     bool rebuild = reset || changed || showingSource != m_showingSource;
+    const bool modeChanged = showingSource != m_showingSource;
     if (assets != m_assets) {
         m_imageCache.clear();
         rebuild = true;
     }
+    m_forgetFolds = m_forgetFolds || reset;
     m_assets = assets;
     m_showingSource = showingSource;
     m_source = text;
     m_timing.rebuilt = rebuild;
+    // Digests say what we last wrote; they only hold while nothing but the edits wrote since.
+    if (reset || modeChanged || (changed && edits.whole))
+        m_appliedDigests.clear();
+    const int oldBlockCount = int(m_blockStarts.size());
+    m_timing.scan = clock.nsecsElapsed();
 
     if (showingSource) {
         if (rebuild) {
@@ -197,17 +238,21 @@ void MarkdownPaperStyler::refresh(
             m_markers.clear();
             m_checkboxes.clear();
             m_folds.clear();
+            m_foldSources.clear();
             m_revealed.clear();
             m_expanded.clear();
             m_previousCaret.reset();
             m_baseStyles.clear();
-            applyAll(view, true);
+            m_appliedDigests.clear();
+            applyAll(view, true, 0);
         }
-        *m_edited = false;
+        *m_edits = {false, false, 0, 0};
         return;
     }
 
     if (rebuild || !m_styled || m_blockStarts.size() != document->blockCount()) {
+        if (!rebuild)
+            m_appliedDigests.clear();
         rebuild = true;
         this->rebuild(view, text);
     }
@@ -215,7 +260,7 @@ void MarkdownPaperStyler::refresh(
     QElapsedTimer revealClock;
     revealClock.start();
     skipTable(view, text);
-    QList<bool> revealed;
+    QList<int> revealed;
     QList<bool> expanded;
     reveal(*document, selections(view, text), revealed, expanded);
     m_timing.reveal = revealClock.nsecsElapsed();
@@ -223,24 +268,24 @@ void MarkdownPaperStyler::refresh(
     if (rebuild) {
         m_revealed = revealed;
         m_expanded = expanded;
-        applyAll(view, false);
+        if (!m_appliedDigests.isEmpty()) {
+            m_dirtyFirst = blockOf(edits.start);
+            m_dirtyLast = blockOf(std::max(edits.end, edits.start));
+        }
+        applyAll(view, false, oldBlockCount);
     } else if (revealed != m_revealed || expanded != m_expanded) {
         QList<int> blocks;
-        const auto blockOf = [this](qsizetype position) {
-            return int(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), int(position))
-                       - m_blockStarts.begin())
-                - 1;
-        };
         const auto touch = [&](TextRange range) {
             const int first = std::max(blockOf(range.location), 0);
             const int last = std::max(blockOf(std::max(range.end() - 1, range.location)), first);
             for (int block = first; block <= last; ++block)
                 blocks.append(block);
         };
-        for (qsizetype i = 0; i < revealed.size(); ++i) {
-            if (i >= m_revealed.size() || revealed[i] != m_revealed[i])
-                touch(m_markers[i].range);
-        }
+        QList<int> flipped;
+        std::set_symmetric_difference(m_revealed.begin(), m_revealed.end(), revealed.begin(), revealed.end(),
+            std::back_inserter(flipped));
+        for (const int marker : std::as_const(flipped))
+            touch(m_markers[marker].range);
         for (qsizetype i = 0; i < expanded.size(); ++i) {
             if (i >= m_expanded.size() || expanded[i] != m_expanded[i])
                 touch(m_folds[i].range);
@@ -251,7 +296,15 @@ void MarkdownPaperStyler::refresh(
         m_expanded = expanded;
         applyBlocks(view, blocks);
     }
-    *m_edited = false;
+    *m_edits = {false, false, 0, 0};
+}
+
+int MarkdownPaperStyler::blockOf(qsizetype position) const
+{
+    return std::max(int(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), int(position))
+                        - m_blockStarts.begin())
+            - 1,
+        0);
 }
 
 void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text)
@@ -262,6 +315,12 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text)
     m_timing.scan = clock.nsecsElapsed();
     clock.restart();
 
+    if (view.baseFormat() != m_baseFormat || m_forgetFolds) {
+        // Tables drawn in another face or size are built again.
+        m_folds.clear();
+        m_foldSources.clear();
+    }
+    m_forgetFolds = false;
     m_baseFormat = view.baseFormat();
     m_markers = markup.markers;
     m_checkboxes = markup.checkboxes;
@@ -272,7 +331,7 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text)
             m_blockStarts.append(int(i + 1));
     }
     buildStyled(view, text, markup);
-    m_folds = renderedElements(markup, view);
+    m_folds = renderedElements(markup, view, text);
     indexByBlock();
     m_styled = true;
     m_timing.style = clock.nsecsElapsed();
@@ -345,6 +404,8 @@ void MarkdownPaperStyler::buildStyled(
 
     m_baseStyles.clear();
     m_baseStyles.reserve(m_blockStarts.size());
+    m_baseDigests.clear();
+    m_baseDigests.reserve(m_blockStarts.size());
     for (qsizetype block = 0; block < m_blockStarts.size(); ++block) {
         const int start = m_blockStarts[block];
         const int end = block + 1 < m_blockStarts.size() ? m_blockStarts[block + 1] - 1 : int(length);
@@ -361,30 +422,66 @@ void MarkdownPaperStyler::buildStyled(
             if (const int indent = indentOf(first))
                 style.headIndent += indent * baseSize * 0.53;
         }
+        quint64 digest = start < length ? keys[size_t(start)] : 0;
         int at = start;
         while (at < end) {
             const quint64 key = keys[size_t(at)];
             int next = at + 1;
             while (next < end && keys[size_t(next)] == key)
                 ++next;
-            if (key != 0)
+            if (key != 0) {
                 style.formats.append({at - start, next - at, formatFor(key)});
+                digest = (digest ^ key) * 0x100000001b3ULL;
+                digest = (digest ^ (quint64(at - start) << 32 | quint64(next - at))) * 0x100000001b3ULL;
+            }
             at = next;
         }
         m_baseStyles.append(std::move(style));
+        m_baseDigests.append(digest);
     }
 }
 
 QList<MarkdownPaperStyler::Fold> MarkdownPaperStyler::renderedElements(
-    const MarkdownPaperMarkup &markup, InkTextView &view)
+    const MarkdownPaperMarkup &markup, InkTextView &view, const QString &text)
 {
     (void)view;
+    // A table or picture whose source reads as before keeps its elements, moved to where the
+    // source now lies: the styling around it then compares equal and nothing is handed to the
+    // layout again, wherever the edit was.
+    QMultiHash<QString, qsizetype> previous;
+    for (qsizetype i = 0; i < m_folds.size(); ++i)
+        previous.insert(m_foldSources.value(i), i);
+    QList<bool> taken(m_folds.size(), false);
+    const auto reusable = [&](const QString &key, qsizetype elementCount) -> const Fold * {
+        const QList<qsizetype> candidates = previous.values(key);
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+            if (!taken[*it] && m_folds[*it].elements.size() == elementCount) {
+                taken[*it] = true;
+                return &m_folds[*it];
+            }
+        }
+        return nullptr;
+    };
+
     QList<Fold> folds;
+    QStringList sources;
     const QTextCharFormat base = m_baseFormat;
     const QFont paperFont = base.hasProperty(QTextFormat::FontFamilies) ? base.font() : QFont(QString(), 18);
     const MarkdownPaperTable::FormatForEmphasis formatFor
         = [base](TextEmphasis emphasis) { return emphasisFormat(base, emphasis); };
     for (const Markup::Table &table : markup.tables) {
+        const QString key = QStringLiteral("table:") + text.mid(table.range.location, table.range.length);
+        if (const Fold *old = reusable(key, table.rows.size() + 1)) {
+            Fold fold {table.range, old->elements};
+            for (qsizetype row = 0; row < table.rows.size(); ++row)
+                fold.elements[row]->moveTo(table.rows[row].range);
+            fold.elements.last()->moveTo(table.separator);
+            if (const std::shared_ptr<MarkdownPaperTable> paperTable = fold.elements.first()->table())
+                paperTable->moveTo(table);
+            folds.append(fold);
+            sources.append(key);
+            continue;
+        }
         auto paperTable = std::make_shared<MarkdownPaperTable>(table, paperFont, inkOf(base), formatFor);
         Fold fold {table.range, {}};
         for (qsizetype row = 0; row < table.rows.size(); ++row) {
@@ -394,21 +491,33 @@ QList<MarkdownPaperStyler::Fold> MarkdownPaperStyler::renderedElements(
         fold.elements.append(QSharedPointer<MarkdownPaperElement>::create(
             MarkdownPaperElement::Separator {paperTable}, table.separator));
         folds.append(fold);
+        sources.append(key);
     }
-    if (markup.images.isEmpty())
-        return folds;
-    QList<ScopedImageAccess> grants;
-    if (m_assets.access)
-        grants.append(*m_assets.access);
-    MarkdownImages resolver(m_assets.documentURL.value_or(QUrl()), grants);
-    for (const Markup::Image &image : markup.images) {
-        const QImage picture = m_imageCache.image(image.destination, resolver);
-        if (picture.isNull())
-            continue;
-        folds.append({image.range,
-            {QSharedPointer<MarkdownPaperElement>::create(
-                MarkdownPaperElement::Image {picture}, image.range)}});
+    if (!markup.images.isEmpty()) {
+        QList<ScopedImageAccess> grants;
+        if (m_assets.access)
+            grants.append(*m_assets.access);
+        MarkdownImages resolver(m_assets.documentURL.value_or(QUrl()), grants);
+        for (const Markup::Image &image : markup.images) {
+            const QImage picture = m_imageCache.image(image.destination, resolver);
+            if (picture.isNull())
+                continue;
+            const QString key = QStringLiteral("image:") + text.mid(image.range.location, image.range.length);
+            const Fold *old = reusable(key, 1);
+            if (old
+                && std::get<MarkdownPaperElement::Image>(old->elements.first()->content()).image.cacheKey()
+                    == picture.cacheKey()) {
+                old->elements.first()->moveTo(image.range);
+                folds.append({image.range, old->elements});
+            } else {
+                folds.append({image.range,
+                    {QSharedPointer<MarkdownPaperElement>::create(
+                        MarkdownPaperElement::Image {picture}, image.range)}});
+            }
+            sources.append(key);
+        }
     }
+    m_foldSources = sources;
     return folds;
 }
 
@@ -431,8 +540,13 @@ void MarkdownPaperStyler::indexByBlock()
         for (int block = std::max(first, 0); block <= last && block < count; ++block)
             index[block].append(item);
     };
-    for (qsizetype i = 0; i < m_markers.size(); ++i)
+    m_revealCandidates = QList<QList<int>>(count);
+    for (qsizetype i = 0; i < m_markers.size(); ++i) {
         add(m_blockMarkers, m_markers[i].range, int(i));
+        const TextRange reach = m_markers[i].inlineRange ? *m_markers[i].inlineRange : m_markers[i].range;
+        const qsizetype from = std::min(reach.location, m_markers[i].range.location);
+        add(m_revealCandidates, {from, std::max(reach.end(), m_markers[i].range.end()) - from}, int(i));
+    }
     for (qsizetype i = 0; i < m_folds.size(); ++i)
         add(m_blockFolds, m_folds[i].range, int(i));
     for (qsizetype i = 0; i < m_checkboxes.size(); ++i)
@@ -461,13 +575,8 @@ void MarkdownPaperStyler::skipTable(InkTextView &view, const QString &text)
             continue;
         const QTextBlock last = view.document()->findBlock(int(fold.range.end() - 1));
         const int after = std::min(last.position() + last.length(), int(text.size()));
-        int before = after;
-        if (fold.range.location > 0) {
-            QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-            clusters.setPosition(int(fold.range.location));
-            const qsizetype previous = clusters.toPreviousBoundary();
-            before = previous >= 0 ? int(previous) : int(fold.range.location - 1);
-        }
+        const int before
+            = fold.range.location > 0 ? int(clusterStartBefore(text, fold.range.location)) : after;
         const int target = ((!m_previousCaret && after > 0) || (m_previousCaret && *m_previousCaret < after))
             ? after
             : before;
@@ -483,43 +592,41 @@ void MarkdownPaperStyler::skipTable(InkTextView &view, const QString &text)
 }
 
 void MarkdownPaperStyler::reveal(const QTextDocument &document, const QList<Selection> &selected,
-    QList<bool> &revealed, QList<bool> &expanded) const
+    QList<int> &revealed, QList<bool> &expanded) const
 {
+    // Only markers listed at the selected blocks can be revealed, so a caret move looks at a
+    // handful of markers however long the document is.
     const int length = std::max(document.characterCount() - 1, 0);
-    struct Span {
-        int start;
-        int end;
-    };
-    QList<Span> paragraphs;
+    revealed.clear();
     for (const Selection &selection : selected) {
         const QTextBlock first = document.findBlock(selection.start);
         const QTextBlock last
             = document.findBlock(selection.end > selection.start ? selection.end - 1 : selection.start);
         if (!first.isValid() || !last.isValid())
             continue;
-        paragraphs.append({first.position(), std::min(last.position() + last.length(), length)});
-    }
-    revealed = QList<bool>(m_markers.size(), false);
-    for (qsizetype i = 0; i < m_markers.size(); ++i) {
-        const Markup::Marker &marker = m_markers[i];
-        bool shown = false;
-        if (!marker.inlineRange) {
-            for (const Span &paragraph : paragraphs)
-                shown = shown
-                    || (marker.range.location < paragraph.end && paragraph.start < marker.range.end());
-        } else {
-            const TextRange inlineRange = *marker.inlineRange;
-            for (const Selection &selection : selected) {
-                if (selection.isCaret())
-                    shown = shown
-                        || (selection.start > inlineRange.location && selection.start < inlineRange.end());
-                else
-                    shown = shown
-                        || (selection.start < inlineRange.end() && inlineRange.location < selection.end);
+        const int paragraphStart = first.position();
+        const int paragraphEnd = std::min(last.position() + last.length(), length);
+        for (int block = first.blockNumber();
+             block <= last.blockNumber() && block < m_revealCandidates.size(); ++block) {
+            for (const int index : m_revealCandidates[block]) {
+                const Markup::Marker &marker = m_markers[index];
+                bool shown = false;
+                if (!marker.inlineRange) {
+                    shown = marker.range.location < paragraphEnd && paragraphStart < marker.range.end();
+                } else {
+                    const TextRange construct = *marker.inlineRange;
+                    shown = selection.isCaret()
+                        ? selection.start > construct.location && selection.start < construct.end()
+                        : selection.start < construct.end() && construct.location < selection.end;
+                }
+                if (shown)
+                    revealed.append(index);
             }
         }
-        revealed[i] = shown;
     }
+    std::sort(revealed.begin(), revealed.end());
+    revealed.erase(std::unique(revealed.begin(), revealed.end()), revealed.end());
+
     expanded = QList<bool>(m_folds.size(), false);
     for (qsizetype i = 0; i < m_folds.size(); ++i) {
         const Fold &fold = m_folds[i];
@@ -570,7 +677,8 @@ InkBlockStyle MarkdownPaperStyler::finalStyle(int block, InkTextView &view) cons
     };
     for (const int index : m_blockMarkers.value(block)) {
         const Markup::Marker &marker = m_markers[index];
-        const QTextCharFormat format = markerFormat(marker, m_revealed.value(index), view);
+        const bool shown = std::binary_search(m_revealed.begin(), m_revealed.end(), index);
+        const QTextCharFormat format = markerFormat(marker, shown, view);
         const auto [from, to] = clampToBlock(marker.range);
         overlay(style.formats, from, to, [&](const QTextCharFormat *) { return format; });
     }
@@ -582,12 +690,8 @@ InkBlockStyle MarkdownPaperStyler::finalStyle(int block, InkTextView &view) cons
             const TextRange range = element->sourceRange();
             if (range.end() <= start || range.location >= end || range.isEmpty())
                 continue;
-            QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-            clusters.setPosition(int(range.location));
-            qsizetype clusterEnd = clusters.toNextBoundary();
-            if (clusterEnd < 0)
-                clusterEnd = range.location + 1;
-            if (range.end() < clusterEnd)
+            const qsizetype first = clusterEnd(text, range.location);
+            if (range.end() < first)
                 continue;
             QTextCharFormat plain = m_baseFormat;
             QTextCharFormat hidden = plain;
@@ -605,7 +709,7 @@ InkBlockStyle MarkdownPaperStyler::finalStyle(int block, InkTextView &view) cons
                 QTextCharFormat shown = plain;
                 shown.setProperty(InkAttribute::paperElement,
                     QVariant::fromValue(InkPaperElementPointer(element.staticCast<InkPaperElement>())));
-                overlay(style.formats, int(range.location) - start, int(clusterEnd) - start,
+                overlay(style.formats, int(range.location) - start, int(first) - start,
                     [&](const QTextCharFormat *) { return shown; });
             }
         }
@@ -627,6 +731,34 @@ InkBlockStyle MarkdownPaperStyler::finalStyle(int block, InkTextView &view) cons
     return style;
 }
 
+quint64 MarkdownPaperStyler::recipe(int block) const
+{
+    quint64 digest = m_baseDigests.value(block);
+    const auto mix
+        = [&digest](quint64 value) { digest = (digest ^ value) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL; };
+    const int start = m_blockStarts[block];
+    for (const int index : m_blockMarkers.value(block)) {
+        const Markup::Marker &marker = m_markers[index];
+        mix(quint64(marker.range.location - start) << 32 | quint64(marker.range.length));
+        const bool shown = std::binary_search(m_revealed.begin(), m_revealed.end(), index);
+        mix(shown ? 1 : marker.replacement ? 2 + quint64(*marker.replacement) : 0x20000);
+    }
+    for (const int index : m_blockFolds.value(block)) {
+        mix(m_expanded.value(index) ? 3 : 4);
+        for (const QSharedPointer<MarkdownPaperElement> &element : m_folds[index].elements) {
+            mix(quintptr(element.data()));
+            mix(quint64(element->sourceLocation() - start) << 32 | quint64(element->sourceLength()));
+        }
+    }
+    for (const int index : m_blockCheckboxes.value(block)) {
+        const Markup::TaskCheckbox &box = m_checkboxes[index];
+        mix(quint64(box.range.location - start) << 32 | quint64(box.range.length));
+        mix(quint64(box.toggleRange.location) << 32 | quint64(box.toggleRange.length) << 1
+            | (box.checked ? 1 : 0));
+    }
+    return digest;
+}
+
 void MarkdownPaperStyler::applyBlocks(InkTextView &view, const QList<int> &blocks)
 {
     QElapsedTimer clock;
@@ -639,6 +771,8 @@ void MarkdownPaperStyler::applyBlocks(InkTextView &view, const QList<int> &block
             continue;
         const InkBlockStyle style = finalStyle(number, view);
         ++m_timing.blocksCompared;
+        if (number < m_appliedDigests.size())
+            m_appliedDigests[number] = recipe(number);
         if (layout->blockStyle(block) == style)
             continue;
         layout->setBlockStyle(block, style);
@@ -647,20 +781,39 @@ void MarkdownPaperStyler::applyBlocks(InkTextView &view, const QList<int> &block
     m_timing.apply += clock.nsecsElapsed();
 }
 
-void MarkdownPaperStyler::applyAll(InkTextView &view, bool plain)
+void MarkdownPaperStyler::applyAll(InkTextView &view, bool plain, int oldBlockCount)
 {
     QElapsedTimer clock;
     clock.start();
     InkLayoutManager *layout = view.inkLayout();
+    const QList<quint64> previous = plain ? QList<quint64> {} : m_appliedDigests;
+    const int shift = int(m_blockStarts.size()) - oldBlockCount;
+    QList<quint64> digests;
+    if (!plain)
+        digests.reserve(m_blockStarts.size());
     int number = 0;
     for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next(), ++number) {
-        const InkBlockStyle style
-            = plain || number >= m_blockStarts.size() ? InkBlockStyle {} : finalStyle(number, view);
+        if (plain || number >= m_blockStarts.size()) {
+            if (!layout->blockStyle(block).isEmpty())
+                layout->setBlockStyle(block, {});
+            continue;
+        }
+        const quint64 digest = recipe(number);
+        digests.append(digest);
+        // Blocks the edits did not touch keep what was written, unless what they are made of
+        // changed (a marker revealed, an element moved).
+        if (!previous.isEmpty() && (number < m_dirtyFirst || number > m_dirtyLast)) {
+            const int old = number < m_dirtyFirst ? number : number - shift;
+            if (old >= 0 && old < previous.size() && previous[old] == digest)
+                continue;
+        }
+        const InkBlockStyle style = finalStyle(number, view);
         ++m_timing.blocksCompared;
         if (layout->blockStyle(block) == style)
             continue;
         layout->setBlockStyle(block, style);
         ++m_timing.blocksWritten;
     }
+    m_appliedDigests = digests;
     m_timing.apply += clock.nsecsElapsed();
 }

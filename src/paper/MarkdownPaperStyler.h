@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QTextCharFormat>
 
 #include <memory>
@@ -68,7 +69,9 @@ public:
     const QList<bool> &expanded() const { return m_expanded; }
     const QList<MarkdownPaperMarkup::Marker> &markers() const { return m_markers; }
     const QList<MarkdownPaperMarkup::TaskCheckbox> &checkboxes() const { return m_checkboxes; }
-    const QList<bool> &revealed() const { return m_revealed; }
+    /// The markers shown because the caret or the selection is near, as sorted indexes into
+    /// `markers()`: few at any time, so a caret move compares little.
+    const QList<int> &revealed() const { return m_revealed; }
     const std::optional<QString> &source() const { return m_source; }
     bool showingSource() const { return m_showingSource; }
     std::optional<int> previousCaret() const { return m_previousCaret; }
@@ -83,26 +86,30 @@ private:
 
     void rebuild(InkTextView &view, const QString &text);
     void buildStyled(InkTextView &view, const QString &text, const MarkdownPaperMarkup &markup);
-    QList<Fold> renderedElements(const MarkdownPaperMarkup &markup, InkTextView &view);
+    QList<Fold> renderedElements(const MarkdownPaperMarkup &markup, InkTextView &view, const QString &text);
     void indexByBlock();
     QList<Selection> selections(InkTextView &view, const QString &text) const;
     void skipTable(InkTextView &view, const QString &text);
-    void reveal(const QTextDocument &document, const QList<Selection> &selected, QList<bool> &revealed,
+    void reveal(const QTextDocument &document, const QList<Selection> &selected, QList<int> &revealed,
         QList<bool> &expanded) const;
+    int blockOf(qsizetype position) const;
+    quint64 recipe(int block) const;
     InkBlockStyle finalStyle(int block, InkTextView &view) const;
     void applyBlocks(InkTextView &view, const QList<int> &blocks);
-    void applyAll(InkTextView &view, bool plain);
+    void applyAll(InkTextView &view, bool plain, int oldBlockCount);
     QTextCharFormat markerFormat(
         const MarkdownPaperMarkup::Marker &marker, bool revealed, InkTextView &view) const;
 
     MarkdownPaperAssets m_assets;
     MarkdownPaperImages m_imageCache;
     QList<Fold> m_folds;
+    QStringList m_foldSources; // per fold, what it was made from
+    bool m_forgetFolds = false;
     QList<bool> m_expanded;
     std::optional<QString> m_source;
     QList<MarkdownPaperMarkup::Marker> m_markers;
     QList<MarkdownPaperMarkup::TaskCheckbox> m_checkboxes;
-    QList<bool> m_revealed;
+    QList<int> m_revealed;
     bool m_showingSource = false;
     std::optional<int> m_previousCaret;
 
@@ -114,12 +121,26 @@ private:
     QList<QList<int>> m_blockMarkers;
     QList<QList<int>> m_blockFolds;
     QList<QList<int>> m_blockCheckboxes;
+    QList<QList<int>> m_revealCandidates; // markers whose range or construct touches the block
+    // A digest of everything a block's styling is made from, as last handed to the layout, so
+    // that after an edit only blocks whose digest changed, or that the edit touched, are built
+    // and compared.
+    QList<quint64> m_baseDigests;
+    QList<quint64> m_appliedDigests;
+    int m_dirtyFirst = 0; // the blocks the last edits touched
+    int m_dirtyLast = -1;
     QTextCharFormat m_baseFormat;
 
     std::optional<MarkdownPaperAssets> m_pendingAssets;
     // Edits seen since the last refresh, so that a caret move need not read the whole text.
     const QTextDocument *m_trackedDocument = nullptr;
-    std::shared_ptr<bool> m_edited = std::make_shared<bool>(true);
+    struct EditLog {
+        bool edited = true;
+        bool whole = true;
+        int start = 0; // the edited span since the last refresh, in today's positions
+        int end = 0;
+    };
+    std::shared_ptr<EditLog> m_edits = std::make_shared<EditLog>();
     QMetaObject::Connection m_tracking;
     Timing m_timing;
 };

@@ -47,6 +47,9 @@ public:
     MarkdownPaperTable &operator=(const MarkdownPaperTable &) = delete;
 
     const MarkdownPaperMarkup::Table &source() const { return m_source; }
+    /// Takes the same table scanned at another place (text before it was edited): only its
+    /// ranges differ, so what was built and measured stays valid.
+    void moveTo(MarkdownPaperMarkup::Table source) { m_source = std::move(source); }
     const QList<QList<Cell>> &contents() const { return m_contents; }
     QColor ink() const { return m_ink; }
     /// Per column, the widest cell's natural width plus padding, at most 380.

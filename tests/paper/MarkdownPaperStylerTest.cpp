@@ -7,6 +7,7 @@
 #include "InkTextView.h"
 #include "MarkdownImages.h"
 #include "MarkdownPaperElement.h"
+#include "MarkdownPaperTable.h"
 #include "MarkdownTableMenu.h"
 #include "MarkdownTaskCheckboxTag.h"
 #include "PaperTestSupport.h"
@@ -271,6 +272,43 @@ TEST(MarkdownPaperStyler, an_edit_in_one_paragraph_rewrites_only_that_paragraph)
     EXPECT_EQ(differing, 1); // the edited paragraph's ranges moved by one
 }
 
+TEST(MarkdownPaperStyler, after_edits_the_paper_looks_as_if_styled_from_scratch)
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text
+            += QStringLiteral("## Part %1\n\nSome **bold** text.\n\n- [ ] task %1\n> quoted *%1*\n\n").arg(i);
+    struct Edit {
+        const char *name;
+        QList<std::pair<QString, QString>> steps; // insert text after the first match of a needle
+    };
+    const QList<Edit> edits = {
+        {"a new styled paragraph in the middle",
+            {{QStringLiteral("task 5\n"), QStringLiteral("\nnew **b** and `c`\n")}}},
+        {"a line break inside a heading", {{QStringLiteral("## Pa"), QStringLiteral("\n")}}},
+        {"two edits far apart in one pass",
+            {{QStringLiteral("task 9"), QStringLiteral("\n- item")},
+                {QStringLiteral("Part 1\n"), QStringLiteral("**")}}},
+        {"opening an emphasis that runs on", {{QStringLiteral("Some"), QStringLiteral("*")}}},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        Paper paper(text);
+        QString expected = text;
+        for (const auto &[needle, inserted] : edit.steps) {
+            const int at = int(expected.indexOf(needle)) + int(needle.size());
+            QTextCursor cursor(paper.view->document());
+            cursor.setPosition(at);
+            cursor.insertText(inserted);
+            expected.insert(at, inserted);
+        }
+        paper.caret(int(expected.size()));
+        paper.refresh();
+        Paper fresh(expected);
+        EXPECT_EQ(paper.blockStyles(), fresh.blockStyles());
+    }
+}
+
 // ------------------------------------------------------------------------------------------------
 // The text is never changed
 
@@ -391,6 +429,30 @@ TEST(MarkdownPaperStyler, folds_a_table_into_rows_and_arrow_keys_skip_over_it)
     paper.caret(body + 3);
     paper.refresh();
     EXPECT_EQ(paper.caret(), table - 1);
+}
+
+TEST(MarkdownPaperStyler, an_edit_above_a_table_moves_its_elements_instead_of_rebuilding_them)
+{
+    const QString text = QStringLiteral("intro\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nafter");
+    Paper paper(text);
+    const InkPaperElementPointer header = paper.element(7);
+    ASSERT_TRUE(header);
+
+    QTextCursor cursor(paper.view->document());
+    cursor.insertText(QStringLiteral("more "));
+    paper.refresh();
+    EXPECT_EQ(paper.element(12), header);
+    EXPECT_EQ(header->sourceLocation(), 12);
+    // Only the edited line was handed to the layout again.
+    EXPECT_EQ(paper.styler.lastTiming().blocksWritten, 0);
+    const auto table = header.dynamicCast<MarkdownPaperElement>()->table();
+    EXPECT_EQ(table->source().range.location, 12);
+
+    // A changed table is built anew.
+    cursor.setPosition(int(text.indexOf(QStringLiteral("| 1"))) + 7);
+    cursor.insertText(QStringLiteral("9"));
+    paper.refresh();
+    EXPECT_NE(paper.element(12), header);
 }
 
 TEST(MarkdownPaperStyler, each_table_command_runs_through_the_editor_as_one_undo_step)
