@@ -312,7 +312,7 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text)
     QElapsedTimer clock;
     clock.start();
     const MarkdownPaperMarkup markup(text);
-    m_timing.scan = clock.nsecsElapsed();
+    m_timing.scan += clock.nsecsElapsed();
     clock.restart();
 
     if (view.baseFormat() != m_baseFormat || m_forgetFolds) {
