@@ -144,6 +144,14 @@ void DocumentWindow::showTextFromDocument()
     m_editor->setPage(m_document->page().id(), m_document->text());
 }
 
+void DocumentWindow::updateDocumentLocation()
+{
+    std::optional<ScopedImageAccess> access;
+    if (m_document->imageAccess())
+        access = *m_document->imageAccess();
+    m_editor->setDocumentLocation(m_document->filePath(), access);
+}
+
 void DocumentWindow::refreshState()
 {
     const QString name = m_document->displayName();
@@ -153,6 +161,7 @@ void DocumentWindow::refreshState()
     setWindowTitle(title);
     setWindowModified(m_document->isEdited() || m_document->saveIsFailing());
     setWindowFilePath(m_document->filePath());
+    updateDocumentLocation();
     if (!m_toolbar->isRenaming())
         m_toolbar->setHeaderName(m_document->headerName());
     m_dispatcher.scheduleRevalidation();
@@ -163,6 +172,7 @@ void DocumentWindow::refreshViewState()
     const DocumentViewMode mode = m_document->viewMode();
     m_toolbar->setVisible(!m_document->focusMode());
     m_editor->setShowsRawMarkdown(m_document->showsRawMarkdown());
+    updateDocumentLocation();
     m_editor->setFocusMode(m_document->focusMode());
     const bool previewOnly = mode == DocumentViewMode::preview;
     // In preview the editor keeps its state but can be neither seen nor reached.

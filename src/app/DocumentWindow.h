@@ -74,6 +74,7 @@ protected:
 
 private:
     void refreshState();
+    void updateDocumentLocation();
     void refreshViewState();
     void showTextFromDocument();
     void rename(const QString &name);
