@@ -13,7 +13,9 @@
 #include <QTextLayout>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 /// A scanned table as the paper draws it: one styled string per cell, column widths fitted to
 /// the width the paper offers, and row heights measured for that width. Fitting and measuring are
@@ -92,4 +94,6 @@ private:
     QList<qreal> m_columns;
     qreal m_totalColumnWidth = 0;
     QHash<qsizetype, qreal> m_rowHeights;
+    QHash<std::pair<qsizetype, qsizetype>, std::shared_ptr<QTextLayout>> m_cellLayouts; // by row and column
+    QHash<std::pair<qsizetype, qsizetype>, qreal> m_cellLayoutWidths;
 };
