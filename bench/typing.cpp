@@ -1,6 +1,11 @@
 // Typing latency of the paper editor: from a key event to the end of the deferred update and a
 // paint of the visible area, for realistic Markdown of about 10 KB, 100 KB and 1 MB, typing at
-// the end, in the middle, and pressing Return in the middle.
+// the end, in the middle, and pressing Return in the middle; then the same with the Markdown
+// paper styler on, and caret movement with the arrow keys from the middle of the document
+// ("pos=caret"). With the styler on a "typing-parts" line splits the median key into the
+// styler's steps (parse and scan, character styles and elements, reveal, block styles handed to
+// the layout with the relayout they cause) and the rest of the pass (the key's own edit and
+// layout, feeding the paper) and the paint.
 //
 // Each line gives wall-clock figures; a second line ("typing-cpu") gives the main thread's CPU time
 // for the same keys, which other programs on a busy machine cannot inflate.
@@ -10,6 +15,7 @@
 // makes. BENCH_KEY_GAP_MS=0 sends them back to back.
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
+#include "MarkdownPaperStyler.h"
 #include "PaperEditor.h"
 #include "PaperEditorCoordinator.h"
 #include "WritingFontLookup.h"
@@ -118,6 +124,8 @@ QString markdown(qsizetype bytes)
 struct Sample {
     double wall;
     double cpu;
+    double paint = 0;
+    MarkdownPaperStyler::Timing styler;
 };
 
 double threadCpuMs()
@@ -160,8 +168,12 @@ Sample strike(PaperEditor &editor, int key, const QString &text)
     QApplication::sendEvent(view, &release);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     editor.coordinator()->flushUpdate();
+    const qint64 beforePaint = timer.nsecsElapsed();
     view->viewport()->repaint();
-    const Sample sample {timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart};
+    Sample sample {timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart, 0, {}};
+    sample.paint = (timer.nsecsElapsed() - beforePaint) / 1e6;
+    if (const auto *styler = dynamic_cast<MarkdownPaperStyler *>(editor.styler()))
+        sample.styler = styler->lastTiming();
     // Whatever the pass queued beyond the update (strike frames, a second caret report) runs
     // between keys, as it would between real key presses.
     static const int gap = qEnvironmentVariableIsSet("BENCH_KEY_GAP_MS")
@@ -175,13 +187,20 @@ Sample strike(PaperEditor &editor, int key, const QString &text)
     return sample;
 }
 
-void run(const QString &label, qsizetype bytes, const QString &position)
+double median(std::vector<double> values)
+{
+    return values.empty() ? 0 : percentiles(std::move(values)).p50;
+}
+
+void run(const QString &label, qsizetype bytes, const QString &position, bool styled)
 {
     PaperEditorContent content;
     content.pageID = QUuid::createUuid();
     content.text = markdown(bytes);
     content.usesMarkdownSource = true;
     PaperEditor editor(content);
+    if (styled)
+        editor.setStyler(std::make_unique<MarkdownPaperStyler>());
     editor.resize(1000, 800);
     editor.show();
     settle();
@@ -206,11 +225,23 @@ void run(const QString &label, qsizetype bytes, const QString &position)
     const QString typed = QStringLiteral("the quick brown fox jumps over the lazy dog ");
     std::vector<double> samples;
     std::vector<double> cpu;
-    if (position == QStringLiteral("return")) {
+    std::vector<Sample> all;
+    if (position == QStringLiteral("caret")) {
+        // Mostly down through the lines, now and then along one: every move reveals or hides the
+        // syntax of the line it reaches, or nothing at all.
+        for (int i = 0; i < 200; ++i) {
+            const int key = i % 4 == 3 ? int(Qt::Key_Right) : int(Qt::Key_Down);
+            const Sample sample = strike(editor, key, QString());
+            samples.push_back(sample.wall);
+            cpu.push_back(sample.cpu);
+            all.push_back(sample);
+        }
+    } else if (position == QStringLiteral("return")) {
         for (int i = 0; i < 20; ++i) {
             const Sample sample = strike(editor, Qt::Key_Return, QStringLiteral("\r"));
             samples.push_back(sample.wall);
             cpu.push_back(sample.cpu);
+            all.push_back(sample);
         }
     } else {
         for (int i = 0; i < 200; ++i) {
@@ -219,14 +250,34 @@ void run(const QString &label, qsizetype bytes, const QString &position)
             const Sample sample = strike(editor, key, QString(c));
             samples.push_back(sample.wall);
             cpu.push_back(sample.cpu);
+            all.push_back(sample);
         }
     }
     const Figures figures = percentiles(samples);
     const Figures cpuFigures = percentiles(cpu);
-    std::printf("typing size=%s pos=%s styler=off p50_ms=%.3f p99_ms=%.3f\n", qPrintable(label),
-        qPrintable(position), figures.p50, figures.p99);
-    std::printf("typing-cpu size=%s pos=%s styler=off p50_ms=%.3f p99_ms=%.3f\n", qPrintable(label),
-        qPrintable(position), cpuFigures.p50, cpuFigures.p99);
+    const char *on = styled ? "on" : "off";
+    std::printf("typing size=%s pos=%s styler=%s p50_ms=%.3f p99_ms=%.3f\n", qPrintable(label),
+        qPrintable(position), on, figures.p50, figures.p99);
+    std::printf("typing-cpu size=%s pos=%s styler=%s p50_ms=%.3f p99_ms=%.3f\n", qPrintable(label),
+        qPrintable(position), on, cpuFigures.p50, cpuFigures.p99);
+    if (styled) {
+        std::vector<double> scan, style, reveal, apply, rest, paint, written;
+        for (const Sample &sample : all) {
+            const MarkdownPaperStyler::Timing &t = sample.styler;
+            const double styler = (t.scan + t.style + t.reveal + t.apply) / 1e6;
+            scan.push_back(t.scan / 1e6);
+            style.push_back(t.style / 1e6);
+            reveal.push_back(t.reveal / 1e6);
+            apply.push_back(t.apply / 1e6);
+            paint.push_back(sample.paint);
+            rest.push_back(std::max(sample.wall - styler - sample.paint, 0.0));
+            written.push_back(t.blocksWritten);
+        }
+        std::printf("typing-parts size=%s pos=%s styler=on scan_ms=%.3f style_ms=%.3f reveal_ms=%.3f "
+                    "apply_ms=%.3f edit_layout_feed_ms=%.3f paint_ms=%.3f blocks_written=%.0f\n",
+            qPrintable(label), qPrintable(position), median(scan), median(style), median(reveal), median(apply),
+            median(rest), median(paint), median(written));
+    }
     std::fflush(stdout);
 }
 
@@ -240,9 +291,19 @@ int main(int argc, char **argv)
     WritingFontLookup::registerBundledFonts();
     const std::pair<const char *, qsizetype> sizes[]
         = {{"10KB", 10'000}, {"100KB", 100'000}, {"1MB", 1'000'000}};
-    for (const auto &[label, bytes] : sizes) {
-        for (const char *position : {"end", "middle", "return"})
-            run(QString::fromLatin1(label), bytes, QString::fromLatin1(position));
+    // BENCH_STYLER=off or =on runs only that half.
+    const QByteArray only = qgetenv("BENCH_STYLER");
+    for (const bool styled : {false, true}) {
+        if (!only.isEmpty() && only != (styled ? "on" : "off"))
+            continue;
+        for (const auto &[label, bytes] : sizes) {
+            // BENCH_SIZE=100KB runs only that size.
+            if (qEnvironmentVariableIsSet("BENCH_SIZE") && qgetenv("BENCH_SIZE") != label)
+                continue;
+            for (const char *position : {"end", "middle", "return"})
+                run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled);
+            run(QString::fromLatin1(label), bytes, QStringLiteral("caret"), styled);
+        }
     }
     return 0;
 }

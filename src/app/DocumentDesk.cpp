@@ -73,7 +73,10 @@ DocumentDesk::DocumentDesk(
     connect(m_editor, &EditorHost::keyEvent, this, &DocumentDesk::keyEvent);
     connect(m_document, &MarkdownDocument::textReplaced, this, &DocumentDesk::textReplaced);
     connect(m_document, &MarkdownDocument::viewStateChanged, this, &DocumentDesk::viewStateChanged);
-    connect(m_document, &MarkdownDocument::stateChanged, this, &DocumentDesk::refreshPreview);
+    connect(m_document, &MarkdownDocument::stateChanged, this, [this] {
+        updateDocumentLocation();
+        refreshPreview();
+    });
     if (m_preferences) {
         connect(m_preferences, &WendlePreferences::writingChanged, this, &DocumentDesk::writingChanged);
         connect(m_preferences, &WendlePreferences::showsWordCountChanged, this, &DocumentDesk::refreshPill);
@@ -84,6 +87,7 @@ DocumentDesk::DocumentDesk(
 
     writingChanged();
     appear();
+    updateDocumentLocation();
     viewStateChanged();
 }
 
@@ -195,9 +199,19 @@ void DocumentDesk::keyEvent(const InkKeyEvent &event)
 
 // ---- View state
 
+void DocumentDesk::updateDocumentLocation()
+{
+    // The paper reads linked pictures from beside the file and from the granted folder.
+    std::optional<ScopedImageAccess> access;
+    if (m_document->imageAccess())
+        access = *m_document->imageAccess();
+    m_editor->setDocumentLocation(m_document->filePath(), access);
+}
+
 void DocumentDesk::viewStateChanged()
 {
     applyViewMode(m_document->viewMode());
+    updateDocumentLocation();
     // Scrolling changes the view state too; the editor hears only about what concerns it.
     if (m_document->showsRawMarkdown() != m_editorShowsRaw) {
         m_editorShowsRaw = m_document->showsRawMarkdown();

@@ -89,6 +89,7 @@ private:
     void textReplaced();
     void pageTextChanged();
     void viewStateChanged();
+    void updateDocumentLocation();
     void applyViewMode(DocumentViewMode mode);
     void writingChanged();
     void setStats(const MarkdownStats &stats);

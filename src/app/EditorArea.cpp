@@ -2,6 +2,8 @@
 
 #include "Command.h"
 #include "InkTextView.h"
+#include "MarkdownPaperStyler.h"
+#include "MarkdownTableMenu.h"
 #include "MarkdownEmphasisWrap.h"
 #include "NotificationBus.h"
 #include "PaperSheet.h"
@@ -19,6 +21,13 @@ EditorArea::EditorArea(QWidget *parent)
 {
     m_content.usesMarkdownSource = true;
     m_editor = new PaperEditor(m_content);
+    auto styler = std::make_unique<MarkdownPaperStyler>();
+    m_styler = styler.get();
+    m_editor->setStyler(std::move(styler));
+    InkTextView *view = m_editor->textView();
+    view->tableMenu = [view](const PaperHit &hit, const QPointF &point) {
+        return MarkdownTableMenu::create(*view, hit, point);
+    };
     m_sheet = new PaperSheet(m_editor, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -90,6 +99,18 @@ void EditorArea::setShowsRawMarkdown(bool shows)
 void EditorArea::setStrikeDirection(LetterStrikeDirection direction)
 {
     m_editor->setStrikeDirection(direction);
+}
+
+void EditorArea::setDocumentLocation(const QString &filePath, const std::optional<ScopedImageAccess> &access)
+{
+    MarkdownPaperAssets assets;
+    if (!filePath.isEmpty())
+        assets.documentURL = QUrl::fromLocalFile(filePath);
+    assets.access = access;
+    if (assets == m_styler->assets())
+        return;
+    m_styler->setAssets(assets);
+    m_editor->restyle();
 }
 
 void EditorArea::setFocusMode(bool focusMode)

@@ -4,6 +4,7 @@
 #include "EditorHost.h"
 #include "PaperEditor.h"
 
+class MarkdownPaperStyler;
 class PaperSheet;
 class QTextEdit;
 
@@ -22,10 +23,12 @@ public:
     void setShowsRawMarkdown(bool shows) override;
     void setStrikeDirection(LetterStrikeDirection direction) override;
     void setFocusMode(bool focusMode) override;
+    void setDocumentLocation(const QString &filePath, const std::optional<ScopedImageAccess> &access) override;
     bool finishEditing() override;
     QTextEdit *textView() const override;
 
     PaperEditor *paperEditor() const { return m_editor; }
+    MarkdownPaperStyler *styler() const { return m_styler; }
 
     bool respondsToCommand(const QString &command) const override;
     void validateCommand(
@@ -40,6 +43,7 @@ private:
     void load();
 
     PaperEditor *m_editor;
+    MarkdownPaperStyler *m_styler; // owned by the editor
     PaperSheet *m_sheet;
     PaperEditorContent m_content;
     /// The paper knows only "\n"; edits are reported with the page's own line ending.

@@ -2,10 +2,13 @@
 
 #include "InkKeyEvent.h"
 #include "LetterStrikeDirection.h"
+#include "ScopedImageAccess.h"
 #include "WritingPreferences.h"
 
 #include <QUuid>
 #include <QWidget>
+
+#include <optional>
 
 class QTextEdit;
 
@@ -28,6 +31,13 @@ public:
     virtual void setShowsRawMarkdown(bool shows) = 0;
     /// Which way struck letters fly in (an application preference).
     virtual void setStrikeDirection(LetterStrikeDirection direction) { Q_UNUSED(direction); }
+    /// Where the document lies (empty while untitled) and the folder access granted for it: the
+    /// base from which the paper reads the pictures the text links.
+    virtual void setDocumentLocation(const QString &filePath, const std::optional<ScopedImageAccess> &access)
+    {
+        Q_UNUSED(filePath);
+        Q_UNUSED(access);
+    }
     /// Focus mode may widen the paper.
     virtual void setFocusMode(bool focusMode) { Q_UNUSED(focusMode); }
     /// Commits an in-place edit in progress and closes the current typing group, so the next

@@ -33,6 +33,16 @@ public:
     /// Draws the element into `frame` (document coordinates, already offset).
     virtual void draw(QPainter *painter, const QRectF &frame) const = 0;
 
+protected:
+    /// The same element now stands for source elsewhere (text before it was edited). Its maker
+    /// moves it rather than making a new one, so that the styling around it stays equal and the
+    /// layout need not take it again.
+    void setSourceRange(int location, int length)
+    {
+        m_sourceLocation = location;
+        m_sourceLength = length;
+    }
+
 private:
     Kind m_kind;
     int m_sourceLocation;

@@ -157,6 +157,8 @@ void MarkdownPaperTable::prepareColumns(qreal width)
         return;
     m_offered = width;
     m_rowHeights.clear();
+    m_cellLayouts.clear();
+    m_cellLayoutWidths.clear();
     m_columns = fittedWidths(m_preferredWidths, width);
     m_totalColumnWidth = std::accumulate(m_columns.cbegin(), m_columns.cend(), qreal(0));
 }
@@ -238,21 +240,29 @@ void MarkdownPaperTable::draw(QPainter &painter, qsizetype row, const QRectF &re
     for (qsizetype column = 0; column < cells.size() && column < m_columns.size(); ++column) {
         const qreal width = std::max(m_columns[column] - 2 * inset, qreal(1));
         const QRectF box(left + inset, rect.top() + verticalInset, width, rect.height() - 2 * verticalInset);
-        const Cell &cell = cells[column];
-        QTextLayout layout(cell.text, m_cellFont);
-        layout.setFormats(cell.formats);
-        QTextOption option(cell.alignment);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        qreal y = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
+        // Shaping cell text is the dear part of drawing a row; a row is drawn on every paint of
+        // the paper, so its laid-out cells are kept until the columns change.
+        std::shared_ptr<QTextLayout> &kept = m_cellLayouts[{row, column}];
+        if (!kept || m_cellLayoutWidths.value({row, column}, -1) != width) {
+            const Cell &cell = cells[column];
+            kept = std::make_shared<QTextLayout>(cell.text, m_cellFont);
+            kept->setFormats(cell.formats);
+            QTextOption option(cell.alignment);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            kept->setTextOption(option);
+            kept->setCacheEnabled(true);
+            qreal y = 0;
+            kept->beginLayout();
+            for (QTextLine line = kept->createLine(); line.isValid(); line = kept->createLine()) {
+                line.setLeadingIncluded(true);
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+            }
+            kept->endLayout();
+            m_cellLayoutWidths.insert({row, column}, width);
         }
-        layout.endLayout();
+        QTextLayout &layout = *kept;
         painter.save();
         painter.setClipRect(box);
         layout.draw(&painter, box.topLeft());

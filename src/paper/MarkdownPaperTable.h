@@ -13,7 +13,9 @@
 #include <QTextLayout>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 /// A scanned table as the paper draws it: one styled string per cell, column widths fitted to
 /// the width the paper offers, and row heights measured for that width. Fitting and measuring are
@@ -47,6 +49,9 @@ public:
     MarkdownPaperTable &operator=(const MarkdownPaperTable &) = delete;
 
     const MarkdownPaperMarkup::Table &source() const { return m_source; }
+    /// Takes the same table scanned at another place (text before it was edited): only its
+    /// ranges differ, so what was built and measured stays valid.
+    void moveTo(MarkdownPaperMarkup::Table source) { m_source = std::move(source); }
     const QList<QList<Cell>> &contents() const { return m_contents; }
     QColor ink() const { return m_ink; }
     /// Per column, the widest cell's natural width plus padding, at most 380.
@@ -89,4 +94,6 @@ private:
     QList<qreal> m_columns;
     qreal m_totalColumnWidth = 0;
     QHash<qsizetype, qreal> m_rowHeights;
+    QHash<std::pair<qsizetype, qsizetype>, std::shared_ptr<QTextLayout>> m_cellLayouts; // by row and column
+    QHash<std::pair<qsizetype, qsizetype>, qreal> m_cellLayoutWidths;
 };

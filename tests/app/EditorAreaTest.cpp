@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "InkAttribute.h"
+#include "InkLayoutManager.h"
+#include "InkTextView.h"
 #include "NotificationBus.h"
+#include "PaperEditorCoordinator.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -61,4 +65,34 @@ TEST(EditorArea, selectsTheRangeOfAJumpAddressedToItsPageOnly)
     EXPECT_EQ(editor.textView()->textCursor().selectedText(), QStringLiteral("## Usage"));
     jump(id, 100, 5); // beyond the end: clamped, nothing selected
     EXPECT_FALSE(editor.textView()->textCursor().hasSelection());
+}
+
+TEST(EditorArea, stylesMarkdownOnThePaperAndShowsTheRawSourceWhenAsked)
+{
+    EditorArea editor;
+    editor.resize(800, 600);
+    editor.show();
+    editor.setPage(
+        QUuid::createUuid(), QStringLiteral("# Title\n\nbody text\n\n| a | b |\n|---|---|\n| 1 | 2 |\n"));
+    InkTextView *view = editor.paperEditor()->textView();
+    const auto settle = [&] {
+        QCoreApplication::processEvents();
+        editor.paperEditor()->coordinator()->flushUpdate();
+    };
+    settle();
+    const auto hidden = [&](int position) {
+        return view->inkLayout()->formatAt(position).hasProperty(InkAttribute::hiddenGlyph);
+    };
+    EXPECT_TRUE(hidden(0)) << "the number sign steps aside while the caret is elsewhere";
+    EXPECT_TRUE(view->inkLayout()->paperElementAt(20).has_value()) << "the table is drawn as a grid";
+    ASSERT_TRUE(view->tableMenu);
+
+    editor.setShowsRawMarkdown(true);
+    settle();
+    EXPECT_FALSE(hidden(0));
+    EXPECT_FALSE(view->inkLayout()->paperElementAt(20).has_value());
+
+    editor.setShowsRawMarkdown(false);
+    settle();
+    EXPECT_TRUE(hidden(0));
 }

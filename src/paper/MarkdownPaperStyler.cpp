@@ -1,0 +1,819 @@
+#include "MarkdownPaperStyler.h"
+
+#include "InkAttribute.h"
+#include "InkLayoutManager.h"
+#include "InkTextView.h"
+#include "LetterFormatting.h"
+#include "MarkdownImages.h"
+#include "MarkdownPaperTable.h"
+#include "MarkdownTaskCheckboxTag.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using Markup = MarkdownPaperMarkup;
+using FormatRange = QTextLayout::FormatRange;
+
+// A character's Markdown styling packed into one word: emphasis flags, heading level, quote,
+// link and list indent. Equal words look the same, so runs are found by comparing words.
+constexpr quint64 emphasisMask = 0xFF;
+constexpr int headingShift = 8;
+constexpr quint64 headingMask = quint64(0xF) << headingShift;
+constexpr quint64 quoteBit = quint64(1) << 12;
+constexpr quint64 linkBit = quint64(1) << 13;
+constexpr int indentShift = 16;
+constexpr quint64 indentMask = quint64(0xFFFF) << indentShift;
+
+TextEmphasis emphasisOf(quint64 key)
+{
+    return TextEmphasis(qint64(key & emphasisMask));
+}
+int headingOf(quint64 key)
+{
+    return int((key & headingMask) >> headingShift);
+}
+int indentOf(quint64 key)
+{
+    return int((key & indentMask) >> indentShift);
+}
+
+QString documentText(const QTextDocument &document)
+{
+    QString text = document.toRawText();
+    const qsizetype length = std::max(document.characterCount() - 1, 0);
+    if (text.size() > length)
+        text.truncate(length);
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QFont monospacedFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(font).fixedPitch()) {
+        font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+    }
+    return font;
+}
+
+qreal pointSize(const QFont &font)
+{
+    return font.pointSizeF() > 0 ? font.pointSizeF() : qreal(std::max(font.pixelSize(), 1));
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+QColor inkOf(const QTextCharFormat &format)
+{
+    return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor(Qt::black);
+}
+
+// Replaces or changes the formats of [start, end) in a sorted list of non-overlapping ranges.
+// `make` receives the format found there (none in a gap) and gives the one to use.
+void overlay(QList<FormatRange> &ranges, int start, int end,
+    const std::function<QTextCharFormat(const QTextCharFormat *)> &make)
+{
+    if (end <= start)
+        return;
+    QList<FormatRange> result;
+    result.reserve(ranges.size() + 3);
+    int at = start;
+    bool placed = false;
+    const auto fill = [&](int upTo) {
+        if (upTo > at) {
+            result.append({at, upTo - at, make(nullptr)});
+            at = upTo;
+        }
+    };
+    for (const FormatRange &range : ranges) {
+        const int rangeEnd = range.start + range.length;
+        if (rangeEnd <= start || range.start >= end) {
+            if (range.start >= end && !placed) {
+                fill(end);
+                placed = true;
+            }
+            result.append(range);
+            continue;
+        }
+        if (range.start < start)
+            result.append({range.start, start - range.start, range.format});
+        const int from = std::max(range.start, start);
+        const int to = std::min(rangeEnd, end);
+        fill(from);
+        result.append({from, to - from, make(&range.format)});
+        at = to;
+        if (rangeEnd > end) {
+            fill(end);
+            placed = true;
+            result.append({end, rangeEnd - end, range.format});
+        }
+    }
+    if (!placed)
+        fill(end);
+    ranges = std::move(result);
+}
+
+// The end of the user-perceived character at `position`; looks at a few code units only, so
+// that it costs nothing on a long text.
+qsizetype clusterEnd(const QString &text, qsizetype position)
+{
+    const qsizetype length = std::min<qsizetype>(text.size() - position, 32);
+    if (length <= 0)
+        return position;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.constData() + position, length);
+    const qsizetype next = clusters.toNextBoundary();
+    return position + (next > 0 ? next : 1);
+}
+
+// The start of the user-perceived character before `position`.
+qsizetype clusterStartBefore(const QString &text, qsizetype position)
+{
+    const qsizetype from = std::max<qsizetype>(position - 32, 0);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.constData() + from, position - from);
+    clusters.toEnd();
+    const qsizetype previous = clusters.toPreviousBoundary();
+    return previous >= 0 ? from + previous : position - 1;
+}
+
+QTextCharFormat emphasisFormat(const QTextCharFormat &base, TextEmphasis emphasis)
+{
+    QTextCharFormat format = base;
+    format.merge(LetterFormatting::attributes(emphasis));
+    format.clearProperty(InkAttribute::emphasis);
+    return format;
+}
+
+} // namespace
+
+MarkdownPaperStyler::MarkdownPaperStyler() = default;
+
+MarkdownPaperStyler::~MarkdownPaperStyler()
+{
+    QObject::disconnect(m_tracking);
+}
+
+void MarkdownPaperStyler::refresh(InkTextView &view, bool showingSource, bool reset)
+{
+    MarkdownPaperAssets assets = m_pendingAssets.value_or(m_assets);
+    refresh(view, showingSource, reset, assets);
+}
+
+void MarkdownPaperStyler::refresh(
+    InkTextView &view, bool showingSource, bool reset, const MarkdownPaperAssets &assets)
+{
+    QTextDocument *document = view.document();
+    if (!document || !view.inkLayout())
+        return;
+    m_pendingAssets.reset();
+    m_timing = {};
+    QElapsedTimer clock;
+    clock.start();
+
+    // Reading a long document costs more than a caret move may take, so the text is read only
+    // when the document reports an edit since the last refresh; the edits' span also tells
+    // which blocks may have changed under the styling.
+    if (m_trackedDocument != document) {
+        QObject::disconnect(m_tracking);
+        m_trackedDocument = document;
+        m_edits = std::make_shared<EditLog>();
+        m_tracking = QObject::connect(
+            document, &QTextDocument::contentsChange, [edits = m_edits](int from, int removed, int added) {
+                EditLog &log = *edits;
+                if (!log.edited) {
+                    log = {true, false, from, from + added};
+                    return;
+                }
+                const int end
+                    = log.end >= from ? std::max(log.end + added - removed, from + added) : from + added;
+                log.start = std::min(log.start, from);
+                log.end = std::max(end, from + added);
+            });
+    }
+    const EditLog edits = *m_edits;
+    QString text;
+    bool changed = false;
+    if (!m_source || edits.edited) {
+        text = documentText(*document);
+        changed = !m_source || *m_source != text;
+    } else {
+        text = *m_source;
+    }
+
+    bool rebuild = reset || changed || showingSource != m_showingSource;
+    const bool modeChanged = showingSource != m_showingSource;
+    if (assets != m_assets) {
+        m_imageCache.clear();
+        rebuild = true;
+    }
+    m_forgetFolds = m_forgetFolds || reset;
+    m_assets = assets;
+    m_showingSource = showingSource;
+    m_source = text;
+    m_timing.rebuilt = rebuild;
+    // Digests say what we last wrote; they only hold while nothing but the edits wrote since.
+    if (reset || modeChanged || (changed && edits.whole))
+        m_appliedDigests.clear();
+    const int oldBlockCount = int(m_blockStarts.size());
+    m_timing.scan = clock.nsecsElapsed();
+
+    if (showingSource) {
+        if (rebuild) {
+            m_styled = false;
+            m_markers.clear();
+            m_checkboxes.clear();
+            m_folds.clear();
+            m_foldSources.clear();
+            m_revealed.clear();
+            m_expanded.clear();
+            m_previousCaret.reset();
+            m_baseStyles.clear();
+            m_appliedDigests.clear();
+            applyAll(view, true, 0);
+        }
+        *m_edits = {false, false, 0, 0};
+        return;
+    }
+
+    if (rebuild || !m_styled || m_blockStarts.size() != document->blockCount()) {
+        if (!rebuild)
+            m_appliedDigests.clear();
+        rebuild = true;
+        this->rebuild(view, text);
+    }
+
+    QElapsedTimer revealClock;
+    revealClock.start();
+    skipTable(view, text);
+    QList<int> revealed;
+    QList<bool> expanded;
+    reveal(*document, selections(view, text), revealed, expanded);
+    m_timing.reveal = revealClock.nsecsElapsed();
+
+    if (rebuild) {
+        m_revealed = revealed;
+        m_expanded = expanded;
+        if (!m_appliedDigests.isEmpty()) {
+            m_dirtyFirst = blockOf(edits.start);
+            m_dirtyLast = blockOf(std::max(edits.end, edits.start));
+        }
+        applyAll(view, false, oldBlockCount);
+    } else if (revealed != m_revealed || expanded != m_expanded) {
+        QList<int> blocks;
+        const auto touch = [&](TextRange range) {
+            const int first = std::max(blockOf(range.location), 0);
+            const int last = std::max(blockOf(std::max(range.end() - 1, range.location)), first);
+            for (int block = first; block <= last; ++block)
+                blocks.append(block);
+        };
+        QList<int> flipped;
+        std::set_symmetric_difference(m_revealed.begin(), m_revealed.end(), revealed.begin(), revealed.end(),
+            std::back_inserter(flipped));
+        for (const int marker : std::as_const(flipped))
+            touch(m_markers[marker].range);
+        for (qsizetype i = 0; i < expanded.size(); ++i) {
+            if (i >= m_expanded.size() || expanded[i] != m_expanded[i])
+                touch(m_folds[i].range);
+        }
+        std::sort(blocks.begin(), blocks.end());
+        blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+        m_revealed = revealed;
+        m_expanded = expanded;
+        applyBlocks(view, blocks);
+    }
+    *m_edits = {false, false, 0, 0};
+}
+
+int MarkdownPaperStyler::blockOf(qsizetype position) const
+{
+    return std::max(int(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), int(position))
+                        - m_blockStarts.begin())
+            - 1,
+        0);
+}
+
+void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const MarkdownPaperMarkup markup(text);
+    m_timing.scan += clock.nsecsElapsed();
+    clock.restart();
+
+    if (view.baseFormat() != m_baseFormat || m_forgetFolds) {
+        // Tables drawn in another face or size are built again.
+        m_folds.clear();
+        m_foldSources.clear();
+    }
+    m_forgetFolds = false;
+    m_baseFormat = view.baseFormat();
+    m_markers = markup.markers;
+    m_checkboxes = markup.checkboxes;
+    m_blockStarts.clear();
+    m_blockStarts.append(0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n'))
+            m_blockStarts.append(int(i + 1));
+    }
+    buildStyled(view, text, markup);
+    m_folds = renderedElements(markup, view, text);
+    indexByBlock();
+    m_styled = true;
+    m_timing.style = clock.nsecsElapsed();
+}
+
+void MarkdownPaperStyler::buildStyled(
+    InkTextView &view, const QString &text, const MarkdownPaperMarkup &markup)
+{
+    const qsizetype length = text.size();
+    std::vector<quint64> keys(size_t(length), 0);
+    const auto each = [&](TextRange range, const std::function<void(quint64 &)> &change) {
+        const qsizetype from = std::clamp<qsizetype>(range.location, 0, length);
+        const qsizetype to = std::clamp<qsizetype>(range.end(), from, length);
+        for (qsizetype i = from; i < to; ++i)
+            change(keys[size_t(i)]);
+    };
+    for (const Markup::StyledRange &styled : markup.styles) {
+        if (const auto *emphasis = std::get_if<Markup::Emphasis>(&styled.style)) {
+            const quint64 flags = quint64(emphasis->flags.rawValue) & emphasisMask;
+            each(styled.range, [flags](quint64 &key) { key |= flags; });
+        } else if (const auto *heading = std::get_if<Markup::Heading>(&styled.style)) {
+            const quint64 level = quint64(std::clamp(heading->level, 1, 6)) << headingShift;
+            const quint64 bold = quint64(TextEmphasis::bold.rawValue);
+            each(styled.range, [=](quint64 &key) { key = (key & ~headingMask) | level | bold; });
+        } else if (const auto *list = std::get_if<Markup::List>(&styled.style)) {
+            const int indent = std::clamp(list->markerWidth + 2 * (std::max(list->depth, 1) - 1), 0, 0xFFFF);
+            const quint64 bits = quint64(indent) << indentShift;
+            each(styled.range, [bits](quint64 &key) { key = (key & ~indentMask) | bits; });
+        } else if (std::holds_alternative<Markup::Quote>(styled.style)) {
+            each(styled.range, [](quint64 &key) { key |= quoteBit; });
+        } else if (std::holds_alternative<Markup::CodeBlock>(styled.style)) {
+            const quint64 code = quint64(TextEmphasis::code.rawValue);
+            each(styled.range, [code](quint64 &key) { key |= code; });
+        } else {
+            each(styled.range, [](quint64 &key) { key |= linkBit; });
+        }
+    }
+
+    const QFont baseFont = m_baseFormat.font();
+    const qreal pixelsPerPoint = view.viewport()->logicalDpiY() / 72.0;
+    const qreal baseSize = pointSize(baseFont) * (baseFont.pointSizeF() > 0 ? pixelsPerPoint : 1.0);
+    QHash<quint64, QTextCharFormat> formats;
+    const auto formatFor = [&](quint64 key) -> const QTextCharFormat & {
+        auto found = formats.find(key);
+        if (found != formats.end())
+            return *found;
+        const TextEmphasis emphasis = emphasisOf(key);
+        QTextCharFormat format = emphasisFormat(m_baseFormat, emphasis);
+        if (m_baseFormat.hasProperty(QTextFormat::FontFamilies)
+            || m_baseFormat.hasProperty(QTextFormat::FontPointSize)) {
+            QFont font = format.font();
+            if (emphasis.contains(TextEmphasis::code)) {
+                QFont mono = monospacedFont();
+                mono.setPointSizeF(0.92 * pointSize(font));
+                mono.setWeight(emphasis.contains(TextEmphasis::bold) ? QFont::Bold : QFont::Normal);
+                mono.setItalic(font.italic());
+                mono.setStrikeOut(font.strikeOut());
+                font = mono;
+            }
+            if (const int level = headingOf(key))
+                font.setPointSizeF(((6 - level) * 0.12 + 1.08) * pointSize(font));
+            format.setFont(font);
+        }
+        if (key & quoteBit)
+            format.setForeground(withAlpha(inkOf(m_baseFormat), quoteAlpha));
+        if (key & linkBit)
+            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        return *formats.insert(key, format);
+    };
+
+    m_baseStyles.clear();
+    m_baseStyles.reserve(m_blockStarts.size());
+    m_baseDigests.clear();
+    m_baseDigests.reserve(m_blockStarts.size());
+    for (qsizetype block = 0; block < m_blockStarts.size(); ++block) {
+        const int start = m_blockStarts[block];
+        const int end = block + 1 < m_blockStarts.size() ? m_blockStarts[block + 1] - 1 : int(length);
+        InkBlockStyle style;
+        if (start < length) {
+            const quint64 first = keys[size_t(start)];
+            if (const int level = headingOf(first)) {
+                (void)level;
+                style.spacingBefore = 0.44 * baseSize;
+                style.spacingAfter = 0.18 * baseSize;
+            }
+            if (first & quoteBit)
+                style.headIndent = 0.85 * baseSize;
+            if (const int indent = indentOf(first))
+                style.headIndent += indent * baseSize * 0.53;
+        }
+        quint64 digest = start < length ? keys[size_t(start)] : 0;
+        int at = start;
+        while (at < end) {
+            const quint64 key = keys[size_t(at)];
+            int next = at + 1;
+            while (next < end && keys[size_t(next)] == key)
+                ++next;
+            if (key != 0) {
+                style.formats.append({at - start, next - at, formatFor(key)});
+                digest = (digest ^ key) * 0x100000001b3ULL;
+                digest = (digest ^ (quint64(at - start) << 32 | quint64(next - at))) * 0x100000001b3ULL;
+            }
+            at = next;
+        }
+        m_baseStyles.append(std::move(style));
+        m_baseDigests.append(digest);
+    }
+}
+
+QList<MarkdownPaperStyler::Fold> MarkdownPaperStyler::renderedElements(
+    const MarkdownPaperMarkup &markup, InkTextView &view, const QString &text)
+{
+    (void)view;
+    // A table or picture whose source reads as before keeps its elements, moved to where the
+    // source now lies: the styling around it then compares equal and nothing is handed to the
+    // layout again, wherever the edit was.
+    QMultiHash<QString, qsizetype> previous;
+    for (qsizetype i = 0; i < m_folds.size(); ++i)
+        previous.insert(m_foldSources.value(i), i);
+    QList<bool> taken(m_folds.size(), false);
+    const auto reusable = [&](const QString &key, qsizetype elementCount) -> const Fold * {
+        const QList<qsizetype> candidates = previous.values(key);
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+            if (!taken[*it] && m_folds[*it].elements.size() == elementCount) {
+                taken[*it] = true;
+                return &m_folds[*it];
+            }
+        }
+        return nullptr;
+    };
+
+    QList<Fold> folds;
+    QStringList sources;
+    const QTextCharFormat base = m_baseFormat;
+    const QFont paperFont = base.hasProperty(QTextFormat::FontFamilies) ? base.font() : QFont(QString(), 18);
+    const MarkdownPaperTable::FormatForEmphasis formatFor
+        = [base](TextEmphasis emphasis) { return emphasisFormat(base, emphasis); };
+    for (const Markup::Table &table : markup.tables) {
+        const QString key = QStringLiteral("table:") + text.mid(table.range.location, table.range.length);
+        if (const Fold *old = reusable(key, table.rows.size() + 1)) {
+            Fold fold {table.range, old->elements};
+            for (qsizetype row = 0; row < table.rows.size(); ++row)
+                fold.elements[row]->moveTo(table.rows[row].range);
+            fold.elements.last()->moveTo(table.separator);
+            if (const std::shared_ptr<MarkdownPaperTable> paperTable = fold.elements.first()->table())
+                paperTable->moveTo(table);
+            folds.append(fold);
+            sources.append(key);
+            continue;
+        }
+        auto paperTable = std::make_shared<MarkdownPaperTable>(table, paperFont, inkOf(base), formatFor);
+        Fold fold {table.range, {}};
+        for (qsizetype row = 0; row < table.rows.size(); ++row) {
+            fold.elements.append(QSharedPointer<MarkdownPaperElement>::create(
+                MarkdownPaperElement::Row {paperTable, row}, table.rows[row].range));
+        }
+        fold.elements.append(QSharedPointer<MarkdownPaperElement>::create(
+            MarkdownPaperElement::Separator {paperTable}, table.separator));
+        folds.append(fold);
+        sources.append(key);
+    }
+    if (!markup.images.isEmpty()) {
+        QList<ScopedImageAccess> grants;
+        if (m_assets.access)
+            grants.append(*m_assets.access);
+        MarkdownImages resolver(m_assets.documentURL.value_or(QUrl()), grants);
+        for (const Markup::Image &image : markup.images) {
+            const QImage picture = m_imageCache.image(image.destination, resolver);
+            if (picture.isNull())
+                continue;
+            const QString key = QStringLiteral("image:") + text.mid(image.range.location, image.range.length);
+            const Fold *old = reusable(key, 1);
+            if (old
+                && std::get<MarkdownPaperElement::Image>(old->elements.first()->content()).image.cacheKey()
+                    == picture.cacheKey()) {
+                old->elements.first()->moveTo(image.range);
+                folds.append({image.range, old->elements});
+            } else {
+                folds.append({image.range,
+                    {QSharedPointer<MarkdownPaperElement>::create(
+                        MarkdownPaperElement::Image {picture}, image.range)}});
+            }
+            sources.append(key);
+        }
+    }
+    m_foldSources = sources;
+    return folds;
+}
+
+void MarkdownPaperStyler::indexByBlock()
+{
+    const qsizetype count = m_blockStarts.size();
+    m_blockMarkers = QList<QList<int>>(count);
+    m_blockFolds = QList<QList<int>>(count);
+    m_blockCheckboxes = QList<QList<int>>(count);
+    const auto add = [&](QList<QList<int>> &index, TextRange range, int item) {
+        const auto blockOf = [this](qsizetype position) {
+            return int(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), int(position))
+                       - m_blockStarts.begin())
+                - 1;
+        };
+        if (range.length <= 0 || range.location < 0)
+            return;
+        const int first = blockOf(range.location);
+        const int last = blockOf(range.end() - 1);
+        for (int block = std::max(first, 0); block <= last && block < count; ++block)
+            index[block].append(item);
+    };
+    m_revealCandidates = QList<QList<int>>(count);
+    for (qsizetype i = 0; i < m_markers.size(); ++i) {
+        add(m_blockMarkers, m_markers[i].range, int(i));
+        const TextRange reach = m_markers[i].inlineRange ? *m_markers[i].inlineRange : m_markers[i].range;
+        const qsizetype from = std::min(reach.location, m_markers[i].range.location);
+        add(m_revealCandidates, {from, std::max(reach.end(), m_markers[i].range.end()) - from}, int(i));
+    }
+    for (qsizetype i = 0; i < m_folds.size(); ++i)
+        add(m_blockFolds, m_folds[i].range, int(i));
+    for (qsizetype i = 0; i < m_checkboxes.size(); ++i)
+        add(m_blockCheckboxes, m_checkboxes[i].range, int(i));
+}
+
+QList<MarkdownPaperStyler::Selection> MarkdownPaperStyler::selections(
+    InkTextView &view, const QString &text) const
+{
+    const QTextCursor cursor = view.textCursor();
+    Selection selection {cursor.selectionStart(), cursor.selectionEnd()};
+    if (selection.start < 0 || selection.end > text.size())
+        return {};
+    return {selection};
+}
+
+void MarkdownPaperStyler::skipTable(InkTextView &view, const QString &text)
+{
+    const QList<Selection> selected = selections(view, text);
+    if (selected.size() != 1 || !selected.first().isCaret())
+        return;
+    int caret = selected.first().start;
+    for (const Fold &fold : std::as_const(m_folds)) {
+        if (fold.elements.isEmpty() || fold.elements.first()->kind() != InkPaperElement::Kind::row
+            || fold.range.isEmpty() || !fold.range.contains(caret))
+            continue;
+        const QTextBlock last = view.document()->findBlock(int(fold.range.end() - 1));
+        const int after = std::min(last.position() + last.length(), int(text.size()));
+        const int before
+            = fold.range.location > 0 ? int(clusterStartBefore(text, fold.range.location)) : after;
+        const int target = ((!m_previousCaret && after > 0) || (m_previousCaret && *m_previousCaret < after))
+            ? after
+            : before;
+        if (target != caret) {
+            QTextCursor cursor = view.textCursor();
+            cursor.setPosition(target);
+            view.setTextCursor(cursor);
+            caret = target;
+        }
+        break;
+    }
+    m_previousCaret = caret;
+}
+
+void MarkdownPaperStyler::reveal(const QTextDocument &document, const QList<Selection> &selected,
+    QList<int> &revealed, QList<bool> &expanded) const
+{
+    // Only markers listed at the selected blocks can be revealed, so a caret move looks at a
+    // handful of markers however long the document is.
+    const int length = std::max(document.characterCount() - 1, 0);
+    revealed.clear();
+    for (const Selection &selection : selected) {
+        const QTextBlock first = document.findBlock(selection.start);
+        const QTextBlock last
+            = document.findBlock(selection.end > selection.start ? selection.end - 1 : selection.start);
+        if (!first.isValid() || !last.isValid())
+            continue;
+        const int paragraphStart = first.position();
+        const int paragraphEnd = std::min(last.position() + last.length(), length);
+        for (int block = first.blockNumber();
+             block <= last.blockNumber() && block < m_revealCandidates.size(); ++block) {
+            for (const int index : m_revealCandidates[block]) {
+                const Markup::Marker &marker = m_markers[index];
+                bool shown = false;
+                if (!marker.inlineRange) {
+                    shown = marker.range.location < paragraphEnd && paragraphStart < marker.range.end();
+                } else {
+                    const TextRange construct = *marker.inlineRange;
+                    shown = selection.isCaret()
+                        ? selection.start > construct.location && selection.start < construct.end()
+                        : selection.start < construct.end() && construct.location < selection.end;
+                }
+                if (shown)
+                    revealed.append(index);
+            }
+        }
+    }
+    std::sort(revealed.begin(), revealed.end());
+    revealed.erase(std::unique(revealed.begin(), revealed.end()), revealed.end());
+
+    expanded = QList<bool>(m_folds.size(), false);
+    for (qsizetype i = 0; i < m_folds.size(); ++i) {
+        const Fold &fold = m_folds[i];
+        if (fold.elements.isEmpty() || fold.elements.first()->kind() == InkPaperElement::Kind::row)
+            continue;
+        bool open = false;
+        for (const Selection &selection : selected) {
+            if (selection.isCaret())
+                open = open || fold.range.contains(selection.start);
+            else
+                open = open || (selection.start < fold.range.end() && fold.range.location < selection.end);
+        }
+        expanded[i] = open;
+    }
+}
+
+QTextCharFormat MarkdownPaperStyler::markerFormat(
+    const MarkdownPaperMarkup::Marker &marker, bool revealed, InkTextView &view) const
+{
+    (void)view;
+    QTextCharFormat format = m_baseFormat;
+    if (revealed) {
+        format.setForeground(withAlpha(inkOf(m_baseFormat), revealedAlpha));
+    } else if (!marker.replacement) {
+        format.setProperty(InkAttribute::hiddenGlyph, true);
+    } else {
+        format.setProperty(InkAttribute::replacementGlyph, int(*marker.replacement));
+        if (m_baseFormat.hasProperty(QTextFormat::FontFamilies)) {
+            // A symbol face draws the bullets, bars and ballot boxes the paper's type may lack.
+            QFont symbols = m_baseFormat.font();
+            symbols.setFamilies({QStringLiteral("DejaVu Sans"), symbols.family()});
+            symbols.setWeight(QFont::Normal);
+            symbols.setItalic(false);
+            format.setFont(symbols);
+        }
+    }
+    return format;
+}
+
+InkBlockStyle MarkdownPaperStyler::finalStyle(int block, InkTextView &view) const
+{
+    InkBlockStyle style = m_baseStyles.value(block);
+    const int start = m_blockStarts[block];
+    const int end = block + 1 < m_blockStarts.size() ? m_blockStarts[block + 1] - 1 : int(m_source->size());
+    const auto clampToBlock = [&](TextRange range) {
+        return std::pair<int, int> {
+            std::max(int(range.location), start) - start, std::min(int(range.end()), end) - start};
+    };
+    for (const int index : m_blockMarkers.value(block)) {
+        const Markup::Marker &marker = m_markers[index];
+        const bool shown = std::binary_search(m_revealed.begin(), m_revealed.end(), index);
+        const QTextCharFormat format = markerFormat(marker, shown, view);
+        const auto [from, to] = clampToBlock(marker.range);
+        overlay(style.formats, from, to, [&](const QTextCharFormat *) { return format; });
+    }
+    const QString &text = *m_source;
+    for (const int index : m_blockFolds.value(block)) {
+        if (m_expanded.value(index))
+            continue;
+        for (const QSharedPointer<MarkdownPaperElement> &element : m_folds[index].elements) {
+            const TextRange range = element->sourceRange();
+            if (range.end() <= start || range.location >= end || range.isEmpty())
+                continue;
+            const qsizetype first = clusterEnd(text, range.location);
+            if (range.end() < first)
+                continue;
+            QTextCharFormat plain = m_baseFormat;
+            QTextCharFormat hidden = plain;
+            hidden.setProperty(InkAttribute::hiddenGlyph, true);
+            const auto [from, to] = clampToBlock(range);
+            int at = from;
+            while (at < to) {
+                int next = at;
+                while (next < to && text[start + next] != QChar::LineSeparator)
+                    ++next;
+                overlay(style.formats, at, next, [&](const QTextCharFormat *) { return hidden; });
+                at = next + 1;
+            }
+            if (range.location >= start) {
+                QTextCharFormat shown = plain;
+                shown.setProperty(InkAttribute::paperElement,
+                    QVariant::fromValue(InkPaperElementPointer(element.staticCast<InkPaperElement>())));
+                overlay(style.formats, int(range.location) - start, int(first) - start,
+                    [&](const QTextCharFormat *) { return shown; });
+            }
+        }
+    }
+    for (const int index : m_blockCheckboxes.value(block)) {
+        const Markup::TaskCheckbox &box = m_checkboxes[index];
+        if (box.range.end() > text.size())
+            continue;
+        const MarkdownTaskCheckboxTag tag {
+            int(box.toggleRange.location), int(box.toggleRange.length), box.checked};
+        const QVariant value = QVariant::fromValue(tag);
+        const auto [from, to] = clampToBlock(box.range);
+        overlay(style.formats, from, to, [&](const QTextCharFormat *existing) {
+            QTextCharFormat format = existing ? *existing : QTextCharFormat();
+            format.setProperty(InkAttribute::taskCheckbox, value);
+            return format;
+        });
+    }
+    return style;
+}
+
+quint64 MarkdownPaperStyler::recipe(int block) const
+{
+    quint64 digest = m_baseDigests.value(block);
+    const auto mix
+        = [&digest](quint64 value) { digest = (digest ^ value) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL; };
+    const int start = m_blockStarts[block];
+    for (const int index : m_blockMarkers.value(block)) {
+        const Markup::Marker &marker = m_markers[index];
+        mix(quint64(marker.range.location - start) << 32 | quint64(marker.range.length));
+        const bool shown = std::binary_search(m_revealed.begin(), m_revealed.end(), index);
+        mix(shown ? 1 : marker.replacement ? 2 + quint64(*marker.replacement) : 0x20000);
+    }
+    for (const int index : m_blockFolds.value(block)) {
+        mix(m_expanded.value(index) ? 3 : 4);
+        for (const QSharedPointer<MarkdownPaperElement> &element : m_folds[index].elements) {
+            mix(quintptr(element.data()));
+            mix(quint64(element->sourceLocation() - start) << 32 | quint64(element->sourceLength()));
+        }
+    }
+    for (const int index : m_blockCheckboxes.value(block)) {
+        const Markup::TaskCheckbox &box = m_checkboxes[index];
+        mix(quint64(box.range.location - start) << 32 | quint64(box.range.length));
+        mix(quint64(box.toggleRange.location) << 32 | quint64(box.toggleRange.length) << 1
+            | (box.checked ? 1 : 0));
+    }
+    return digest;
+}
+
+void MarkdownPaperStyler::applyBlocks(InkTextView &view, const QList<int> &blocks)
+{
+    QElapsedTimer clock;
+    clock.start();
+    InkLayoutManager *layout = view.inkLayout();
+    QTextDocument *document = view.document();
+    for (const int number : blocks) {
+        const QTextBlock block = document->findBlockByNumber(number);
+        if (!block.isValid() || number >= m_blockStarts.size())
+            continue;
+        const InkBlockStyle style = finalStyle(number, view);
+        ++m_timing.blocksCompared;
+        if (number < m_appliedDigests.size())
+            m_appliedDigests[number] = recipe(number);
+        if (layout->blockStyle(block) == style)
+            continue;
+        layout->setBlockStyle(block, style);
+        ++m_timing.blocksWritten;
+    }
+    m_timing.apply += clock.nsecsElapsed();
+}
+
+void MarkdownPaperStyler::applyAll(InkTextView &view, bool plain, int oldBlockCount)
+{
+    QElapsedTimer clock;
+    clock.start();
+    InkLayoutManager *layout = view.inkLayout();
+    const QList<quint64> previous = plain ? QList<quint64> {} : m_appliedDigests;
+    const int shift = int(m_blockStarts.size()) - oldBlockCount;
+    QList<quint64> digests;
+    if (!plain)
+        digests.reserve(m_blockStarts.size());
+    int number = 0;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next(), ++number) {
+        if (plain || number >= m_blockStarts.size()) {
+            if (!layout->blockStyle(block).isEmpty())
+                layout->setBlockStyle(block, {});
+            continue;
+        }
+        const quint64 digest = recipe(number);
+        digests.append(digest);
+        // Blocks the edits did not touch keep what was written, unless what they are made of
+        // changed (a marker revealed, an element moved).
+        if (!previous.isEmpty() && (number < m_dirtyFirst || number > m_dirtyLast)) {
+            const int old = number < m_dirtyFirst ? number : number - shift;
+            if (old >= 0 && old < previous.size() && previous[old] == digest)
+                continue;
+        }
+        const InkBlockStyle style = finalStyle(number, view);
+        ++m_timing.blocksCompared;
+        if (layout->blockStyle(block) == style)
+            continue;
+        layout->setBlockStyle(block, style);
+        ++m_timing.blocksWritten;
+    }
+    m_appliedDigests = digests;
+    m_timing.apply += clock.nsecsElapsed();
+}

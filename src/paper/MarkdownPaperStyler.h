@@ -1,0 +1,146 @@
+#pragma once
+
+#include "InkBlockStyle.h"
+#include "InkTextStyler.h"
+#include "MarkdownPaperAssets.h"
+#include "MarkdownPaperElement.h"
+#include "MarkdownPaperImages.h"
+#include "MarkdownPaperMarkup.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTextCharFormat>
+
+#include <memory>
+#include <optional>
+
+class InkTextView;
+class QTextDocument;
+
+/// Live Markdown on the paper. Each refresh scans the editor's source, works out how every
+/// character looks (fonts, heading sizes, quote and list indents, links, code), hides or
+/// replaces the syntax characters, folds tables and pictures into drawn elements, and hands the
+/// result to the layout block by block, writing only blocks whose styling differs. Syntax near
+/// the caret or the selection is shown again, dimmed, so that it can be edited. A second mode
+/// shows the raw source in the plain paper look.
+///
+/// The text is never changed: styling lives in the layout, outside the document, so it touches
+/// neither undo nor the modified state. A caret move costs no scan; it only restyles the blocks
+/// whose syntax it reveals or hides.
+class MarkdownPaperStyler : public InkTextStyler {
+public:
+    /// A table or a picture folded into elements.
+    struct Fold {
+        TextRange range;
+        QList<QSharedPointer<MarkdownPaperElement>> elements;
+    };
+
+    /// Where the time of the last refresh went, in nanoseconds, and how much it wrote.
+    struct Timing {
+        qint64 scan = 0; // parsing and scanning the source
+        qint64 style = 0; // character styles, tables and pictures
+        qint64 reveal = 0; // the caret's reveal and fold decisions
+        qint64 apply = 0; // building block styles and handing the differing ones to the layout
+        int blocksCompared = 0;
+        int blocksWritten = 0;
+        bool rebuilt = false;
+    };
+
+    static constexpr qreal revealedAlpha = 0.52;
+    static constexpr qreal quoteAlpha = 0.82;
+
+    MarkdownPaperStyler();
+    ~MarkdownPaperStyler() override;
+    MarkdownPaperStyler(const MarkdownPaperStyler &) = delete;
+    MarkdownPaperStyler &operator=(const MarkdownPaperStyler &) = delete;
+
+    void refresh(InkTextView &view, bool showingSource, bool reset) override;
+    void refresh(InkTextView &view, bool showingSource, bool reset, const MarkdownPaperAssets &assets);
+
+    /// The assets the interface's refresh uses; a change takes effect at the next refresh.
+    const MarkdownPaperAssets &assets() const { return m_assets; }
+    void setAssets(const MarkdownPaperAssets &assets) { m_pendingAssets = assets; }
+
+    MarkdownPaperImages &imageCache() { return m_imageCache; }
+    const QList<Fold> &folds() const { return m_folds; }
+    const QList<bool> &expanded() const { return m_expanded; }
+    const QList<MarkdownPaperMarkup::Marker> &markers() const { return m_markers; }
+    const QList<MarkdownPaperMarkup::TaskCheckbox> &checkboxes() const { return m_checkboxes; }
+    /// The markers shown because the caret or the selection is near, as sorted indexes into
+    /// `markers()`: few at any time, so a caret move compares little.
+    const QList<int> &revealed() const { return m_revealed; }
+    const std::optional<QString> &source() const { return m_source; }
+    bool showingSource() const { return m_showingSource; }
+    std::optional<int> previousCaret() const { return m_previousCaret; }
+    const Timing &lastTiming() const { return m_timing; }
+
+private:
+    struct Selection {
+        int start = 0;
+        int end = 0;
+        bool isCaret() const { return start == end; }
+    };
+
+    void rebuild(InkTextView &view, const QString &text);
+    void buildStyled(InkTextView &view, const QString &text, const MarkdownPaperMarkup &markup);
+    QList<Fold> renderedElements(const MarkdownPaperMarkup &markup, InkTextView &view, const QString &text);
+    void indexByBlock();
+    QList<Selection> selections(InkTextView &view, const QString &text) const;
+    void skipTable(InkTextView &view, const QString &text);
+    void reveal(const QTextDocument &document, const QList<Selection> &selected, QList<int> &revealed,
+        QList<bool> &expanded) const;
+    int blockOf(qsizetype position) const;
+    quint64 recipe(int block) const;
+    InkBlockStyle finalStyle(int block, InkTextView &view) const;
+    void applyBlocks(InkTextView &view, const QList<int> &blocks);
+    void applyAll(InkTextView &view, bool plain, int oldBlockCount);
+    QTextCharFormat markerFormat(
+        const MarkdownPaperMarkup::Marker &marker, bool revealed, InkTextView &view) const;
+
+    MarkdownPaperAssets m_assets;
+    MarkdownPaperImages m_imageCache;
+    QList<Fold> m_folds;
+    QStringList m_foldSources; // per fold, what it was made from
+    bool m_forgetFolds = false;
+    QList<bool> m_expanded;
+    std::optional<QString> m_source;
+    QList<MarkdownPaperMarkup::Marker> m_markers;
+    QList<MarkdownPaperMarkup::TaskCheckbox> m_checkboxes;
+    QList<int> m_revealed;
+    bool m_showingSource = false;
+    std::optional<int> m_previousCaret;
+
+    // The styled text, kept per block: where each block starts, its styling before markers,
+    // folds and checkboxes, and which of those touch it.
+    bool m_styled = false;
+    QList<int> m_blockStarts;
+    QList<InkBlockStyle> m_baseStyles;
+    QList<QList<int>> m_blockMarkers;
+    QList<QList<int>> m_blockFolds;
+    QList<QList<int>> m_blockCheckboxes;
+    QList<QList<int>> m_revealCandidates; // markers whose range or construct touches the block
+    // A digest of everything a block's styling is made from, as last handed to the layout, so
+    // that after an edit only blocks whose digest changed, or that the edit touched, are built
+    // and compared.
+    QList<quint64> m_baseDigests;
+    QList<quint64> m_appliedDigests;
+    int m_dirtyFirst = 0; // the blocks the last edits touched
+    int m_dirtyLast = -1;
+    QTextCharFormat m_baseFormat;
+
+    std::optional<MarkdownPaperAssets> m_pendingAssets;
+    // Edits seen since the last refresh, so that a caret move need not read the whole text.
+    const QTextDocument *m_trackedDocument = nullptr;
+    struct EditLog {
+        bool edited = true;
+        bool whole = true;
+        int start = 0; // the edited span since the last refresh, in today's positions
+        int end = 0;
+    };
+    std::shared_ptr<EditLog> m_edits = std::make_shared<EditLog>();
+    QMetaObject::Connection m_tracking;
+    Timing m_timing;
+};
