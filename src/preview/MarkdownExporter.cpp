@@ -1,0 +1,305 @@
+#include "MarkdownExporter.h"
+
+#include "BackgroundTask.h"
+#include "ExportFile.h"
+#include "PageDocument.h"
+#include "PageRenderer.h"
+#include "PreviewPage.h"
+#include "RtfWriter.h"
+#include "WebRenderSession.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QWebEngineView>
+
+namespace {
+
+QString dialogTitle(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::pdf:
+        return QStringLiteral("Export as PDF");
+    case ExportFormat::html:
+        return QStringLiteral("Export as HTML");
+    case ExportFormat::rtf:
+        return QStringLiteral("Export as RTF");
+    }
+    return {};
+}
+
+QString startFolder(const QUrl &documentUrl)
+{
+    if (documentUrl.isLocalFile())
+        return QFileInfo(documentUrl.toLocalFile()).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// Letter where the locale measures in inches the American way, A4 everywhere else. The engine
+// ignores the page's own margin rule when making a PDF, so the same 14 mm are given here.
+QPageLayout pdfPageLayout()
+{
+    const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+    return QPageLayout(QPageSize(letter ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
+        QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter);
+}
+
+} // namespace
+
+MarkdownExporter::MarkdownExporter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MarkdownExporter &MarkdownExporter::shared()
+{
+    static QPointer<MarkdownExporter> instance;
+    if (!instance)
+        instance = new MarkdownExporter(QCoreApplication::instance());
+    return *instance;
+}
+
+void MarkdownExporter::exportPDF(const ExportRequest &request, QWidget *window)
+{
+    exportAs(ExportFormat::pdf, request, window);
+}
+
+void MarkdownExporter::exportHTML(const ExportRequest &request, QWidget *window)
+{
+    exportAs(ExportFormat::html, request, window);
+}
+
+void MarkdownExporter::exportRTF(const ExportRequest &request, QWidget *window)
+{
+    exportAs(ExportFormat::rtf, request, window);
+}
+
+void MarkdownExporter::exportAs(ExportFormat format, const ExportRequest &request, QWidget *window)
+{
+    const QString name = ExportFormats::proposedName(request.title, format);
+    auto *dialog = new QFileDialog(window, dialogTitle(format));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(ExportFormats::nameFilter(format));
+    dialog->setDefaultSuffix(ExportFormats::extension(format));
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+    dialog->setDirectory(startFolder(request.documentUrl));
+    dialog->selectFile(name);
+    QPointer<QWidget> owner(window);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, format, request, owner](const QString &path) {
+        runWithProgress(QStringLiteral("Exporting “%1”…").arg(QFileInfo(path).fileName()), owner,
+            [this, format, request, path](Completion done) { return exportTo(format, request, path, done); });
+    });
+    dialog->open();
+}
+
+void MarkdownExporter::printDocument(
+    const ExportRequest &request, std::shared_ptr<QPrinter> printInfo, QWidget *window)
+{
+    std::shared_ptr<QPrinter> printer
+        = printInfo ? printInfo : std::make_shared<QPrinter>(QPrinter::HighResolution);
+    const QString title = request.title.trimmed();
+    printer->setDocName(title.isEmpty() ? QStringLiteral("Untitled") : title);
+    auto *dialog = new QPrintDialog(printer.get(), window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    QPointer<QWidget> owner(window);
+    connect(dialog, &QDialog::accepted, this, [this, request, printer, owner] {
+        runWithProgress(QStringLiteral("Printing “%1”…").arg(printer->docName()), owner,
+            [this, request, printer](Completion done) { return printTo(request, printer, done); });
+    });
+    dialog->open();
+}
+
+void MarkdownExporter::runWithProgress(
+    const QString &label, QWidget *window, const std::function<QUuid(Completion)> &start)
+{
+    // Shown only when the job takes a while; until then the window just stays responsive.
+    auto *progress = new QProgressDialog(label, QStringLiteral("Cancel"), 0, 0, window);
+    progress->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    progress->setMinimumDuration(500);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setValue(0);
+    QPointer<QProgressDialog> guard(progress);
+    QPointer<QWidget> owner(window);
+    const QUuid job = start([this, guard, owner](std::optional<ExportError> error) {
+        if (guard)
+            guard->deleteLater();
+        if (error)
+            presentError(*error, owner);
+    });
+    connect(progress, &QProgressDialog::canceled, this, [this, job, guard] {
+        cancel(job);
+        if (guard)
+            guard->deleteLater();
+    });
+}
+
+QUuid MarkdownExporter::exportTo(
+    ExportFormat format, const ExportRequest &request, const QString &path, Completion done)
+{
+    const QUuid job = QUuid::createUuid();
+    m_jobs.insert(job, {std::move(done)});
+
+    const auto write = [this, job, path](const QByteArray &bytes) {
+        if (!m_jobs.contains(job))
+            return;
+        try {
+            ExportFile::write(path, bytes);
+            finishJob(job, std::nullopt);
+        } catch (const ExportError &error) {
+            finishJob(job, error);
+        }
+    };
+
+    switch (format) {
+    case ExportFormat::html:
+        BackgroundTask::run<QByteArray>(
+            this, [request] { return htmlData(request); }, write);
+        break;
+    case ExportFormat::rtf:
+        BackgroundTask::run<QByteArray>(
+            this, [request] { return rtfData(request); }, write);
+        break;
+    case ExportFormat::pdf:
+        BackgroundTask::run<QByteArray>(
+            this, [request] { return htmlData(request); },
+            [this, job, path](QByteArray html) {
+                render(job, html,
+                    [this, job, path](WebRenderSession &session) { writePDF(job, session, path); });
+            });
+        break;
+    }
+    return job;
+}
+
+QUuid MarkdownExporter::printTo(
+    const ExportRequest &request, std::shared_ptr<QPrinter> printer, Completion done)
+{
+    const QUuid job = QUuid::createUuid();
+    m_jobs.insert(job, {std::move(done)});
+    BackgroundTask::run<QByteArray>(
+        this, [request] { return htmlData(request); },
+        [this, job, printer](QByteArray html) {
+            render(job, html, [this, job, printer](WebRenderSession &session) {
+                session.setPrintRetention(printer);
+                connect(session.webView(), &QWebEngineView::printFinished, this, [this, job](bool ok) {
+                    endSession(job);
+                    finishJob(job, ok ? std::nullopt : std::optional<ExportError>(ExportError::Kind::print));
+                });
+                session.webView()->print(printer.get());
+            });
+        });
+    return job;
+}
+
+void MarkdownExporter::render(
+    const QUuid &job, const QByteArray &html, std::function<void(WebRenderSession &session)> whenReady)
+{
+    if (!m_jobs.contains(job))
+        return;
+    auto *session = new WebRenderSession(
+        html,
+        [this, job, whenReady](WebRenderSession &session, std::optional<ExportError> error) {
+            if (!m_jobs.contains(job)) {
+                endSession(job);
+                return;
+            }
+            if (error) {
+                endSession(job);
+                finishJob(job, error);
+                return;
+            }
+            whenReady(session);
+        },
+        this);
+    m_activeRenderers.insert(job, session);
+    session->start();
+}
+
+void MarkdownExporter::writePDF(const QUuid &job, WebRenderSession &session, const QString &path)
+{
+    session.page()->printToPdf(
+        [this, job, path](const QByteArray &data) {
+            endSession(job);
+            if (!m_jobs.contains(job))
+                return;
+            if (data.isEmpty()) {
+                finishJob(job, ExportError(ExportError::Kind::pdf));
+                return;
+            }
+            try {
+                ExportFile::write(path, data);
+                finishJob(job, std::nullopt);
+            } catch (const ExportError &error) {
+                finishJob(job, error);
+            }
+        },
+        pdfPageLayout());
+}
+
+void MarkdownExporter::cancel(const QUuid &job)
+{
+    m_jobs.remove(job);
+    endSession(job);
+}
+
+QByteArray MarkdownExporter::htmlData(const ExportRequest &request)
+{
+    return PageRenderer::page(request.source, request.documentUrl, request.imageAccess, request.nightMode);
+}
+
+QByteArray MarkdownExporter::rtfData(const ExportRequest &request)
+{
+    const std::unique_ptr<QTextDocument> document = PageDocument::fromPage(htmlData(request));
+    return RtfWriter::write(*document, request.title);
+}
+
+void MarkdownExporter::setErrorPresenter(ErrorPresenter presenter)
+{
+    m_presentError = std::move(presenter);
+}
+
+void MarkdownExporter::presentError(const ExportError &error, QWidget *window)
+{
+    if (m_presentError) {
+        m_presentError(error, window);
+        return;
+    }
+    // Application-modal rather than attached to the window: the window may have moved on.
+    auto *alert = new QMessageBox(
+        QMessageBox::Warning, QCoreApplication::applicationName(), error.message(), QMessageBox::Ok, window);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::ApplicationModal);
+    alert->show();
+}
+
+void MarkdownExporter::finishJob(const QUuid &job, std::optional<ExportError> error)
+{
+    const auto it = m_jobs.find(job);
+    if (it == m_jobs.end())
+        return;
+    const Completion done = std::move(it->done);
+    m_jobs.erase(it);
+    if (done)
+        done(std::move(error));
+}
+
+void MarkdownExporter::endSession(const QUuid &job)
+{
+    // Sessions end from inside their own signals; delete them once those have returned.
+    if (WebRenderSession *session = m_activeRenderers.take(job))
+        session->deleteLater();
+}
