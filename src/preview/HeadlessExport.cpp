@@ -24,6 +24,12 @@ HeadlessExport::Result usage(const QString &problem)
     return {usageExit, problem + QStringLiteral(" (usage: --export html|pdf|rtf FILE.md -o OUT [--dark])")};
 }
 
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 } // namespace
 
 bool HeadlessExport::isRequested(int argc, char **argv)
@@ -40,6 +46,8 @@ int HeadlessExport::main(int argc, char **argv)
     // An export shows nothing, so it needs no display and works over a plain terminal.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Keep standard error to the one line a script reads: the engine reports its set-up there.
+    qInstallMessageHandler(quietMessages);
     PreviewEngine::prepare();
     QApplication app(argc, argv);
     const Result result = run(QCoreApplication::arguments().mid(1));

@@ -177,7 +177,7 @@ QUuid MarkdownExporter::exportTo(
         BackgroundTask::run<QByteArray>(
             this, [request] { return htmlData(request); },
             [this, job, path](QByteArray html) {
-                render(job, html,
+                render(job, html, ExportError::Kind::pdf,
                     [this, job, path](WebRenderSession &session) { writePDF(job, session, path); });
             });
         break;
@@ -193,7 +193,7 @@ QUuid MarkdownExporter::printTo(
     BackgroundTask::run<QByteArray>(
         this, [request] { return htmlData(request); },
         [this, job, printer](QByteArray html) {
-            render(job, html, [this, job, printer](WebRenderSession &session) {
+            render(job, html, ExportError::Kind::print, [this, job, printer](WebRenderSession &session) {
                 session.setPrintRetention(printer);
                 connect(session.webView(), &QWebEngineView::printFinished, this, [this, job](bool ok) {
                     endSession(job);
@@ -205,8 +205,8 @@ QUuid MarkdownExporter::printTo(
     return job;
 }
 
-void MarkdownExporter::render(
-    const QUuid &job, const QByteArray &html, std::function<void(WebRenderSession &session)> whenReady)
+void MarkdownExporter::render(const QUuid &job, const QByteArray &html, ExportError::Kind stage,
+    std::function<void(WebRenderSession &session)> whenReady)
 {
     if (!m_jobs.contains(job))
         return;
@@ -225,6 +225,13 @@ void MarkdownExporter::render(
             whenReady(session);
         },
         this);
+    // Once loaded, a renderer that goes away takes the PDF or print job with it.
+    connect(session->page(), &QWebEnginePage::renderProcessTerminated, this, [this, job, session, stage] {
+        if (!session->completed() || m_activeRenderers.value(job) != session)
+            return;
+        endSession(job);
+        finishJob(job, ExportError(stage, QString(), QStringLiteral("the page renderer stopped")));
+    });
     m_activeRenderers.insert(job, session);
     session->start();
 }

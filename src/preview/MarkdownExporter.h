@@ -72,8 +72,9 @@ private:
     void askForPath(ExportFormat format, const ExportRequest &request, QWidget *window);
     void runWithProgress(
         const QString &label, QWidget *window, const std::function<QUuid(Completion)> &start);
-    void render(
-        const QUuid &job, const QByteArray &html, std::function<void(WebRenderSession &session)> whenReady);
+    /// Lays `html` out offscreen and calls `whenReady`; a failure in the later `stage` ends the job.
+    void render(const QUuid &job, const QByteArray &html, ExportError::Kind stage,
+        std::function<void(WebRenderSession &session)> whenReady);
     void writePDF(const QUuid &job, WebRenderSession &session, const QString &path);
     void finishJob(const QUuid &job, std::optional<ExportError> error);
     void endSession(const QUuid &job);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -38,13 +39,13 @@ bool isOrdered(const QTextListFormat &format)
 
 void applyListStarts(QTextDocument &document, const QList<int> &starts)
 {
-    QList<QTextList *> seen;
+    QSet<QTextList *> seen;
     qsizetype next = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         QTextList *list = block.textList();
         if (!list || seen.contains(list))
             continue;
-        seen.append(list);
+        seen.insert(list);
         if (!isOrdered(list->format()))
             continue;
         if (next >= starts.size())

@@ -4,6 +4,7 @@
 #include "PageDocument.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QTextBlock>
@@ -42,17 +43,17 @@ bool isMonospace(const QTextCharFormat &format)
     });
 }
 
-QString listMarker(const QTextBlock &block)
+// `index` counts the list's items before this one; the list may start at any number.
+QString listMarker(const QTextBlock &block, int index)
 {
     const QTextList *list = block.textList();
     const QTextListFormat format = list->format();
     const int start = format.hasProperty(PageDocument::listStartProperty)
         ? format.intProperty(PageDocument::listStartProperty)
         : 1;
-    const int number = start + list->itemNumber(block);
     switch (format.style()) {
     case QTextListFormat::ListDecimal:
-        return QString::number(number) + QLatin1Char('.');
+        return QString::number(start + index) + QLatin1Char('.');
     case QTextListFormat::ListLowerAlpha:
     case QTextListFormat::ListUpperAlpha:
     case QTextListFormat::ListLowerRoman:
@@ -142,8 +143,12 @@ private:
             out += "\\brdrb\\brdrs\\brdrw10\\brsp40";
         out += "\\f0\\fs" + QByteArray::number(halfPoints) + ' ';
 
-        if (block.textList() && !startsWithCheckBox(block.text()))
-            out += RtfWriter::escape(listMarker(block)) + "\\tab ";
+        if (QTextList *list = block.textList()) {
+            // Counted here: asking the list for an item's number walks all items before it.
+            const int index = m_listItems[list]++;
+            if (!startsWithCheckBox(block.text()))
+                out += RtfWriter::escape(listMarker(block, index)) + "\\tab ";
+        }
         fragments(block, halfPoints);
     }
 
@@ -310,6 +315,8 @@ private:
             out += i + 1 < blocks.size() ? "\\par\n" : "\\cell\n";
         }
     }
+
+    QHash<const QTextList *, int> m_listItems;
 };
 
 } // namespace

@@ -14,7 +14,12 @@ WebRenderSession::WebRenderSession(QByteArray html, ReadyHandler onReady, QObjec
     m_webView->resize(794, 1123);
     m_page = new PreviewPage(m_webView);
     m_webView->setPage(m_page);
-    connect(m_page, &PreviewPage::pageLoaded, this, &WebRenderSession::finish);
+    connect(m_page, &PreviewPage::pageLoaded, this,
+        [this](bool ok) { finish(ok ? std::nullopt : std::optional<ExportError>(ExportError::Kind::load)); });
+    // A page too large for the renderer's memory takes the renderer down instead of failing to load.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        finish(ExportError(ExportError::Kind::load, QString(), QStringLiteral("the page renderer stopped")));
+    });
 }
 
 WebRenderSession::~WebRenderSession()
@@ -27,12 +32,12 @@ void WebRenderSession::start()
     m_page->showPage(m_html);
 }
 
-void WebRenderSession::finish(bool ok)
+void WebRenderSession::finish(std::optional<ExportError> error)
 {
     if (m_completed)
         return;
     m_completed = true;
     // The handler may end the session; keep it alive until the call returns.
     const ReadyHandler onReady = m_onReady;
-    onReady(*this, ok ? std::nullopt : std::optional<ExportError>(ExportError(ExportError::Kind::load)));
+    onReady(*this, std::move(error));
 }

@@ -36,7 +36,7 @@ public:
     void setPrintRetention(std::shared_ptr<void> object) { m_printRetention = std::move(object); }
 
 private:
-    void finish(bool ok);
+    void finish(std::optional<ExportError> error);
 
     QByteArray m_html;
     ReadyHandler m_onReady;

@@ -6,7 +6,10 @@
 #include "RtfText.h"
 #include "WebTestSupport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -168,6 +171,103 @@ TEST_F(MarkdownExporterTest, leavesOutPicturesBeyondTheBudget)
     const QByteArray html = contents(path(QStringLiteral("pictures.html")));
     EXPECT_EQ(html.count("src=\"data:image/png;base64,"), 1);
     EXPECT_TRUE(html.contains("src=\"second.png\""));
+}
+
+} // namespace
+
+namespace {
+
+QFileDialog *openFileDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The save dialog as the document's Export commands show it, confirmed as the user would.
+class MarkdownExporterDialogTest : public MarkdownExporterTest {
+protected:
+    QWidget window;
+    QList<std::pair<QString, QWidget *>> presented;
+
+    void SetUp() override
+    {
+        window.show();
+        MarkdownExporter::shared().setErrorPresenter([this](const ExportError &error, QWidget *owner) {
+            presented.append({error.message(), owner});
+        });
+    }
+    void TearDown() override
+    {
+        MarkdownExporter::shared().setErrorPresenter({});
+        if (QFileDialog *dialog = openFileDialog())
+            dialog->reject();
+    }
+};
+
+TEST_F(MarkdownExporterDialogTest, proposesTheTitleBesideTheDocumentAndExportsThere)
+{
+    ExportRequest request;
+    request.source = QStringLiteral("# Trip\n");
+    request.title = QStringLiteral(" Trip: Day 1/2 ");
+    request.documentUrl = QUrl::fromLocalFile(path(QStringLiteral("trip.md")));
+    MarkdownExporter::shared().exportRTF(request, &window);
+
+    QFileDialog *dialog = openFileDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal) << "a sheet of the document window";
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("Rich Text Document (*.rtf)")});
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Export"));
+    const QString proposed = path(QStringLiteral("Trip- Day 1-2.rtf"));
+    EXPECT_EQ(dialog->selectedFiles(), QStringList {proposed});
+
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(proposed); }, 10000));
+    EXPECT_TRUE(contents(proposed).startsWith("{\\rtf1"));
+    EXPECT_TRUE(presented.isEmpty());
+}
+
+TEST_F(MarkdownExporterDialogTest, showsAFailedExportToTheApplication)
+{
+    QFile blocker(path(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ExportRequest request;
+    request.source = QStringLiteral("Text\n");
+    MarkdownExporter::shared().exportHTML(request, &window);
+    QFileDialog *dialog = openFileDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(
+        dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1), QStringLiteral("Untitled.html"));
+    // Choosing a name inside something that is not a folder, as a typed path can.
+    dialog->selectFile(path(QStringLiteral("not-a-folder/Untitled.html")));
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !presented.isEmpty(); }, 10000));
+    EXPECT_TRUE(presented.first().first.startsWith(QStringLiteral("“Untitled.html” could not be saved")))
+        << qPrintable(presented.first().first);
+}
+
+TEST_F(MarkdownExporterDialogTest, alertsApplicationModally)
+{
+    MarkdownExporter::shared().setErrorPresenter({});
+    MarkdownExporter::shared().presentError(
+        ExportError(
+            ExportError::Kind::write, QStringLiteral("/notes/a.pdf"), QStringLiteral("Permission denied")),
+        &window);
+    QMessageBox *alert = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            alert = box;
+    }
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal) << "not a sheet of the window";
+    EXPECT_EQ(alert->text(),
+        QStringLiteral("“a.pdf” could not be saved in the folder “notes”: Permission denied."));
+    alert->close();
 }
 
 } // namespace
