@@ -5,11 +5,12 @@
 
 namespace {
 
-// Debian's metric-compatible and look-alike faces for the designs' own (macOS) names.
+// Debian's metric-compatible and look-alike faces for the designs' own (macOS) names. Courier Prime
+// is left out: Debian's package labels all four of its faces "Regular", so fontconfig hands out the
+// bold italic file for plain text.
 QStringList courierLikeFamilies()
 {
-    return {
-        QStringLiteral("Courier Prime"), QStringLiteral("Nimbus Mono PS"), QStringLiteral("Liberation Mono")};
+    return {QStringLiteral("Nimbus Mono PS"), QStringLiteral("Liberation Mono")};
 }
 
 QStringList americanTypewriterFamilies()
@@ -40,7 +41,7 @@ QStringList candidateFamilies(WritingFont font)
     case WritingFont::courierNew:
         // Liberation Mono shares Courier New's metrics, so it comes before the Courier look-alikes.
         return QStringList {QStringLiteral("CourierNewPSMT"), QStringLiteral("Courier New"),
-            QStringLiteral("Courier"), QStringLiteral("Liberation Mono"), QStringLiteral("Courier Prime"),
+            QStringLiteral("Courier"), QStringLiteral("Liberation Mono"),
             QStringLiteral("Nimbus Mono PS")};
     case WritingFont::typewriterLight:
         return QStringList {

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QGuiApplication>
 #include <QHash>
 
@@ -71,11 +72,34 @@ QString WritingFontLookup::chooseFamily(
     return {};
 }
 
+namespace {
+
+bool isUprightRegular(const QRawFont &face)
+{
+    const QByteArray os2 = face.fontTable("OS/2");
+    if (os2.size() < 64)
+        return true;
+    const auto word = [&os2](int offset) {
+        return quint16((quint8(os2.at(offset)) << 8) | quint8(os2.at(offset + 1)));
+    };
+    const quint16 weightClass = word(4);
+    const quint16 selection = word(62);
+    const bool italic = selection & 0x0001;
+    const bool bold = selection & 0x0020;
+    return !italic && !bold && weightClass < 600;
+}
+
+} // namespace
+
 bool WritingFontLookup::isInstalled(const QString &family)
 {
     QFont probe(family);
     probe.setStyleStrategy(QFont::NoFontMerging);
-    return withoutFoundry(QFontInfo(probe).family()).compare(family, Qt::CaseInsensitive) == 0;
+    if (withoutFoundry(QFontInfo(probe).family()).compare(family, Qt::CaseInsensitive) != 0)
+        return false;
+    // Debian's Courier Prime labels every face "Regular" for fontconfig, so a plain request can
+    // land on the bold italic file. The face's own OS/2 table tells the truth.
+    return isUprightRegular(QRawFont::fromFont(probe));
 }
 
 QString WritingFontLookup::resolvedFamily(WritingFont writingFont)

@@ -34,7 +34,7 @@ TEST(WritingFontTest, EveryDesignHasAFaceShippedWithDebianOrTheApplication)
 {
     // The faces scripts/setup installs or resources/fonts bundles; a design that names none of
     // them would always end on the generic fallback.
-    const QStringList available = {"Courier Prime", "Nimbus Mono PS", "Liberation Mono", "DejaVu Sans Mono",
+    const QStringList available = {"Nimbus Mono PS", "Liberation Mono", "DejaVu Sans Mono",
         "DejaVu Serif", "Special Elite", "IBM Plex Mono"};
     for (const WritingFont font : allCases<WritingFont>()) {
         const QStringList candidates = candidateFamilies(font);

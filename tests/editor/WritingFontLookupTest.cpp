@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -37,10 +38,10 @@ TEST(WritingFontLookupTest, ChoosesTheFirstInstalledCandidate)
         // Matching is by exact name (the lookup's own check is case-insensitive, not this fake).
         {WritingFont::ibmPlexMono, {"IBM Plex Mono"}, "IBM Plex Mono"},
         // Without any candidate, monospaced designs fall back to a Courier look-alike ...
-        {WritingFont::ibmPlexMono, {"Courier Prime", "DejaVu Serif"}, "Courier Prime"},
+        {WritingFont::ibmPlexMono, {"Nimbus Mono PS", "DejaVu Serif"}, "Nimbus Mono PS"},
         {WritingFont::menlo, {"Liberation Mono"}, "Liberation Mono"},
         // ... and Georgia never becomes a typewriter face: it goes to the system serif instead.
-        {WritingFont::georgia, {"Courier Prime", "Liberation Mono"}, QString()},
+        {WritingFont::georgia, {"Nimbus Mono PS", "Liberation Mono"}, QString()},
         {WritingFont::georgia, {"DejaVu Serif", "Gelasio"}, "Gelasio"},
         {WritingFont::menlo, {}, QString()},
     };
@@ -97,7 +98,7 @@ TEST(WritingFontLookupTest, UsesDebianLookAlikesForMacDesigns)
         WritingFont font;
         const char *expected;
     } cases[] = {
-        {WritingFont::courier, "Courier Prime"},
+        {WritingFont::courier, "Nimbus Mono PS"},
         {WritingFont::courierNew, "Liberation Mono"},
         {WritingFont::menlo, "DejaVu Sans Mono"},
         {WritingFont::monaco, "DejaVu Sans Mono"},
@@ -105,9 +106,28 @@ TEST(WritingFontLookupTest, UsesDebianLookAlikesForMacDesigns)
     };
     for (const auto &c : cases) {
         const QString expected = QString::fromLatin1(c.expected);
-        if (!WritingFontLookup::isInstalled(expected))
-            GTEST_SKIP() << c.expected << " is not installed (scripts/setup installs it)";
+        ASSERT_TRUE(WritingFontLookup::isInstalled(expected)) << c.expected << " (scripts/setup installs it)";
         EXPECT_EQ(WritingFontLookup::resolvedFamily(c.font), expected) << rawValue(c.font).toStdString();
+    }
+}
+
+// Debian's Courier Prime files all claim to be "Regular", so a careless lookup types the whole
+// page in bold italic. Whatever family wins, the face itself must be upright and regular.
+TEST(WritingFontLookupTest, ResolvesEveryDesignToAnUprightRegularFace)
+{
+    WritingFontLookup::registerBundledFonts();
+    for (const WritingFont font : {WritingFont::courier, WritingFont::courierNew, WritingFont::menlo,
+             WritingFont::georgia, WritingFont::ibmPlexMono}) {
+        const QFont resolved = WritingFontLookup::font(font, 16);
+        const QByteArray os2 = QRawFont::fromFont(resolved).fontTable("OS/2");
+        if (os2.size() >= 64) {
+            const int selection = (quint8(os2.at(62)) << 8) | quint8(os2.at(63));
+            EXPECT_EQ(selection & 0x21, 0) << rawValue(font).toStdString() << " resolves to a bold or italic face";
+        } else {
+            // Type 1 faces carry no OS/2 table; fontconfig's description of them is reliable.
+            const QFontInfo info(resolved);
+            EXPECT_FALSE(info.italic() || info.bold()) << rawValue(font).toStdString();
+        }
     }
 }
 

@@ -1,0 +1,372 @@
+#include "DocumentWindow.h"
+
+#include "Command.h"
+#include "CommandDispatcher.h"
+#include "DocumentCommands.h"
+#include "DocumentController.h"
+#include "DocumentError.h"
+#include "DocumentToolbar.h"
+#include "EditorHost.h"
+#include "FindReplaceBar.h"
+#include "MarkdownDocument.h"
+#include "WendlePreferences.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+DocumentWindow::PreviewFactory &previewFactory()
+{
+    static DocumentWindow::PreviewFactory factory;
+    return factory;
+}
+
+std::vector<DocumentWindow::CommandExtension> &commandExtensions()
+{
+    static std::vector<DocumentWindow::CommandExtension> extensions;
+    return extensions;
+}
+
+const QString markdownFilter = QStringLiteral("Markdown (*.md *.markdown *.mdown *.mkd *.mkdn *.txt)");
+
+} // namespace
+
+void DocumentWindow::setPreviewFactory(PreviewFactory factory)
+{
+    previewFactory() = std::move(factory);
+    MarkdownDocument::setPreviewAvailable(bool(previewFactory()));
+}
+
+void DocumentWindow::addCommandExtension(CommandExtension extension)
+{
+    if (extension)
+        commandExtensions().push_back(std::move(extension));
+}
+
+void DocumentWindow::clearCommandExtensions()
+{
+    commandExtensions().clear();
+}
+
+DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *controller,
+    WendlePreferences *preferences, CommandDispatcher &dispatcher)
+    : m_document(document)
+    , m_controller(controller)
+    , m_preferences(preferences)
+    , m_dispatcher(dispatcher)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setUnifiedTitleAndToolBarOnMac(true);
+    m_document->setHost(this);
+
+    m_toolbar = new DocumentToolbar(dispatcher, this);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    connect(m_toolbar, &DocumentToolbar::renameRequested, this, &DocumentWindow::rename);
+
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_findBar = new FindReplaceBar(content);
+    m_findBar->hide();
+    layout->addWidget(m_findBar);
+    m_panes = new QSplitter(Qt::Horizontal, content);
+    m_panes->setChildrenCollapsible(false);
+    m_editor = EditorHost::create(m_panes);
+    m_editor->setMinimumWidth(320);
+    m_panes->addWidget(m_editor);
+    if (previewFactory()) {
+        m_preview = previewFactory()(m_document, m_panes);
+        m_preview->setMinimumWidth(280);
+        m_panes->addWidget(m_preview);
+    }
+    layout->addWidget(m_panes, 1);
+    setCentralWidget(content);
+    m_findBar->setEditor(m_editor->textView());
+    connect(m_findBar, &FindReplaceBar::closed, this, [this] { m_document->focusEditor(); });
+
+    for (const CommandExtension &extension : commandExtensions()) {
+        if (CommandTarget *target = extension(m_document, this)) {
+            m_extensions.emplace_back(target);
+        }
+    }
+    m_commands = std::make_unique<DocumentCommands>(m_document, m_preferences);
+    m_dispatcher.attach(this, m_commands.get());
+    for (const auto &extension : m_extensions)
+        m_dispatcher.attach(this, extension.get());
+
+    m_editor->setPage(m_document->page().id(), m_document->text());
+    connect(m_editor, &EditorHost::textEdited, m_document, &MarkdownDocument::textEdited);
+    connect(
+        m_editor, &EditorHost::scrollFractionChanged, m_document, &MarkdownDocument::setEditorScrollFraction);
+    connect(m_document, &MarkdownDocument::textReplaced, this, &DocumentWindow::showTextFromDocument);
+    connect(m_document, &MarkdownDocument::stateChanged, this, &DocumentWindow::refreshState);
+    connect(m_document, &MarkdownDocument::viewStateChanged, this, &DocumentWindow::refreshViewState);
+    connect(m_document, &MarkdownDocument::saveFailed, this, &DocumentWindow::presentError);
+    if (m_preferences) {
+        m_editor->setWritingPreferences(m_preferences->writing());
+        connect(
+            m_preferences, &WendlePreferences::writingChanged, m_editor, &EditorHost::setWritingPreferences);
+    }
+
+    setMinimumSize(620, 565);
+    resize(1000, 780);
+    if (const QScreen *screen = QApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    refreshState();
+    refreshViewState();
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    m_document->setHost(nullptr);
+}
+
+void DocumentWindow::showTextFromDocument()
+{
+    m_editor->setPage(m_document->page().id(), m_document->text());
+}
+
+void DocumentWindow::refreshState()
+{
+    const QString name = m_document->displayName();
+    QString title = name + QStringLiteral("[*] — Wendle");
+    if (m_document->fileIsMissing())
+        title = name + QStringLiteral(" (deleted)[*] — Wendle");
+    setWindowTitle(title);
+    setWindowModified(m_document->isEdited() || m_document->saveIsFailing());
+    setWindowFilePath(m_document->filePath());
+    if (!m_toolbar->isRenaming())
+        m_toolbar->setHeaderName(m_document->headerName());
+    m_dispatcher.scheduleRevalidation();
+}
+
+void DocumentWindow::refreshViewState()
+{
+    const DocumentViewMode mode = m_document->viewMode();
+    m_toolbar->setVisible(!m_document->focusMode());
+    m_editor->setShowsRawMarkdown(m_document->showsRawMarkdown());
+    const bool previewOnly = mode == DocumentViewMode::preview;
+    // In preview the editor keeps its state but can be neither seen nor reached.
+    m_editor->setVisible(!previewOnly);
+    m_editor->setEnabled(!previewOnly);
+    if (m_preview)
+        m_preview->setVisible(mode != DocumentViewMode::edit);
+    if (previewOnly) {
+        if (QWidget *focus = focusWidget())
+            focus->clearFocus();
+        m_findBar->hide();
+    }
+    m_dispatcher.scheduleRevalidation();
+}
+
+void DocumentWindow::closeQuietly()
+{
+    m_closingQuietly = true;
+    close();
+}
+
+void DocumentWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_sheets > 0 || (!m_closingQuietly && m_controller && !m_controller->shouldClose(m_document, this))) {
+        event->ignore();
+        return;
+    }
+    m_dispatcher.detach(this, m_commands.get());
+    for (const auto &extension : m_extensions)
+        m_dispatcher.detach(this, extension.get());
+    event->accept();
+    if (m_controller)
+        m_controller->windowClosed(this);
+}
+
+void DocumentWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_sheets == 0)
+        m_document->autosave();
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)
+        m_dispatcher.scheduleRevalidation();
+}
+
+// ---- Commands
+
+bool DocumentWindow::respondsToCommand(const QString &command) const
+{
+    return command == Command::performClose || command == Command::performMiniaturize
+        || command == Command::performZoom || command == Command::toggleFullScreen
+        || command == Command::performTextFinderAction;
+}
+
+void DocumentWindow::validateCommand(const QString &command, const QVariant &, CommandState &state) const
+{
+    if (command == Command::toggleFullScreen) {
+        state.title
+            = isFullScreen() ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen");
+    } else if (command == Command::performTextFinderAction) {
+        state.enabled = m_document->viewMode() != DocumentViewMode::preview && m_sheets == 0;
+    } else if (command == Command::performClose) {
+        state.enabled = m_sheets == 0;
+    }
+}
+
+void DocumentWindow::performCommand(const QString &command, const QVariant &argument)
+{
+    if (command == Command::performClose) {
+        close();
+    } else if (command == Command::performMiniaturize) {
+        showMinimized();
+    } else if (command == Command::performZoom) {
+        isMaximized() ? showNormal() : showMaximized();
+    } else if (command == Command::toggleFullScreen) {
+        isFullScreen() ? showNormal() : showFullScreen();
+    } else if (command == Command::performTextFinderAction) {
+        switch (static_cast<Command::FindAction>(argument.toInt())) {
+        case Command::FindAction::showFindInterface:
+            m_findBar->showFind();
+            break;
+        case Command::FindAction::showReplaceInterface:
+            m_findBar->showReplace();
+            break;
+        case Command::FindAction::nextMatch:
+            m_findBar->findNext();
+            break;
+        case Command::FindAction::previousMatch:
+            m_findBar->findPrevious();
+            break;
+        }
+    }
+}
+
+// ---- Host
+
+int DocumentWindow::runSheet(QDialog &dialog)
+{
+    dialog.setWindowModality(Qt::WindowModal);
+    ++m_sheets;
+    m_dispatcher.revalidate();
+    const int result = dialog.exec();
+    --m_sheets;
+    m_dispatcher.scheduleRevalidation();
+    return result;
+}
+
+bool DocumentWindow::hasSheet() const
+{
+    return m_sheets > 0;
+}
+
+bool DocumentWindow::finishEditingForSave()
+{
+    return m_editor->finishEditing();
+}
+
+std::optional<QString> DocumentWindow::chooseSavePath(const QString &title, const QString &proposedPath)
+{
+    QFileDialog dialog(this, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({markdownFilter, QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("md"));
+    dialog.selectFile(proposedPath);
+    if (runSheet(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> DocumentWindow::chooseFolder(
+    const QString &prompt, const QString &message, const QString &startFolder)
+{
+    QFileDialog dialog(this, message, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, prompt);
+    if (runSheet(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+bool DocumentWindow::confirmRevert(const QString &displayName)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Revert To Saved"),
+        QStringLiteral("Revert “%1” to the version last opened or saved?").arg(displayName),
+        QMessageBox::NoButton, this);
+    box.setInformativeText(QStringLiteral("The changes made since then will be lost."));
+    QPushButton *revert = box.addButton(QStringLiteral("Revert"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    runSheet(box);
+    return box.clickedButton() == revert;
+}
+
+bool DocumentWindow::askReloadAfterExternalChange(const QString &displayName)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("File Changed"),
+        QStringLiteral("“%1” was changed by another program.").arg(displayName), QMessageBox::NoButton, this);
+    box.setInformativeText(QStringLiteral("Reload it to see the other version, losing your latest edits, or "
+                                          "keep your version, which then replaces the file."));
+    QPushButton *reload = box.addButton(QStringLiteral("Reload"), QMessageBox::DestructiveRole);
+    QPushButton *keep = box.addButton(QStringLiteral("Keep My Version"), QMessageBox::AcceptRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    runSheet(box);
+    return box.clickedButton() == reload;
+}
+
+void DocumentWindow::presentError(const DocumentError &error)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Wendle"), error.message(), QMessageBox::Ok, this);
+    box.setInformativeText(error.reason());
+    runSheet(box);
+}
+
+void DocumentWindow::beginRename()
+{
+    if (hasSheet() || m_toolbar->isRenaming())
+        return;
+    if (!m_toolbar->isVisible())
+        m_toolbar->show();
+    m_toolbar->beginRename(m_document->headerName());
+}
+
+void DocumentWindow::rename(const QString &name)
+{
+    try {
+        m_document->renameFile(name);
+    } catch (const DocumentError &error) {
+        presentError(error);
+    }
+    refreshState();
+}
+
+void DocumentWindow::showDocumentOptions()
+{
+    m_toolbar->closeNameField(true);
+    QMenu menu(QStringLiteral("Document options"), this);
+    menu.addAction(QStringLiteral("Save"), this, [this] { m_document->save(); });
+    menu.addAction(QStringLiteral("Save As…"), this, [this] { m_document->saveAs(); });
+    menu.addAction(
+        QStringLiteral("Rename…"), this, [this] { m_dispatcher.perform(Command::renameFromHeader); });
+    QToolButton *anchor = m_toolbar->optionsButton();
+    menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void DocumentWindow::duplicate(MarkdownDocument *document)
+{
+    if (m_controller)
+        m_controller->duplicate(document);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "MarkdownTableRowSource.h"
+#include "TextEmphasis.h"
+#include "TextRange.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+class MarkdownSourceLines;
+struct cmark_node;
+
+/// What live Markdown on the paper needs to know about a document, found in one pass over the
+/// parser's tree: the ranges to style, the syntax characters to hide or show as a substitute, the
+/// tables to draw as grids, the inline images and the task checkboxes. Every range counts UTF-16
+/// code units of the source, the unit of the editor's text.
+///
+/// Scanning never changes the text: hidden characters stay in it, and the styler decides how they
+/// look. A source that cannot be parsed gives empty lists.
+class MarkdownPaperMarkup {
+public:
+    /// Italic, bold and strikethrough over the whole construct, delimiters included; code spans
+    /// over their content only, with the code flag.
+    struct Emphasis {
+        TextEmphasis flags;
+        friend bool operator==(const Emphasis &, const Emphasis &) = default;
+    };
+    /// An ATX or setext heading's lines, level 1 to 6.
+    struct Heading {
+        int level = 1;
+        friend bool operator==(const Heading &, const Heading &) = default;
+    };
+    /// The first line of a list item: how deeply its list nests (1 at the top) and how many
+    /// characters its marker takes.
+    struct List {
+        int depth = 1;
+        int markerWidth = 0;
+        friend bool operator==(const List &, const List &) = default;
+    };
+    /// A line of a block quote that carries a quote prefix.
+    struct Quote {
+        friend bool operator==(const Quote &, const Quote &) = default;
+    };
+    /// The lines of an indented or fenced code block.
+    struct CodeBlock {
+        friend bool operator==(const CodeBlock &, const CodeBlock &) = default;
+    };
+    /// A link or autolink, whole construct.
+    struct Link {
+        friend bool operator==(const Link &, const Link &) = default;
+    };
+    using Style = std::variant<Emphasis, Heading, List, Quote, CodeBlock, Link>;
+
+    struct StyledRange {
+        TextRange range;
+        Style style;
+        friend bool operator==(const StyledRange &, const StyledRange &) = default;
+    };
+
+    /// Syntax characters that are hidden, or shown as `replacement` when there is one.
+    /// `inlineRange` is the whole inline construct the delimiter belongs to (emphasis, code span,
+    /// link), so that it can be revealed while the caret is inside; block markers have none.
+    struct Marker {
+        TextRange range;
+        std::optional<char16_t> replacement;
+        std::optional<TextRange> inlineRange;
+        friend bool operator==(const Marker &, const Marker &) = default;
+    };
+
+    static constexpr char16_t bullet = u'\u2022';
+    static constexpr char16_t quoteBar = u'\u2502';
+    static constexpr char16_t uncheckedBox = u'\u2610';
+    static constexpr char16_t checkedBox = u'\u2611';
+
+    /// "[ ]", "[x]" or "[X]"; `toggleRange` is the one character between the brackets.
+    struct TaskCheckbox {
+        TextRange range;
+        TextRange toggleRange;
+        bool checked = false;
+        friend bool operator==(const TaskCheckbox &, const TaskCheckbox &) = default;
+    };
+
+    struct Image {
+        TextRange range;
+        QString destination;
+        friend bool operator==(const Image &, const Image &) = default;
+    };
+
+    struct Table {
+        enum class Alignment { left, center, right };
+
+        /// A piece of a cell's text with one emphasis.
+        struct Run {
+            QString text;
+            TextEmphasis emphasis;
+            bool link = false;
+            friend bool operator==(const Run &, const Run &) = default;
+        };
+
+        struct Row {
+            TextRange range; // the whole line without its terminator, container prefix included
+            MarkdownTableRowSource source; // the row's text after its container prefix
+            QList<QList<Run>> cells; // exactly one list per column
+            bool isHeader = false;
+            friend bool operator==(const Row &, const Row &) = default;
+        };
+
+        TextRange range; // from the header line's start to the last row's line end
+        TextRange separator; // the delimiter row's line
+        MarkdownTableRowSource separatorSource;
+        QList<Alignment> alignments; // one per column
+        QList<Row> rows; // the header first; the delimiter row is not a row
+
+        qsizetype columnCount() const { return alignments.size(); }
+        friend bool operator==(const Table &, const Table &) = default;
+    };
+
+    /// The alignment a delimiter byte stands for: "l", "c" or "r"; anything else is none.
+    static std::optional<Table::Alignment> alignment(char raw);
+    static char rawValue(Table::Alignment alignment);
+
+    MarkdownPaperMarkup() = default;
+    /// Parses `source` and scans it.
+    explicit MarkdownPaperMarkup(const QString &source);
+    /// Scans a tree already parsed from the text of `lines`, for callers that parse once and
+    /// read the tree for more than this.
+    MarkdownPaperMarkup(const MarkdownSourceLines &lines, cmark_node *root);
+
+    QList<Image> images;
+    QList<Table> tables;
+    QList<StyledRange> styles; // in tree order: an outer construct before its children
+    QList<Marker> markers;
+    QList<TaskCheckbox> checkboxes;
+
+    friend bool operator==(const MarkdownPaperMarkup &, const MarkdownPaperMarkup &) = default;
+};

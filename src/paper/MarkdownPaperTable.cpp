@@ -1,0 +1,263 @@
+#include "MarkdownPaperTable.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QPainter>
+#include <QTextLine>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+using Table = MarkdownPaperMarkup::Table;
+
+Qt::Alignment cellAlignment(Table::Alignment alignment)
+{
+    switch (alignment) {
+    case Table::Alignment::center:
+        return Qt::AlignHCenter;
+    case Table::Alignment::right:
+        return Qt::AlignRight;
+    case Table::Alignment::left:
+        break;
+    }
+    return Qt::AlignLeading;
+}
+
+// The system's fixed-pitch font, or a monospaced face when the platform offers none (the
+// offscreen and minimal platforms answer with a proportional font).
+QFont monospacedFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(font).fixedPitch()) {
+        font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+    }
+    return font;
+}
+
+qreal pointSize(const QFont &font)
+{
+    return font.pointSizeF() > 0 ? font.pointSizeF() : qreal(std::max(font.pixelSize(), 1));
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+// Lays `cell` out in `width` (unbounded without wrapping) and gives the widest line and the
+// height of all lines, leading included.
+QSizeF layOut(const MarkdownPaperTable::Cell &cell, const QFont &font, std::optional<qreal> width)
+{
+    QTextLayout layout(cell.text, font);
+    layout.setFormats(cell.formats);
+    QTextOption option(cell.alignment);
+    option.setWrapMode(width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    qreal widest = 0;
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width.value_or(1e9));
+        widest = std::max(widest, line.naturalTextWidth());
+        height += line.height();
+    }
+    layout.endLayout();
+    return {widest, height};
+}
+
+} // namespace
+
+MarkdownPaperTable::MarkdownPaperTable(MarkdownPaperMarkup::Table source, const QFont &paperFont,
+    const QColor &ink, const FormatForEmphasis &formatFor)
+    : m_source(std::move(source))
+    , m_ink(ink)
+    , m_cellFont(paperFont)
+{
+    const qreal size = 0.9 * pointSize(paperFont);
+    m_cellFont.setPointSizeF(size);
+    m_minimumRowHeight = std::ceil(size * 1.4) + 2 * verticalInset;
+
+    QFont code = monospacedFont();
+    code.setPointSizeF(size);
+
+    const qsizetype columns = m_source.columnCount();
+    m_preferredWidths = QList<qreal>(columns, 0);
+    for (const Table::Row &row : m_source.rows) {
+        QList<Cell> cells;
+        for (qsizetype column = 0; column < row.cells.size(); ++column) {
+            Cell cell;
+            cell.alignment
+                = cellAlignment(column < columns ? m_source.alignments[column] : Table::Alignment::left);
+            for (const Table::Run &run : row.cells[column]) {
+                TextEmphasis emphasis = run.emphasis;
+                if (row.isHeader)
+                    emphasis |= TextEmphasis::bold;
+                QTextCharFormat format = formatFor ? formatFor(emphasis) : QTextCharFormat();
+                // Code takes the monospaced face; everything else keeps the editor's face for the
+                // emphasis, with what it leaves unset taken from the paper font.
+                QFont font = code;
+                if (emphasis.contains(TextEmphasis::code))
+                    font.setBold(emphasis.contains(TextEmphasis::bold));
+                else
+                    font = format.font().resolve(m_cellFont);
+                font.setPointSizeF(size);
+                format.setFont(font, QTextCharFormat::FontPropertiesAll);
+                if (run.link)
+                    format.setFontUnderline(true);
+                QString text = run.text;
+                text.replace(u'\n', QChar::LineSeparator);
+                cell.formats.append({int(cell.text.size()), int(text.size()), format});
+                cell.text += text;
+            }
+            if (column < columns) {
+                const qreal natural = std::ceil(layOut(cell, m_cellFont, std::nullopt).width()) + 2 * inset;
+                m_preferredWidths[column]
+                    = std::max(m_preferredWidths[column], std::min(natural, maximumPreferredWidth));
+            }
+            cells.append(std::move(cell));
+        }
+        m_contents.append(std::move(cells));
+    }
+}
+
+QList<qreal> MarkdownPaperTable::fittedWidths(const QList<qreal> &preferred, qreal available)
+{
+    const qsizetype count = preferred.size();
+    const qreal smallest = std::min(available / qreal(std::max<qsizetype>(count, 1)), smallestColumn);
+    QList<qreal> widths;
+    widths.reserve(count);
+    for (qreal width : preferred)
+        widths.append(std::max(width, smallest));
+    const qreal total = std::accumulate(widths.cbegin(), widths.cend(), qreal(0));
+    if (available >= total)
+        return widths; // a narrow table does not stretch
+
+    const qreal room = available - smallest * qreal(count);
+    const qreal excess = total - smallest * qreal(count);
+    qreal share = 0;
+    if (room >= 0)
+        share = excess >= 1 ? room / excess : room;
+    for (qreal &width : widths)
+        width = smallest + share * (width - smallest);
+    return widths;
+}
+
+void MarkdownPaperTable::prepareColumns(qreal width)
+{
+    if (width == m_offered)
+        return;
+    m_offered = width;
+    m_rowHeights.clear();
+    m_columns = fittedWidths(m_preferredWidths, width);
+    m_totalColumnWidth = std::accumulate(m_columns.cbegin(), m_columns.cend(), qreal(0));
+}
+
+QSizeF MarkdownPaperTable::size(qsizetype row, qreal width)
+{
+    prepareColumns(std::max(width, qreal(1)));
+    if (row < 0 || row >= m_contents.size())
+        return {m_totalColumnWidth, m_minimumRowHeight};
+    if (const auto known = m_rowHeights.constFind(row); known != m_rowHeights.constEnd())
+        return {m_totalColumnWidth, *known};
+
+    qreal height = m_minimumRowHeight;
+    const QList<Cell> &cells = m_contents[row];
+    for (qsizetype column = 0; column < cells.size() && column < m_columns.size(); ++column)
+        height = std::max(height, measure(cells[column], m_columns[column]));
+    m_rowHeights.insert(row, height);
+    return {m_totalColumnWidth, height};
+}
+
+qreal MarkdownPaperTable::measure(const Cell &cell, qreal columnWidth) const
+{
+    const qreal width = std::max(columnWidth - 2 * inset, qreal(1));
+    return std::ceil(layOut(cell, m_cellFont, width).height()) + 2 * verticalInset;
+}
+
+std::optional<QRectF> MarkdownPaperTable::cellRect(qsizetype column, const QRectF &rowRect) const
+{
+    if (column < 0 || column >= m_columns.size() || m_totalColumnWidth <= 0)
+        return std::nullopt;
+    const qreal scale = rowRect.width() / m_totalColumnWidth;
+    const qreal before = std::accumulate(m_columns.cbegin(), m_columns.cbegin() + column, qreal(0));
+    return QRectF(
+        rowRect.left() + scale * before, rowRect.top(), scale * m_columns[column], rowRect.height());
+}
+
+std::optional<qsizetype> MarkdownPaperTable::column(QPointF point, const QRectF &rowRect) const
+{
+    if (m_columns.isEmpty() || m_totalColumnWidth <= 0 || rowRect.width() <= 0 || !rowRect.contains(point))
+        return std::nullopt;
+    const qreal scale = rowRect.width() / m_totalColumnWidth;
+    qreal boundary = rowRect.left();
+    for (qsizetype column = 0; column < m_columns.size(); ++column) {
+        boundary += scale * m_columns[column];
+        if (point.x() < boundary)
+            return column;
+    }
+    return m_columns.size() - 1;
+}
+
+void MarkdownPaperTable::draw(QPainter &painter, qsizetype row, const QRectF &rect)
+{
+    if (row < 0 || row >= m_contents.size())
+        return;
+    // The row was sized for the paper's width, and the rectangle is only as wide as its columns:
+    // refitting to it would throw the measured heights away on every paint.
+    if (m_offered == 0)
+        prepareColumns(std::max(rect.width(), qreal(1)));
+    const bool header = row == 0;
+    painter.save();
+    painter.fillRect(rect, withAlpha(m_ink, header ? 0.13 : row % 2 == 0 ? 0.04 : 0.015));
+
+    QPen pen(withAlpha(m_ink, 0.27), 0.65);
+    painter.setPen(pen);
+    painter.drawLine(QLineF(rect.left(), rect.bottom() - 0.5, rect.right(), rect.bottom() - 0.5));
+    if (header)
+        painter.drawLine(QLineF(rect.left(), rect.top() + 0.5, rect.right(), rect.top() + 0.5));
+    qreal left = rect.left();
+    for (qreal width : std::as_const(m_columns)) {
+        painter.drawLine(QLineF(left + 0.5, rect.top(), left + 0.5, rect.bottom()));
+        left += width;
+    }
+    if (!m_columns.isEmpty())
+        painter.drawLine(QLineF(left - 0.5, rect.top(), left - 0.5, rect.bottom()));
+
+    painter.setPen(m_ink);
+    const QList<Cell> &cells = m_contents[row];
+    left = rect.left();
+    for (qsizetype column = 0; column < cells.size() && column < m_columns.size(); ++column) {
+        const qreal width = std::max(m_columns[column] - 2 * inset, qreal(1));
+        const QRectF box(left + inset, rect.top() + verticalInset, width, rect.height() - 2 * verticalInset);
+        const Cell &cell = cells[column];
+        QTextLayout layout(cell.text, m_cellFont);
+        layout.setFormats(cell.formats);
+        QTextOption option(cell.alignment);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        painter.save();
+        painter.setClipRect(box);
+        layout.draw(&painter, box.topLeft());
+        painter.restore();
+        left += m_columns[column];
+    }
+    painter.restore();
+}

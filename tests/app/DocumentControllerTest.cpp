@@ -1,0 +1,409 @@
+#include "DocumentController.h"
+
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "Command.h"
+#include "CommandDispatcher.h"
+#include "DocumentError.h"
+#include "DocumentToolbar.h"
+#include "DocumentWindow.h"
+#include "DraftStore.h"
+#include "EditorHost.h"
+#include "FakeAppearance.h"
+#include "FindReplaceBar.h"
+#include "MarkdownDocument.h"
+#include "RecentDocuments.h"
+#include "WendleAppDelegate.h"
+#include "WendlePreferences.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+// The application without its event loop: controller, delegate and menus over private folders,
+// with the close question and the error alert answered by the test.
+struct Application {
+    QTemporaryDir dir;
+    QSettings settings {dir.filePath(QStringLiteral("Wendle.conf")), QSettings::IniFormat};
+    FakeAppearance appearance;
+    WendlePreferences preferences {&settings, &appearance};
+    DraftStore drafts {dir.filePath(QStringLiteral("Autosave"))};
+    RecentDocuments recents {dir.filePath(QStringLiteral("recent.json"))};
+    CommandDispatcher dispatcher;
+    DocumentController controller {&preferences, &drafts, &recents, dispatcher};
+    WendleAppDelegate delegate {&preferences, &controller, dispatcher};
+    QList<std::pair<DocumentError::Kind, QString>> errors;
+    QList<QString> questions;
+    DocumentController::CloseChoice answer = DocumentController::CloseChoice::cancel;
+
+    Application()
+    {
+        delegate.makeMainMenu();
+        controller.setWindowSetup(
+            [this](DocumentWindow *window) { delegate.installMainMenu(window->menuBar()); });
+        controller.setErrorPresenter([this](const DocumentError &error, QWidget *) {
+            errors.append({error.kind(), error.fileName()});
+        });
+        controller.setClosePrompt([this](MarkdownDocument *document, QWidget *) {
+            questions.append(document->displayName());
+            return answer;
+        });
+    }
+    ~Application()
+    {
+        controller.setClosePrompt({});
+        for (DocumentWindow *window : controller.windows())
+            window->closeQuietly();
+    }
+
+    QString file(const char *name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        writeBytes(path, bytes);
+        return path;
+    }
+    static void activate(DocumentWindow *window)
+    {
+        QApplication::setActiveWindow(window);
+        window->editor()->textView()->setFocus();
+        waitUntil([window] { return window->isActiveWindow(); }, 2000);
+    }
+    static void type(DocumentWindow *window, const QString &text)
+    {
+        QTest::sendKeyEvent(
+            QTest::Click, window->editor()->textView(), Qt::Key_unknown, text, Qt::NoModifier);
+    }
+};
+
+} // namespace
+
+TEST(DocumentController, opensEachFileOnceAndRaisesTheWindowOfAFileAlreadyOpen)
+{
+    Application app;
+    const QString a = app.file("a.md", "# A");
+    const QString b = app.file("b.md", "# B");
+    QFile::link(a, app.dir.filePath(QStringLiteral("link-to-a.md")));
+
+    const QList<DocumentWindow *> opened = app.controller.openFiles({a, b});
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.at(0)->document()->text(), QStringLiteral("# A"));
+    EXPECT_EQ(opened.at(0)->editor()->text(), QStringLiteral("# A"));
+
+    const QList<DocumentWindow *> again
+        = app.controller.openFiles({a, app.dir.filePath(QStringLiteral("link-to-a.md"))});
+    EXPECT_EQ(again, (QList<DocumentWindow *> {opened.at(0), opened.at(0)}));
+    EXPECT_EQ(app.controller.windows().size(), 2);
+    EXPECT_EQ(app.recents.paths(), (QStringList {b, a}));
+}
+
+TEST(DocumentController, reportsEachFileThatCannotOpenByNameAndOpensTheRest)
+{
+    Application app;
+    QDir(app.dir.path()).mkdir(QStringLiteral("folder.md"));
+    const QString huge = app.file("huge.md", {});
+    QFile(huge).resize(qint64(50) * 1024 * 1024 + 1);
+    const QString good = app.file("good.md", "fine");
+    app.controller.newDocument();
+    DocumentWindow *untitled = app.controller.windows().first();
+    Application::type(untitled, QStringLiteral("draft text"));
+
+    app.controller.openFiles({app.dir.filePath(QStringLiteral("missing.md")),
+        app.dir.filePath(QStringLiteral("folder.md")), huge, app.file("latin1.md", "caf\xE9"), good});
+
+    const QList<std::pair<DocumentError::Kind, QString>> expected {
+        {DocumentError::Kind::notFound, QStringLiteral("missing.md")},
+        {DocumentError::Kind::isDirectory, QStringLiteral("folder.md")},
+        {DocumentError::Kind::tooLarge, QStringLiteral("huge.md")},
+        {DocumentError::Kind::invalidText, QStringLiteral("latin1.md")},
+    };
+    EXPECT_EQ(app.errors, expected);
+    ASSERT_EQ(app.controller.windows().size(), 2);
+    EXPECT_EQ(app.controller.windows().first(), untitled); // it had text, so it stays
+    EXPECT_EQ(untitled->document()->text(), QStringLiteral("draft text"));
+    EXPECT_EQ(app.controller.windows().last()->document()->text(), QStringLiteral("fine"));
+}
+
+TEST(DocumentController, anUntouchedUntitledWindowMakesWayForTheFirstFileOpened)
+{
+    Application app;
+    app.controller.launch({});
+    ASSERT_EQ(app.controller.windows().size(), 1);
+    EXPECT_FALSE(app.controller.windows().first()->document()->hasFile());
+    app.controller.openFiles({app.file("a.md", "A")});
+    ASSERT_EQ(app.controller.windows().size(), 1);
+    EXPECT_TRUE(app.controller.windows().first()->document()->hasFile());
+}
+
+TEST(DocumentController, launchBringsBackDraftsOfAnEndedSessionInsteadOfANewDocument)
+{
+    Application app;
+    Draft draft;
+    draft.id = QUuid::createUuid();
+    draft.displayName = QStringLiteral("Untitled 3");
+    draft.text = QStringLiteral("words that survived");
+    draft.owner = QStringLiteral("an-earlier-boot:1:1");
+    QDir().mkpath(app.drafts.directory());
+    writeBytes(app.drafts.pathFor(draft.id), QByteArray::fromStdString(toJson(draft).dump()));
+
+    app.controller.launch({});
+    ASSERT_EQ(app.controller.windows().size(), 1);
+    const MarkdownDocument *restored = app.controller.windows().first()->document();
+    EXPECT_EQ(restored->text(), QStringLiteral("words that survived"));
+    EXPECT_EQ(restored->displayName(), QStringLiteral("Untitled 3"));
+    EXPECT_EQ(app.controller.windows().first()->editor()->text(), QStringLiteral("words that survived"));
+    // This process owns the draft now.
+    EXPECT_TRUE(app.drafts.orphans().isEmpty());
+}
+
+TEST(DocumentController, untitledDocumentsAreNumbered)
+{
+    Application app;
+    app.controller.newDocument();
+    app.controller.newDocument();
+    app.controller.newDocument();
+    QStringList names;
+    for (DocumentWindow *window : app.controller.windows())
+        names.append(window->document()->displayName());
+    EXPECT_EQ(names,
+        (QStringList {
+            QStringLiteral("Untitled"), QStringLiteral("Untitled 2"), QStringLiteral("Untitled 3")}));
+}
+
+TEST(DocumentController, closingAsksOnlyWhenTextWouldBeLostAndDeletesTheDraftWhenTold)
+{
+    Application app;
+    DocumentWindow *empty = app.controller.newDocument();
+    EXPECT_TRUE(empty->close()); // nothing typed: no question
+    EXPECT_TRUE(app.questions.isEmpty());
+
+    DocumentWindow *untitled = app.controller.newDocument();
+    Application::type(untitled, QStringLiteral("keep?"));
+    const QUuid id = untitled->document()->page().id();
+    app.answer = DocumentController::CloseChoice::cancel;
+    EXPECT_FALSE(untitled->close());
+    EXPECT_EQ(app.questions, QStringList {QStringLiteral("Untitled")});
+    ASSERT_TRUE(app.drafts.load(id)); // asking first saved the draft
+
+    app.answer = DocumentController::CloseChoice::discard;
+    EXPECT_TRUE(untitled->close());
+    EXPECT_FALSE(app.drafts.load(id));
+
+    // A file whose edits are in the file closes without a word.
+    const QString path = app.file("notes.md", "notes");
+    DocumentWindow *file = app.controller.openFiles({path}).first();
+    Application::type(file, QStringLiteral("more "));
+    EXPECT_TRUE(file->close());
+    EXPECT_EQ(readBytes(path), "more notes");
+    EXPECT_EQ(app.questions.size(), 2);
+}
+
+TEST(DocumentController, quittingSavesEverythingWithoutAskingAndKeepsUntitledWorkForNextTime)
+{
+    Application app;
+    app.controller.setAutosaveDelays(60000, 60000);
+    const QString path = app.file("notes.md", "notes");
+    DocumentWindow *file = app.controller.openFiles({path}).first();
+    Application::type(file, QStringLiteral("last words: "));
+    DocumentWindow *untitled = app.controller.newDocument();
+    Application::type(untitled, QStringLiteral("an idea"));
+    const QUuid id = untitled->document()->page().id();
+
+    app.controller.terminate();
+    EXPECT_TRUE(app.questions.isEmpty());
+    EXPECT_TRUE(app.controller.windows().isEmpty());
+    EXPECT_EQ(readBytes(path), "last words: notes");
+    ASSERT_TRUE(app.drafts.load(id));
+    EXPECT_EQ(app.drafts.load(id)->text, QStringLiteral("an idea"));
+}
+
+TEST(DocumentController, duplicateOpensAnUntitledCopy)
+{
+    Application app;
+    DocumentWindow *original = app.controller.openFiles({app.file("notes.md", "the text")}).first();
+    Application::activate(original);
+    ASSERT_TRUE(app.dispatcher.perform(Command::duplicateDocument));
+    ASSERT_EQ(app.controller.windows().size(), 2);
+    const MarkdownDocument *copy = app.controller.windows().last()->document();
+    EXPECT_FALSE(copy->hasFile());
+    EXPECT_EQ(copy->displayName(), QStringLiteral("notes copy"));
+    EXPECT_EQ(copy->text(), QStringLiteral("the text"));
+}
+
+// ---- The window
+
+TEST(DocumentWindow, typingReachesTheDocumentAndChangesFromDiskReachTheEditor)
+{
+    Application app;
+    const QString path = app.file("notes.md", "on disk");
+    DocumentWindow *window = app.controller.openFiles({path}).first();
+    QTextEdit *text = window->editor()->textView();
+    text->moveCursor(QTextCursor::End);
+    Application::type(window, QStringLiteral(" ✓"));
+    EXPECT_EQ(window->document()->text(), QStringLiteral("on disk ✓"));
+    EXPECT_EQ(window->document()->page().text(), QStringLiteral("on disk ✓"));
+    ASSERT_TRUE(window->document()->autosave());
+
+    writeBytes(path, "rewritten elsewhere");
+    ASSERT_TRUE(waitUntil([&] { return text->toPlainText() == QStringLiteral("rewritten elsewhere"); }));
+    EXPECT_EQ(window->document()->text(), QStringLiteral("rewritten elsewhere"));
+}
+
+TEST(DocumentWindow, renamesFromTheToolbarOnReturnAndCancelsOnEscape)
+{
+    Application app;
+    const QString path = app.file("notes.md", "text");
+    DocumentWindow *window = app.controller.openFiles({path}).first();
+    Application::activate(window);
+    DocumentToolbar *toolbar = window->documentToolbar();
+    EXPECT_EQ(toolbar->nameButton()->text(), QStringLiteral("notes"));
+
+    ASSERT_TRUE(app.dispatcher.perform(Command::renameFromHeader));
+    ASSERT_TRUE(toolbar->isRenaming());
+    EXPECT_FALSE(toolbar->nameButton()->isVisible());
+    EXPECT_EQ(toolbar->nameField()->text(), QStringLiteral("notes"));
+    EXPECT_EQ(toolbar->nameField()->selectedText(), QStringLiteral("notes"));
+    QTest::keyClick(toolbar->nameField(), Qt::Key_Escape);
+    EXPECT_FALSE(toolbar->isRenaming());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QApplication::focusWidget(), window->editor()->textView());
+
+    ASSERT_TRUE(app.dispatcher.perform(Command::renameFromHeader));
+    toolbar->nameField()->setText(QStringLiteral("Chapter One"));
+    QTest::keyClick(toolbar->nameField(), Qt::Key_Return);
+    EXPECT_FALSE(toolbar->isRenaming());
+    EXPECT_EQ(window->document()->filePath(), app.dir.filePath(QStringLiteral("Chapter One.md")));
+    EXPECT_EQ(readBytes(app.dir.filePath(QStringLiteral("Chapter One.md"))), "text");
+    EXPECT_EQ(toolbar->nameButton()->text(), QStringLiteral("Chapter One"));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Chapter One.md")));
+}
+
+TEST(DocumentWindow, commandsWaitForTheirMachineryAndCanBeTakenOverByAnExtension)
+{
+    struct Exporter : CommandTarget {
+        int *exports;
+        explicit Exporter(int *count)
+            : exports(count)
+        {
+        }
+        bool respondsToCommand(const QString &command) const override
+        {
+            return command == Command::exportPDF;
+        }
+        void performCommand(const QString &, const QVariant &) override { ++*exports; }
+    };
+    Application app;
+    DocumentWindow *plain = app.controller.openFiles({app.file("a.md", "a")}).first();
+    Application::activate(plain);
+    app.dispatcher.revalidate();
+    for (const QString &command : {Command::exportPDF, Command::exportHTML, Command::exportRTF,
+             Command::printDocument, Command::toggleOutline, Command::applyMarkdownBold, Command::insertTable,
+             Command::showSettings, Command::togglePreview}) {
+        ASSERT_TRUE(app.dispatcher.action(command)) << qPrintable(command);
+        EXPECT_FALSE(app.dispatcher.action(command)->isEnabled()) << qPrintable(command);
+    }
+    EXPECT_FALSE(app.dispatcher.action(Command::insertMarkdown, QStringLiteral("heading2"))->isEnabled());
+    EXPECT_FALSE(plain->documentToolbar()->outlineButton()->isEnabled());
+    for (const QString &command :
+        {Command::saveDocument, Command::newDocument, Command::toggleFocusMode, Command::performClose})
+        EXPECT_TRUE(app.dispatcher.action(command)->isEnabled()) << qPrintable(command);
+    EXPECT_TRUE(app.dispatcher.action(Command::performTextFinderAction, 1)->isEnabled());
+
+    int exports = 0;
+    DocumentWindow::addCommandExtension(
+        [&exports](MarkdownDocument *, DocumentWindow *) { return new Exporter(&exports); });
+    DocumentWindow *extended = app.controller.openFiles({app.file("b.md", "b")}).first();
+    Application::activate(extended);
+    app.dispatcher.revalidate();
+    EXPECT_TRUE(app.dispatcher.action(Command::exportPDF)->isEnabled());
+    app.dispatcher.action(Command::exportPDF)->trigger();
+    EXPECT_EQ(exports, 1);
+    // The window without it still has no exporter.
+    Application::activate(plain);
+    app.dispatcher.revalidate();
+    EXPECT_FALSE(app.dispatcher.action(Command::exportPDF)->isEnabled());
+    DocumentWindow::clearCommandExtensions();
+}
+
+TEST(DocumentWindow, focusModeHidesTheToolbarAndFindOpensTheFindBar)
+{
+    Application app;
+    DocumentWindow *window = app.controller.openFiles({app.file("a.md", "one two one")}).first();
+    Application::activate(window);
+    ASSERT_TRUE(window->documentToolbar()->isVisible());
+    ASSERT_TRUE(app.dispatcher.perform(Command::toggleFocusMode));
+    EXPECT_FALSE(window->documentToolbar()->isVisible());
+    ASSERT_TRUE(app.dispatcher.perform(Command::toggleFocusMode));
+    EXPECT_TRUE(window->documentToolbar()->isVisible());
+
+    ASSERT_TRUE(app.dispatcher.perform(
+        Command::performTextFinderAction, int(Command::FindAction::showFindInterface)));
+    EXPECT_TRUE(window->findBar()->isVisible());
+}
+
+TEST(DocumentWindow, savesItsDocumentWhenItStopsBeingTheActiveWindow)
+{
+    Application app;
+    app.controller.setAutosaveDelays(60000, 60000);
+    const QString path = app.file("a.md", "a");
+    DocumentWindow *first = app.controller.openFiles({path}).first();
+    DocumentWindow *second = app.controller.openFiles({app.file("b.md", "b")}).first();
+    Application::activate(first);
+    Application::type(first, QStringLiteral("typed "));
+    EXPECT_EQ(readBytes(path), "a");
+    Application::activate(second);
+    EXPECT_TRUE(waitUntil([&] { return readBytes(path) == "typed a"; }, 2000));
+}
+
+TEST(WendleAppDelegate, settingsOpenInOneWindowThatIsReused)
+{
+    Application app;
+    Application::activate(app.controller.newDocument());
+    app.dispatcher.revalidate();
+    EXPECT_FALSE(app.dispatcher.action(Command::showSettings)->isEnabled()); // nothing to show yet
+
+    int built = 0;
+    WendleAppDelegate::setSettingsViewFactory([&built](WendlePreferences &, std::function<void()> close) {
+        ++built;
+        auto *button = new QPushButton(QStringLiteral("Done"));
+        QObject::connect(button, &QPushButton::clicked, button, [close] { close(); });
+        return button;
+    });
+    app.dispatcher.revalidate();
+    ASSERT_TRUE(app.dispatcher.action(Command::showSettings)->isEnabled());
+    app.dispatcher.action(Command::showSettings)->trigger();
+    QWidget *window = app.delegate.preferencesWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Wendle Settings"));
+    window->findChild<QPushButton *>()->click(); // the view's own close
+    EXPECT_FALSE(window->isVisible());
+    app.delegate.showSettings();
+    EXPECT_EQ(app.delegate.preferencesWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(built, 1);
+    WendleAppDelegate::setSettingsViewFactory({});
+}
+
+TEST(WendleAppDelegate, toggleDarkModeFromTheMenuDarkensTheOpenWindowsPaper)
+{
+    Application app;
+    Application::activate(app.controller.newDocument());
+    ASSERT_FALSE(app.preferences.writing().nightMode);
+    ASSERT_TRUE(app.dispatcher.perform(Command::toggleDarkMode));
+    EXPECT_EQ(app.preferences.appearance(), WendleAppearance::dark);
+    EXPECT_TRUE(app.preferences.writing().nightMode);
+    ASSERT_TRUE(app.dispatcher.perform(Command::toggleDarkMode));
+    EXPECT_EQ(app.preferences.appearance(), WendleAppearance::light);
+    EXPECT_FALSE(app.preferences.writing().nightMode);
+}

@@ -1,0 +1,259 @@
+// The real program, run as a user would run it: started, typed into, killed or quit, started
+// again. Each test gets its own home, settings, data and runtime folders.
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+
+namespace {
+
+struct Session {
+    QTemporaryDir home;
+
+    QString path(const QString &name) const { return home.filePath(name); }
+    QString draftFolder() const { return path(QStringLiteral("data/Wendle/Autosave")); }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("WENDLE_SCRIPTED_TYPING"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder
+                = path(QString::fromLatin1(name).mid(4).section(QLatin1Char('_'), 0, 0).toLower());
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            environment.insert(QString::fromLatin1(name), folder);
+        }
+        return environment;
+    }
+    QStringList drafts() const
+    {
+        QStringList texts;
+        const QDir folder(draftFolder());
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            try {
+                const auto json = nlohmann::json::parse(readBytes(folder.filePath(name)).toStdString());
+                texts.append(QString::fromStdString(json.at("text").get<std::string>()));
+            } catch (const nlohmann::json::exception &) {
+            }
+        }
+        return texts;
+    }
+};
+
+struct Document {
+    QString name;
+    QString path;
+    QString text;
+};
+
+class Wendle {
+public:
+    Wendle(const Session &session, const QStringList &arguments = {})
+    {
+        m_process.setProcessEnvironment(session.environment());
+        m_process.setProgram(QStringLiteral(WENDLE_BIN_DIR "/wendle"));
+        m_process.setArguments(arguments);
+        m_process.start();
+    }
+    ~Wendle()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool started() { return m_process.waitForStarted(5000) && waitForLine("ready"); }
+    bool run(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        return waitForLine("done " + command);
+    }
+    QList<Document> documents()
+    {
+        m_lines.clear();
+        if (!run("list"))
+            return {};
+        QList<Document> documents;
+        for (const QByteArray &line : std::as_const(m_lines)) {
+            if (!line.startsWith("document "))
+                continue;
+            const auto json = nlohmann::json::parse(line.mid(9).toStdString());
+            documents.append({QString::fromStdString(json.at("name").get<std::string>()),
+                QString::fromStdString(json.at("path").get<std::string>()),
+                QString::fromStdString(json.at("text").get<std::string>())});
+        }
+        return documents;
+    }
+    void killHard()
+    {
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(5000);
+    }
+    bool quit()
+    {
+        m_process.write("quit\n");
+        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
+    QProcess &process() { return m_process; }
+
+private:
+    bool waitForLine(const QByteArray &wanted)
+    {
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            while (m_process.canReadLine()) {
+                QByteArray line = m_process.readLine();
+                if (line.endsWith('\n'))
+                    line.chop(1);
+                m_lines.append(line);
+                if (line == wanted)
+                    return true;
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(100);
+        }
+        return false;
+    }
+
+    QProcess m_process;
+    QList<QByteArray> m_lines;
+};
+
+} // namespace
+
+TEST(WendleProcess, untitledTextTypedBeforeAKillComesBackAtTheNextLaunch)
+{
+    Session session;
+    QStringList draftsAtKill;
+    {
+        Wendle wendle(session);
+        ASSERT_TRUE(wendle.started()) << wendle.process().readAllStandardError().constData();
+        ASSERT_TRUE(wendle.run("type Dear diary, today I"));
+        // Once typing pauses the draft is written...
+        ASSERT_TRUE(waitUntil(
+            [&] { return session.drafts() == QStringList {QStringLiteral("Dear diary, today I")}; }, 10000));
+        // ...and the process dies in the middle of the next burst.
+        ASSERT_TRUE(wendle.run("type  wrote a test"));
+        draftsAtKill = session.drafts();
+        wendle.killHard();
+    }
+    ASSERT_EQ(draftsAtKill.size(), 1);
+    ASSERT_TRUE(draftsAtKill.first().startsWith(QStringLiteral("Dear diary, today I")));
+
+    Wendle again(session);
+    ASSERT_TRUE(again.started());
+    const QList<Document> documents = again.documents();
+    ASSERT_EQ(documents.size(), 1); // the recovered text, and no empty document beside it
+    EXPECT_EQ(documents.first().text, draftsAtKill.first());
+    EXPECT_TRUE(documents.first().path.isEmpty());
+
+    // Quitting keeps it for the next launch, without asking.
+    ASSERT_TRUE(again.quit());
+    EXPECT_EQ(session.drafts(), draftsAtKill);
+}
+
+TEST(WendleProcess, editsToAFileAreInTheFileWhenTheProcessIsKilledOrQuits)
+{
+    Session session;
+    const QString path = session.path(QStringLiteral("notes.md"));
+    const QByteArray original("\xEF\xBB\xBF# Notes\r\nfirst line\r\n");
+    writeBytes(path, original);
+    {
+        Wendle wendle(session, {path});
+        ASSERT_TRUE(wendle.started());
+        ASSERT_TRUE(wendle.run("type Typed. "));
+        ASSERT_TRUE(waitUntil(
+            [&] { return readBytes(path) == QByteArray("\xEF\xBB\xBFTyped. # Notes\r\nfirst line\r\n"); },
+            10000))
+            << readBytes(path).constData();
+        wendle.killHard();
+    }
+    EXPECT_TRUE(session.drafts().isEmpty()); // the file took the text; nothing else to recover
+
+    Wendle again(session, {path});
+    ASSERT_TRUE(again.started());
+    const QList<Document> documents = again.documents();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents.first().text, QStringLiteral("Typed. # Notes\r\nfirst line\r\n"));
+    EXPECT_EQ(documents.first().name, QStringLiteral("notes.md"));
+    // Typing and quitting at once still saves: quitting does not wait for a pause.
+    ASSERT_TRUE(again.run("type More. "));
+    ASSERT_TRUE(again.quit());
+    EXPECT_EQ(readBytes(path), QByteArray("\xEF\xBB\xBFMore. Typed. # Notes\r\nfirst line\r\n"));
+}
+
+TEST(WendleProcess, aLogoutOrKillCommandSavesTheLastKeystrokesFirst)
+{
+    Session session;
+    const QString path = session.path(QStringLiteral("notes.md"));
+    writeBytes(path, "notes");
+    Wendle wendle(session, {path});
+    ASSERT_TRUE(wendle.started());
+    ASSERT_TRUE(wendle.run("type just now "));
+    ::kill(pid_t(wendle.process().processId()), SIGTERM); // long before typing would count as paused
+    ASSERT_TRUE(wendle.process().waitForFinished(10000));
+    EXPECT_EQ(wendle.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(readBytes(path), "just now notes");
+}
+
+TEST(WendleProcess, aSecondLaunchHandsItsFilesToTheFirst)
+{
+    Session session;
+    const QString a = session.path(QStringLiteral("a.md"));
+    const QString b = session.path(QStringLiteral("b.md"));
+    writeBytes(a, "A");
+    writeBytes(b, "B");
+    Wendle first(session, {a});
+    ASSERT_TRUE(first.started());
+
+    for (const QStringList &arguments : {QStringList {b}, QStringList {a, b}}) {
+        QProcess second;
+        second.setProcessEnvironment(session.environment());
+        second.start(QStringLiteral(WENDLE_BIN_DIR "/wendle"), arguments);
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+    QStringList paths;
+    for (const Document &document : first.documents())
+        paths.append(document.path);
+    EXPECT_EQ(paths, (QStringList {a, b})); // each file once
+    ASSERT_TRUE(first.quit());
+}
+
+TEST(WendleProcess, answersHelpAndVersionWithoutADisplayAndRefusesUnknownOptions)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char *output;
+    } cases[] = {
+        {{QStringLiteral("--version")}, 0, "wendle 0.1.0\n"},
+        {{QStringLiteral("--help")}, 0, "Usage: wendle [OPTION…] [FILE…]"},
+        {{QStringLiteral("--frobnicate")}, 2, ""},
+        {{QStringLiteral("notes.md")}, 0, ""},
+    };
+    for (const auto &c : cases) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(WENDLE_BIN_DIR "/wendle"), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), c.exitCode) << qPrintable(c.arguments.join(' '));
+        EXPECT_TRUE(process.readAllStandardOutput().startsWith(c.output))
+            << qPrintable(c.arguments.join(' '));
+    }
+}
