@@ -2,9 +2,12 @@
 
 #include "BackgroundTask.h"
 #include "ExportFile.h"
+#include "PageChunks.h"
 #include "PageDocument.h"
 #include "PageRenderer.h"
+#include "PdfMerger.h"
 #include "PreviewPage.h"
+#include "PreviewScripts.h"
 #include "RtfWriter.h"
 #include "WebRenderSession.h"
 
@@ -20,6 +23,7 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace {
@@ -99,7 +103,9 @@ void MarkdownExporter::exportAs(ExportFormat format, const ExportRequest &reques
     QPointer<QWidget> owner(window);
     connect(dialog, &QFileDialog::fileSelected, this, [this, format, request, owner](const QString &path) {
         runWithProgress(QStringLiteral("Exporting “%1”…").arg(QFileInfo(path).fileName()), owner,
-            [this, format, request, path](Completion done) { return exportTo(format, request, path, done); });
+            [this, format, request, path](Completion done, Progress progress) {
+                return exportTo(format, request, path, done, progress);
+            });
     });
     dialog->open();
 }
@@ -117,13 +123,13 @@ void MarkdownExporter::printDocument(
     QPointer<QWidget> owner(window);
     connect(dialog, &QDialog::accepted, this, [this, request, printer, owner] {
         runWithProgress(QStringLiteral("Printing “%1”…").arg(printer->docName()), owner,
-            [this, request, printer](Completion done) { return printTo(request, printer, done); });
+            [this, request, printer](Completion done, Progress) { return printTo(request, printer, done); });
     });
     dialog->open();
 }
 
 void MarkdownExporter::runWithProgress(
-    const QString &label, QWidget *window, const std::function<QUuid(Completion)> &start)
+    const QString &label, QWidget *window, const std::function<QUuid(Completion, Progress)> &start)
 {
     // Shown only when the job takes a while; until then the window just stays responsive.
     auto *progress = new QProgressDialog(label, QStringLiteral("Cancel"), 0, 0, window);
@@ -134,12 +140,19 @@ void MarkdownExporter::runWithProgress(
     progress->setValue(0);
     QPointer<QProgressDialog> guard(progress);
     QPointer<QWidget> owner(window);
-    const QUuid job = start([this, guard, owner](std::optional<ExportError> error) {
-        if (guard)
-            guard->deleteLater();
-        if (error)
-            presentError(*error, owner);
-    });
+    const QUuid job = start(
+        [this, guard, owner](std::optional<ExportError> error) {
+            if (guard)
+                guard->deleteLater();
+            if (error)
+                presentError(*error, owner);
+        },
+        [guard](int done, int total) {
+            if (!guard)
+                return;
+            guard->setMaximum(total);
+            guard->setValue(done);
+        });
     connect(progress, &QProgressDialog::canceled, this, [this, job, guard] {
         cancel(job);
         if (guard)
@@ -147,22 +160,12 @@ void MarkdownExporter::runWithProgress(
     });
 }
 
-QUuid MarkdownExporter::exportTo(
-    ExportFormat format, const ExportRequest &request, const QString &path, Completion done)
+QUuid MarkdownExporter::exportTo(ExportFormat format, const ExportRequest &request, const QString &path,
+    Completion done, Progress progress)
 {
     const QUuid job = QUuid::createUuid();
-    m_jobs.insert(job, {std::move(done)});
-
-    const auto write = [this, job, path](const QByteArray &bytes) {
-        if (!m_jobs.contains(job))
-            return;
-        try {
-            ExportFile::write(path, bytes);
-            finishJob(job, std::nullopt);
-        } catch (const ExportError &error) {
-            finishJob(job, error);
-        }
-    };
+    m_jobs.insert(job, {std::move(done), std::move(progress)});
+    const auto write = [this, job, path](const QByteArray &bytes) { writeFile(job, path, bytes); };
 
     switch (format) {
     case ExportFormat::html:
@@ -174,12 +177,10 @@ QUuid MarkdownExporter::exportTo(
             this, [request] { return rtfData(request); }, write);
         break;
     case ExportFormat::pdf:
-        BackgroundTask::run<QByteArray>(
-            this, [request] { return htmlData(request); },
-            [this, job, path](QByteArray html) {
-                render(job, html, ExportError::Kind::pdf,
-                    [this, job, path](WebRenderSession &session) { writePDF(job, session, path); });
-            });
+        BackgroundTask::run<QList<QByteArray>>(
+            this,
+            [request, partBytes = m_pdfPartBytes] { return PageChunks::split(htmlData(request), partBytes); },
+            [this, job, path](QList<QByteArray> parts) { printPart(job, parts, {}, path); });
         break;
     }
     return job;
@@ -189,7 +190,7 @@ QUuid MarkdownExporter::printTo(
     const ExportRequest &request, std::shared_ptr<QPrinter> printer, Completion done)
 {
     const QUuid job = QUuid::createUuid();
-    m_jobs.insert(job, {std::move(done)});
+    m_jobs.insert(job, {std::move(done), {}});
     BackgroundTask::run<QByteArray>(
         this, [request] { return htmlData(request); },
         [this, job, printer](QByteArray html) {
@@ -199,7 +200,8 @@ QUuid MarkdownExporter::printTo(
                     endSession(job);
                     finishJob(job, ok ? std::nullopt : std::optional<ExportError>(ExportError::Kind::print));
                 });
-                session.webView()->print(printer.get());
+                whenOnPaper(session,
+                    [printer](WebRenderSession &session) { session.webView()->print(printer.get()); });
             });
         });
     return job;
@@ -236,25 +238,71 @@ void MarkdownExporter::render(const QUuid &job, const QByteArray &html, ExportEr
     session->start();
 }
 
-void MarkdownExporter::writePDF(const QUuid &job, WebRenderSession &session, const QString &path)
+void MarkdownExporter::printPart(
+    const QUuid &job, const QList<QByteArray> &parts, const QList<QByteArray> &pdfs, const QString &path)
 {
-    session.page()->printToPdf(
-        [this, job, path](const QByteArray &data) {
-            endSession(job);
-            if (!m_jobs.contains(job))
-                return;
-            if (data.isEmpty()) {
-                finishJob(job, ExportError(ExportError::Kind::pdf));
+    render(job, parts.at(pdfs.size()), ExportError::Kind::pdf,
+        [this, job, parts, pdfs, path](WebRenderSession &session) {
+            whenOnPaper(session, [this, job, parts, pdfs, path](WebRenderSession &session) {
+                session.page()->printToPdf(
+                    [this, job, parts, pdfs, path](const QByteArray &data) {
+                        endSession(job);
+                        partPrinted(job, parts, pdfs + QList<QByteArray> {data}, path);
+                    },
+                    pdfPageLayout());
+            });
+        });
+}
+
+void MarkdownExporter::partPrinted(
+    const QUuid &job, const QList<QByteArray> &parts, const QList<QByteArray> &pdfs, const QString &path)
+{
+    if (!m_jobs.contains(job))
+        return;
+    if (pdfs.last().isEmpty()) {
+        finishJob(job, ExportError(ExportError::Kind::pdf));
+        return;
+    }
+    if (const Progress progress = m_jobs.value(job).progress)
+        progress(int(pdfs.size()), int(parts.size()));
+    if (pdfs.size() < parts.size()) {
+        printPart(job, parts, pdfs, path);
+        return;
+    }
+    BackgroundTask::run<std::optional<QByteArray>>(
+        this, [pdfs] { return PdfMerger::merge(pdfs); },
+        [this, job, path](std::optional<QByteArray> merged) {
+            if (!merged) {
+                finishJob(job,
+                    ExportError(
+                        ExportError::Kind::pdf, QString(), QStringLiteral("its parts could not be joined")));
                 return;
             }
-            try {
-                ExportFile::write(path, data);
-                finishJob(job, std::nullopt);
-            } catch (const ExportError &error) {
-                finishJob(job, error);
-            }
-        },
-        pdfPageLayout());
+            writeFile(job, path, *merged);
+        });
+}
+
+void MarkdownExporter::whenOnPaper(
+    WebRenderSession &session, std::function<void(WebRenderSession &session)> then)
+{
+    QPointer<WebRenderSession> guard(&session);
+    session.page()->runJavaScript(
+        PreviewScripts::paperLinks(), QWebEngineScript::ApplicationWorld, [guard, then](const QVariant &) {
+            if (guard)
+                then(*guard);
+        });
+}
+
+void MarkdownExporter::writeFile(const QUuid &job, const QString &path, const QByteArray &bytes)
+{
+    if (!m_jobs.contains(job))
+        return;
+    try {
+        ExportFile::write(path, bytes);
+        finishJob(job, std::nullopt);
+    } catch (const ExportError &error) {
+        finishJob(job, error);
+    }
 }
 
 void MarkdownExporter::cancel(const QUuid &job)

@@ -31,6 +31,8 @@ class MarkdownExporter : public QObject {
     Q_OBJECT
 public:
     using Completion = std::function<void(std::optional<ExportError> error)>;
+    /// How many of the parts of a long PDF are done; a short document is one part.
+    using Progress = std::function<void(int done, int total)>;
     using ErrorPresenter = std::function<void(const ExportError &error, QWidget *window)>;
 
     static MarkdownExporter &shared();
@@ -48,7 +50,8 @@ public:
 
     /// Exports to `path` without asking; `done` runs on the main thread once the file is written
     /// or the export failed. Returns the job, which `cancel` abandons.
-    QUuid exportTo(ExportFormat format, const ExportRequest &request, const QString &path, Completion done);
+    QUuid exportTo(ExportFormat format, const ExportRequest &request, const QString &path, Completion done,
+        Progress progress = {});
     /// Prints to `printer` without asking, as `printDocument` does once its dialog is accepted.
     QUuid printTo(const ExportRequest &request, std::shared_ptr<QPrinter> printer, Completion done);
     /// Abandons a running export: nothing is written and its completion never runs.
@@ -62,6 +65,11 @@ public:
     /// Offscreen sessions that are still rendering, writing or printing.
     int activeRendererCount() const { return int(m_activeRenderers.size()); }
 
+    /// Pages longer than this are laid out for PDF in parts of about this size (in bytes of HTML),
+    /// each starting on a new sheet, and joined.
+    static constexpr qsizetype defaultPdfPartBytes = 1536 * 1024;
+    void setPdfPartBytes(qsizetype bytes) { m_pdfPartBytes = bytes; }
+
     /// Replaces the alert, for tests and for callers that show errors their own way.
     void setErrorPresenter(ErrorPresenter presenter);
     void presentError(const ExportError &error, QWidget *window);
@@ -71,19 +79,27 @@ private:
 
     void askForPath(ExportFormat format, const ExportRequest &request, QWidget *window);
     void runWithProgress(
-        const QString &label, QWidget *window, const std::function<QUuid(Completion)> &start);
+        const QString &label, QWidget *window, const std::function<QUuid(Completion, Progress)> &start);
     /// Lays `html` out offscreen and calls `whenReady`; a failure in the later `stage` ends the job.
     void render(const QUuid &job, const QByteArray &html, ExportError::Kind stage,
         std::function<void(WebRenderSession &session)> whenReady);
-    void writePDF(const QUuid &job, WebRenderSession &session, const QString &path);
+    void printPart(
+        const QUuid &job, const QList<QByteArray> &parts, const QList<QByteArray> &pdfs, const QString &path);
+    void partPrinted(
+        const QUuid &job, const QList<QByteArray> &parts, const QList<QByteArray> &pdfs, const QString &path);
+    /// Readies a loaded page for paper (see PreviewScripts::paperLinks), then calls `then`.
+    void whenOnPaper(WebRenderSession &session, std::function<void(WebRenderSession &session)> then);
+    void writeFile(const QUuid &job, const QString &path, const QByteArray &bytes);
     void finishJob(const QUuid &job, std::optional<ExportError> error);
     void endSession(const QUuid &job);
 
     struct Job {
         Completion done;
+        Progress progress;
     };
 
     QHash<QUuid, WebRenderSession *> m_activeRenderers;
     QHash<QUuid, Job> m_jobs;
     ErrorPresenter m_presentError;
+    qsizetype m_pdfPartBytes = defaultPdfPartBytes;
 };

@@ -96,3 +96,14 @@ QString PreviewScripts::linkGuard()
         "        event.preventDefault();\n"
         "}, true);");
 }
+
+QString PreviewScripts::paperLinks()
+{
+    return QStringLiteral(
+        "document.querySelectorAll('a[href]').forEach(function (link) {\n"
+        "    var scheme = link.protocol;\n"
+        "    var inPage = link.getAttribute('href').charAt(0) === '#';\n"
+        "    if (!inPage && scheme !== 'http:' && scheme !== 'https:' && scheme !== 'mailto:')\n"
+        "        link.removeAttribute('href');\n"
+        "});");
+}

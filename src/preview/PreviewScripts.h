@@ -27,4 +27,8 @@ public:
     /// targets (fragments, "about:" pages) without asking the page first; web and mail links go
     /// on to the navigation policy, which hands them to the desktop.
     static QString linkGuard();
+
+    /// Run before a page goes on paper: links that lead neither to the web, to mail nor within
+    /// the page lose their target, so a PDF does not carry the page's private address.
+    static QString paperLinks();
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportRequest.h"
+#include "PreviewEngine.h"
 #include "RtfText.h"
 #include "WebTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -55,7 +57,8 @@ ExportRequest longRead()
 {
     ExportRequest request;
     request.title = QStringLiteral("Long Read");
-    request.source = QStringLiteral("# Long Read\n\n");
+    request.source
+        = QStringLiteral("# Long Read\n\nSee [the site](https://example.org/) or [the notes](notes.md).\n\n");
     for (int i = 1; i <= 150; ++i)
         request.source += QStringLiteral("Paragraph number %1 says something worth keeping.\n\n").arg(i);
     request.source += QStringLiteral("The very last line.\n");
@@ -87,6 +90,56 @@ TEST_F(MarkdownExporterTest, exportsAMultiPagePdfWithRealText)
     ::stat(QFile::encodeName(file).constData(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
     EXPECT_EQ(MarkdownExporter::shared().activeRendererCount(), 0);
+}
+
+TEST_F(MarkdownExporterTest, laysALongDocumentOutInPartsAndJoinsThem)
+{
+    ExportRequest request = longRead();
+    request.source.replace(
+        QStringLiteral("Paragraph number 150 says"), QStringLiteral("Paragraph number 150[^note] says"));
+    request.source += QStringLiteral("\n[^note]: The note at the very end.\n");
+    MarkdownExporter::shared().setPdfPartBytes(4096);
+    QList<std::pair<int, int>> steps;
+    bool finished = false;
+    std::optional<ExportError> result;
+    const QString file = path(QStringLiteral("parts.pdf"));
+    MarkdownExporter::shared().exportTo(
+        ExportFormat::pdf, request, file,
+        [&](std::optional<ExportError> error) {
+            result = std::move(error);
+            finished = true;
+        },
+        [&](int done, int total) {
+            steps.append({done, total});
+        });
+    const bool ended = QTest::qWaitFor([&] { return finished; }, 60000);
+    MarkdownExporter::shared().setPdfPartBytes(MarkdownExporter::defaultPdfPartBytes);
+    ASSERT_TRUE(ended);
+    ASSERT_FALSE(result) << qPrintable(result->message());
+
+    ASSERT_GE(steps.size(), 3);
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps.at(i), std::make_pair(int(i + 1), int(steps.size())));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    info.waitForFinished();
+    EXPECT_EQ(info.readAllStandardError(), QByteArray()) << "the joined file needed repairs";
+    EXPECT_GE(pdfPages(file), steps.size());
+    const QString text
+        = QString::fromUtf8(toolOutput(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}));
+    const qsizetype first = text.indexOf(QStringLiteral("Paragraph number 1"));
+    const qsizetype middle = text.indexOf(QStringLiteral("Paragraph number 75 says"));
+    const qsizetype last = text.indexOf(QStringLiteral("The note at the very end."));
+    EXPECT_TRUE(first >= 0 && first < middle && middle < last) << first << " " << middle << " " << last;
+    // Links within a part keep the places they lead to, on the right sheet of the whole.
+    int notePage = 0;
+    const QString dests
+        = QString::fromUtf8(toolOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-dests"), file}));
+    for (const QString &line : dests.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1String("\"fn-note\"")))
+            notePage = line.simplified().section(QLatin1Char(' '), 0, 0).toInt();
+    }
+    EXPECT_EQ(notePage, pdfPages(file)) << qPrintable(dests);
 }
 
 TEST_F(MarkdownExporterTest, writesThePageAndItsRichTextAsTheyAreRendered)
