@@ -26,6 +26,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace {
 
 QString dialogTitle(ExportFormat format)
@@ -62,6 +64,11 @@ QPageLayout pdfPageLayout()
 MarkdownExporter::MarkdownExporter(QObject *parent)
     : QObject(parent)
 {
+    // Offscreen pages must go before the engine's profile, which the application also owns.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        m_jobs.clear();
+        qDeleteAll(std::exchange(m_activeRenderers, {}));
+    });
 }
 
 MarkdownExporter &MarkdownExporter::shared()

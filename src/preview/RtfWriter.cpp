@@ -281,7 +281,7 @@ private:
         if (rows == 0 || columns == 0)
             return;
         const int headerRows = table->format().headerRowCount();
-        const int cellWidth = textWidth / columns;
+        const QList<int> rightEdges = columnEdges(table);
         for (int row = 0; row < rows; ++row) {
             QByteArray definition = "\\trowd\\trgaph108\\trleft0";
             if (row < headerRows)
@@ -289,7 +289,7 @@ private:
             for (int column = 0; column < columns; ++column) {
                 definition += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
                               "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx"
-                    + QByteArray::number(cellWidth * (column + 1));
+                    + QByteArray::number(rightEdges.at(column));
             }
             out += definition + '\n';
             for (int column = 0; column < columns; ++column)
@@ -297,6 +297,33 @@ private:
             out += definition + "\\row\n";
         }
         out += "\\pard\\plain\\f0\\fs" + QByteArray::number(bodyHalfPoints) + "\\sa240\\par\n";
+    }
+
+    // Columns share the text width by the length of their longest cell, so a column of short
+    // keys does not take as much room as one of sentences; the narrowest keep room for a word.
+    static QList<int> columnEdges(QTextTable *table)
+    {
+        QList<double> weights;
+        for (int column = 0; column < table->columns(); ++column) {
+            qsizetype longest = 1;
+            for (int row = 0; row < table->rows(); ++row) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                longest = std::max(longest, qsizetype(cell.lastPosition() - cell.firstPosition()));
+            }
+            weights.append(std::min<double>(longest, 60));
+        }
+        double total = 0;
+        for (double &weight : weights) {
+            weight = std::max(weight, 0.1 * 60);
+            total += weight;
+        }
+        QList<int> edges;
+        double edge = 0;
+        for (const double weight : weights) {
+            edge += textWidth * weight / total;
+            edges.append(int(std::lround(edge)));
+        }
+        return edges;
     }
 
     void cell(const QTextTableCell &cell)
