@@ -325,8 +325,12 @@ QByteArray MarkdownExporter::htmlData(const ExportRequest &request)
 
 QByteArray MarkdownExporter::rtfData(const ExportRequest &request)
 {
-    const std::unique_ptr<QTextDocument> document = PageDocument::fromPage(htmlData(request));
-    return RtfWriter::write(*document, request.title);
+    // The rich-text reader's time grows with the square of a page's length; parts keep it in
+    // proportion for long documents.
+    RtfWriter writer(request.title);
+    for (const QByteArray &part : PageChunks::split(htmlData(request), rtfPartBytes))
+        writer.append(*PageDocument::fromPage(part));
+    return writer.finish();
 }
 
 void MarkdownExporter::setErrorPresenter(ErrorPresenter presenter)

@@ -68,6 +68,8 @@ public:
     /// Pages longer than this are laid out for PDF in parts of about this size (in bytes of HTML),
     /// each starting on a new sheet, and joined.
     static constexpr qsizetype defaultPdfPartBytes = 1536 * 1024;
+    /// Pages longer than this are converted to rich text in parts of about this size.
+    static constexpr qsizetype rtfPartBytes = 512 * 1024;
     void setPdfPartBytes(qsizetype bytes) { m_pdfPartBytes = bytes; }
 
     /// Replaces the alert, for tests and for callers that show errors their own way.

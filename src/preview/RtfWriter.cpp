@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -68,10 +69,22 @@ QString listMarker(const QTextBlock &block, int index)
     }
 }
 
-class Writer {
+} // namespace
+
+// Writes the body of one document after another into `out`.
+class RtfWriter::Private {
 public:
     QByteArray out;
 
+    void append(const QTextDocument &document)
+    {
+        // Lists never continue from one document into the next, and a new document's lists may
+        // reuse the addresses of an old one's.
+        m_listItems.clear();
+        frame(document.rootFrame());
+    }
+
+private:
     void frame(QTextFrame *frame)
     {
         for (auto it = frame->begin(); !it.atEnd(); ++it) {
@@ -87,7 +100,6 @@ public:
         }
     }
 
-private:
     static bool isWorthWriting(const QTextBlock &block)
     {
         // The importer leaves empty paragraphs around tables and after code; a rule is the only
@@ -346,12 +358,10 @@ private:
     QHash<const QTextList *, int> m_listItems;
 };
 
-} // namespace
-
-QByteArray RtfWriter::write(const QTextDocument &document, const QString &title)
+RtfWriter::RtfWriter(const QString &title)
+    : d(std::make_unique<Private>())
 {
-    Writer writer;
-    QByteArray &out = writer.out;
+    QByteArray &out = d->out;
     out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n";
     out += "{\\fonttbl{\\f0\\froman\\fcharset0 Georgia{\\*\\falt Times New Roman};}"
            "{\\f1\\fmodern\\fcharset0 Courier New;}}\n";
@@ -365,9 +375,26 @@ QByteArray RtfWriter::write(const QTextDocument &document, const QString &title)
     out += "}\n";
     if (!title.trimmed().isEmpty())
         out += "{\\info{\\title " + escape(title.trimmed()) + "}}\n";
-    writer.frame(document.rootFrame());
-    out += "}\n";
-    return out;
+}
+
+RtfWriter::~RtfWriter() = default;
+
+void RtfWriter::append(const QTextDocument &document)
+{
+    d->append(document);
+}
+
+QByteArray RtfWriter::finish()
+{
+    d->out += "}\n";
+    return std::exchange(d->out, {});
+}
+
+QByteArray RtfWriter::write(const QTextDocument &document, const QString &title)
+{
+    RtfWriter writer(title);
+    writer.append(document);
+    return writer.finish();
 }
 
 QByteArray RtfWriter::escape(QStringView text)

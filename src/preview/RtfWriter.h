@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+
 class QTextDocument;
 
 /// Writes a rich-text document as RTF that word processors open with the text and its structure
@@ -14,10 +16,23 @@ class QTextDocument;
 /// ASCII is written as a Unicode escape.
 class RtfWriter {
 public:
-    /// The whole document; `title` goes into the file's information.
+    /// Starts a file; `title` goes into its information.
+    explicit RtfWriter(const QString &title = {});
+    ~RtfWriter();
+
+    /// Adds the content of `document` after what was added before.
+    void append(const QTextDocument &document);
+    /// The file; the writer is empty afterwards.
+    QByteArray finish();
+
+    /// The file of one document.
     static QByteArray write(const QTextDocument &document, const QString &title = {});
 
     /// `text` as RTF text: control characters escaped, line separators as line breaks, everything
     /// beyond ASCII as \u escapes (two for a character outside the Basic Multilingual Plane).
     static QByteArray escape(QStringView text);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
 };

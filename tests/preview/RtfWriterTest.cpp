@@ -141,3 +141,47 @@ TEST_F(RtfWriterPageTest, writesTablesQuotesRulesAndPictures)
 }
 
 } // namespace
+
+namespace {
+
+// Whether every group opened in `rtf` is closed, and the first group only at the very end.
+bool groupsBalance(const QByteArray &rtf)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        if (rtf.at(i) == '\\') {
+            ++i;
+            continue;
+        }
+        if (rtf.at(i) == '{')
+            ++depth;
+        else if (rtf.at(i) == '}' && --depth == 0 && rtf.mid(i + 1).trimmed().size() > 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+TEST(RtfWriter, convertsALongDocumentPartByPartIntoOneFile)
+{
+    ExportRequest request;
+    request.title = QStringLiteral("Long");
+    for (int i = 0; request.source.size() < 3 * MarkdownExporter::rtfPartBytes; ++i)
+        request.source += QStringLiteral("Paragraph %1 of a long document, with *some* emphasis.\n\n").arg(i);
+    request.source += QStringLiteral("5. five\n6. six\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nThe end.\n");
+
+    const QByteArray rtf = MarkdownExporter::rtfData(request);
+    EXPECT_EQ(rtf.count("{\\rtf1"), 1);
+    EXPECT_TRUE(groupsBalance(rtf));
+    const QString text = rtfText(rtf);
+    const qsizetype first
+        = text.indexOf(QStringLiteral("Paragraph 0 of a long document, with some emphasis.\n"));
+    const qsizetype later = text.indexOf(QStringLiteral("Paragraph 9000 of a long document"));
+    const qsizetype list = text.indexOf(QStringLiteral("\n5.\tfive\n6.\tsix\n"));
+    const qsizetype end = text.indexOf(QStringLiteral("a|b|\n1|2|\n"));
+    EXPECT_TRUE(first == 0 && first < later && later < list && list < end)
+        << first << " " << later << " " << list << " " << end;
+    EXPECT_EQ(text.count(QStringLiteral("of a long document")),
+        request.source.count(QStringLiteral("of a long document")));
+}
+
+} // namespace
