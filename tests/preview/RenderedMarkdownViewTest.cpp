@@ -104,6 +104,21 @@ TEST_F(RenderedMarkdownViewTest, reloadsForNightModeWithTheDarkPage)
         QStringLiteral("rgb(34, 40, 33)"));
 }
 
+TEST_F(RenderedMarkdownViewTest, showsOnlyTheLatestOfQuickChanges)
+{
+    QSignalSpy ready(&view, &RenderedMarkdownView::pageReady);
+    for (const char *text : {"First draft", "Second draft", "Third draft"}) {
+        preview.source = QString::fromLatin1(text);
+        view.apply(preview);
+    }
+    ASSERT_TRUE(ready.wait(15000));
+    EXPECT_EQ(evaluate(page(), QStringLiteral("document.body.innerText")).toString().trimmed(),
+        QStringLiteral("Third draft"));
+    QTest::qWait(300);
+    EXPECT_EQ(loads->size(), 1) << "the drafts in between were never loaded";
+    EXPECT_EQ(ready.size(), 1);
+}
+
 TEST_F(RenderedMarkdownViewTest, aJumpDuringTheLoadWinsOverTheScrollFraction)
 {
     preview.scrollFraction = 0.0;
