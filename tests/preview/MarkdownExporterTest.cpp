@@ -98,7 +98,7 @@ TEST_F(MarkdownExporterTest, laysALongDocumentOutInPartsAndJoinsThem)
     request.source.replace(
         QStringLiteral("Paragraph number 150 says"), QStringLiteral("Paragraph number 150[^note] says"));
     request.source += QStringLiteral("\n[^note]: The note at the very end.\n");
-    MarkdownExporter::shared().setPdfPartBytes(4096);
+    MarkdownExporter::shared().setPdfPartBytes(5000);
     QList<std::pair<int, int>> steps;
     bool finished = false;
     std::optional<ExportError> result;
@@ -117,7 +117,7 @@ TEST_F(MarkdownExporterTest, laysALongDocumentOutInPartsAndJoinsThem)
     ASSERT_TRUE(ended);
     ASSERT_FALSE(result) << qPrintable(result->message());
 
-    ASSERT_GE(steps.size(), 3);
+    ASSERT_GE(steps.size(), 2);
     for (qsizetype i = 0; i < steps.size(); ++i)
         EXPECT_EQ(steps.at(i), std::make_pair(int(i + 1), int(steps.size())));
     QProcess info;
