@@ -139,7 +139,11 @@ TEST_F(MarkdownExporterTest, laysALongDocumentOutInPartsAndJoinsThem)
         if (line.endsWith(QLatin1String("\"fn-note\"")))
             notePage = line.simplified().section(QLatin1Char(' '), 0, 0).toInt();
     }
-    EXPECT_EQ(notePage, pdfPages(file)) << qPrintable(dests);
+    ASSERT_GT(notePage, 0) << qPrintable(dests);
+    const QString sheet = QString::fromUtf8(toolOutput(QStringLiteral("pdftotext"),
+        {QStringLiteral("-f"), QString::number(notePage), QStringLiteral("-l"), QString::number(notePage),
+            file, QStringLiteral("-")}));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("The note at the very end."))) << qPrintable(sheet);
 }
 
 TEST_F(MarkdownExporterTest, writesThePageAndItsRichTextAsTheyAreRendered)
