@@ -118,6 +118,9 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
         m_editor->setWritingPreferences(m_preferences->writing());
         connect(
             m_preferences, &WendlePreferences::writingChanged, m_editor, &EditorHost::setWritingPreferences);
+        m_editor->setStrikeDirection(m_preferences->strikeDirection());
+        connect(m_preferences, &WendlePreferences::strikeDirectionChanged, m_editor,
+            &EditorHost::setStrikeDirection);
     }
 
     setMinimumSize(620, 565);
@@ -160,6 +163,7 @@ void DocumentWindow::refreshViewState()
     const DocumentViewMode mode = m_document->viewMode();
     m_toolbar->setVisible(!m_document->focusMode());
     m_editor->setShowsRawMarkdown(m_document->showsRawMarkdown());
+    m_editor->setFocusMode(m_document->focusMode());
     const bool previewOnly = mode == DocumentViewMode::preview;
     // In preview the editor keeps its state but can be neither seen nor reached.
     m_editor->setVisible(!previewOnly);

@@ -1,13 +1,11 @@
 #include "EditorArea.h"
 
 #include "Command.h"
+#include "InkTextView.h"
+#include "MarkdownEmphasisWrap.h"
 #include "NotificationBus.h"
-#include "WritingFontLookup.h"
+#include "PaperSheet.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -18,22 +16,17 @@ EditorHost *EditorHost::create(QWidget *parent)
 
 EditorArea::EditorArea(QWidget *parent)
     : EditorHost(parent)
-    , m_text(new QTextEdit(this))
 {
-    m_text->setAcceptRichText(false);
-    m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setTabChangesFocus(false);
-    m_text->document()->setDocumentMargin(48);
+    m_content.usesMarkdownSource = true;
+    m_editor = new PaperEditor(m_content);
+    m_sheet = new PaperSheet(m_editor, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_text);
-    setFocusProxy(m_text);
+    layout->addWidget(m_sheet);
+    setFocusProxy(m_editor);
 
-    connect(m_text, &QTextEdit::textChanged, this, [this] {
-        if (!m_settingText)
-            Q_EMIT textEdited(text());
-    });
-    connect(m_text->verticalScrollBar(), &QScrollBar::valueChanged, this, &EditorArea::reportScroll);
+    connect(m_editor, &PaperEditor::edited, this, [this] { Q_EMIT textEdited(text()); });
+    connect(m_editor, &PaperEditor::scrollFractionChanged, this, &EditorHost::scrollFractionChanged);
     connect(&NotificationBus::shared(), &NotificationBus::posted, this, &EditorArea::notified);
 }
 
@@ -51,113 +44,111 @@ QString EditorArea::dominantLineEnding(const QString &text)
 
 void EditorArea::setPage(const QUuid &pageId, const QString &text)
 {
-    m_pageId = pageId;
     m_lineEnding = dominantLineEnding(text);
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (shown == shownText())
-        return;
-    // Keep the caret where it was, as far as the new text reaches.
-    const int position = m_text->textCursor().position();
-    m_settingText = true;
-    m_text->setPlainText(shown);
-    m_settingText = false;
-    QTextCursor cursor = m_text->textCursor();
-    cursor.setPosition(qMin(position, int(shown.size())));
-    m_text->setTextCursor(cursor);
+    m_content.pageID = pageId;
+    m_content.text = shown;
+    m_editor->load(m_content);
 }
 
-QString EditorArea::shownText() const
+QTextEdit *EditorArea::textView() const
 {
-    // The raw text keeps non-breaking spaces, which toPlainText() turns into plain ones; blocks
-    // and soft line breaks both become line feeds.
-    QString text = m_text->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
-        .replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
+    return m_editor->textView();
 }
 
 QString EditorArea::text() const
 {
-    QString text = shownText();
+    QString text = m_editor->text();
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     if (m_lineEnding != QLatin1String("\n"))
         text.replace(QLatin1Char('\n'), m_lineEnding);
     return text;
 }
 
-void EditorArea::setWritingPreferences(const WritingPreferences &preferences)
+void EditorArea::load()
 {
-    m_text->setFont(WritingFontLookup::font(preferences.writingFont, preferences.fontSize));
-    // Paper and ink, by day and by night.
-    QPalette palette = m_text->palette();
-    const QColor paper = preferences.nightMode ? QColor(0x2a, 0x2b, 0x27) : QColor(0xfb, 0xf8, 0xef);
-    const QColor ink = preferences.nightMode ? QColor(0xd8, 0xd6, 0xc8) : QColor(0x2b, 0x2a, 0x26);
-    palette.setColor(QPalette::Base, paper);
-    palette.setColor(QPalette::Text, ink);
-    m_text->setPalette(palette);
+    // The paper holds the latest text; the description must not take it back.
+    m_content.text = m_editor->text();
+    m_editor->load(m_content);
 }
 
-void EditorArea::setShowsRawMarkdown(bool)
+void EditorArea::setWritingPreferences(const WritingPreferences &preferences)
 {
-    // Plain text always shows the source.
+    m_content.preferences = preferences;
+    m_sheet->setPreferences(preferences);
+    load();
+}
+
+void EditorArea::setShowsRawMarkdown(bool shows)
+{
+    m_content.showsRawMarkdown = shows;
+    load();
+}
+
+void EditorArea::setStrikeDirection(LetterStrikeDirection direction)
+{
+    m_editor->setStrikeDirection(direction);
+}
+
+void EditorArea::setFocusMode(bool focusMode)
+{
+    m_sheet->setFocusMode(focusMode);
 }
 
 bool EditorArea::finishEditing()
 {
-    // Closes the typing group: the next keystroke starts a new undo step.
-    QTextCursor cursor = m_text->textCursor();
-    cursor.beginEditBlock();
-    cursor.endEditBlock();
+    // The next keystroke starts a new undo step.
+    m_editor->textView()->breakUndoCoalescing();
     return true;
 }
 
 void EditorArea::notified(const QString &name, const QVariant &object, const QVariantMap &userInfo)
 {
-    if (name == NotificationBus::focusEditor) {
-        if (object.value<QUuid>() == m_pageId && isEnabled())
-            m_text->setFocus(Qt::OtherFocusReason);
-    } else if (name == NotificationBus::jumpToRange) {
-        if (userInfo.value(QStringLiteral("pageID")).value<QUuid>() != m_pageId)
-            return;
-        const QVariantList range = userInfo.value(QStringLiteral("range")).toList();
-        if (range.size() != 2)
-            return;
-        // Ranges count the page's own line endings; the widget has one character per break.
-        const QString page = text();
-        const auto shown = [&](int position) {
-            position = qBound(0, position, int(page.size()));
-            if (m_lineEnding.size() < 2)
-                return position;
-            return position - int(page.left(position).count(m_lineEnding));
-        };
-        const int start = shown(range.at(0).toInt());
-        const int end = qMax(start, shown(range.at(0).toInt() + range.at(1).toInt()));
-        QTextCursor cursor = m_text->textCursor();
-        cursor.setPosition(start);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        m_text->setTextCursor(cursor);
-        m_text->ensureCursorVisible();
-        m_text->setFocus(Qt::OtherFocusReason);
+    if (name != NotificationBus::jumpToRange) {
+        if (isEnabled())
+            m_editor->handleNotification(name, object, userInfo);
+        return;
     }
-}
-
-void EditorArea::reportScroll()
-{
-    const QScrollBar *bar = m_text->verticalScrollBar();
-    const int range = bar->maximum() - bar->minimum();
-    Q_EMIT scrollFractionChanged(range > 0 ? double(bar->value() - bar->minimum()) / range : 0.0);
+    if (userInfo.value(QStringLiteral("pageID")).value<QUuid>() != m_content.pageID)
+        return;
+    const QVariantList range = userInfo.value(QStringLiteral("range")).toList();
+    if (range.size() != 2)
+        return;
+    // Ranges count the page's own line endings; the paper has one character per break.
+    const QString page = text();
+    const auto shown = [&](int position) {
+        position = qBound(0, position, int(page.size()));
+        if (m_lineEnding.size() < 2)
+            return position;
+        return position - int(page.left(position).count(m_lineEnding));
+    };
+    const int start = shown(range.at(0).toInt());
+    const int end = qMax(start, shown(range.at(0).toInt() + range.at(1).toInt()));
+    QVariantMap translated = userInfo;
+    translated.insert(QStringLiteral("range"), QVariantList {start, end - start});
+    m_editor->handleNotification(name, object, translated);
+    // The document's jumps select what they point at, so the outline shows the heading chosen.
+    QTextCursor cursor = textView()->textCursor();
+    if (cursor.position() == start) {
+        cursor.setPosition(qMin(end, textView()->document()->characterCount() - 1), QTextCursor::KeepAnchor);
+        textView()->setTextCursor(cursor);
+    }
 }
 
 bool EditorArea::respondsToCommand(const QString &command) const
 {
     return command == Command::undo || command == Command::redo || command == Command::cut
-        || command == Command::copy || command == Command::paste || command == Command::selectAll;
+        || command == Command::copy || command == Command::paste || command == Command::selectAll
+        || command == Command::applyMarkdownBold || command == Command::applyMarkdownItalic
+        || command == Command::applyMarkdownStrikethrough || command == Command::applyMarkdownCode;
 }
 
 void EditorArea::validateCommand(const QString &command, const QVariant &, CommandState &state) const
 {
-    const QTextDocument *document = m_text->document();
-    const bool selection = m_text->textCursor().hasSelection();
+    const InkTextView *view = m_editor->textView();
+    const QTextDocument *document = view->document();
+    const bool selection = view->textCursor().hasSelection();
     if (command == Command::undo)
         state.enabled = document->isUndoAvailable();
     else if (command == Command::redo)
@@ -165,23 +156,34 @@ void EditorArea::validateCommand(const QString &command, const QVariant &, Comma
     else if (command == Command::cut || command == Command::copy)
         state.enabled = selection;
     else if (command == Command::paste)
-        state.enabled = m_text->canPaste();
+        state.enabled = view->canPaste();
     else if (command == Command::selectAll)
         state.enabled = !document->isEmpty();
+    else
+        state.enabled = !view->hasMarkedText();
 }
 
 void EditorArea::performCommand(const QString &command, const QVariant &)
 {
+    InkTextView *view = m_editor->textView();
     if (command == Command::undo)
-        m_text->undo();
+        view->undoEdit();
     else if (command == Command::redo)
-        m_text->redo();
+        view->redoEdit();
     else if (command == Command::cut)
-        m_text->cut();
+        view->cut();
     else if (command == Command::copy)
-        m_text->copy();
+        view->copy();
     else if (command == Command::paste)
-        m_text->paste();
+        view->paste();
     else if (command == Command::selectAll)
-        m_text->selectAll();
+        view->selectAll();
+    else if (command == Command::applyMarkdownBold)
+        MarkdownEmphasisWrap::wrapSelection(*view, TextEmphasis::bold);
+    else if (command == Command::applyMarkdownItalic)
+        MarkdownEmphasisWrap::wrapSelection(*view, TextEmphasis::italic);
+    else if (command == Command::applyMarkdownStrikethrough)
+        MarkdownEmphasisWrap::wrapSelection(*view, TextEmphasis::strikethrough);
+    else if (command == Command::applyMarkdownCode)
+        MarkdownEmphasisWrap::wrapSelection(*view, TextEmphasis::code);
 }

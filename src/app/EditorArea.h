@@ -2,23 +2,30 @@
 
 #include "CommandTarget.h"
 #include "EditorHost.h"
+#include "PaperEditor.h"
 
+class PaperSheet;
 class QTextEdit;
 
-/// A plain text editor standing in for the typewriter paper: the page's Markdown as text in the
-/// writing font, wired to the document and the notifications the way the paper is.
+/// The editing area of a document window: the typewriter paper editor on a sheet of paper,
+/// wired to the document and to the notifications addressed to its page. It hands the editor
+/// the page's Markdown with plain line feeds and reports edits with the page's own line ending.
 class EditorArea : public EditorHost, public CommandTarget {
     Q_OBJECT
 public:
     explicit EditorArea(QWidget *parent = nullptr);
 
     void setPage(const QUuid &pageId, const QString &text) override;
-    QUuid pageId() const override { return m_pageId; }
+    QUuid pageId() const override { return m_content.pageID; }
     QString text() const override;
     void setWritingPreferences(const WritingPreferences &preferences) override;
     void setShowsRawMarkdown(bool shows) override;
+    void setStrikeDirection(LetterStrikeDirection direction) override;
+    void setFocusMode(bool focusMode) override;
     bool finishEditing() override;
-    QTextEdit *textView() const override { return m_text; }
+    QTextEdit *textView() const override;
+
+    PaperEditor *paperEditor() const { return m_editor; }
 
     bool respondsToCommand(const QString &command) const override;
     void validateCommand(
@@ -29,13 +36,12 @@ public:
     static QString dominantLineEnding(const QString &text);
 
 private:
-    QString shownText() const;
     void notified(const QString &name, const QVariant &object, const QVariantMap &userInfo);
-    void reportScroll();
+    void load();
 
-    QTextEdit *m_text;
-    QUuid m_pageId;
-    /// The text widget knows only "\n"; edits are reported with the page's own line ending.
+    PaperEditor *m_editor;
+    PaperSheet *m_sheet;
+    PaperEditorContent m_content;
+    /// The paper knows only "\n"; edits are reported with the page's own line ending.
     QString m_lineEnding = QStringLiteral("\n");
-    bool m_settingText = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LetterStrikeDirection.h"
 #include "WritingPreferences.h"
 
 #include <QUuid>
@@ -24,6 +25,10 @@ public:
     virtual QString text() const = 0;
     virtual void setWritingPreferences(const WritingPreferences &preferences) = 0;
     virtual void setShowsRawMarkdown(bool shows) = 0;
+    /// Which way struck letters fly in (an application preference).
+    virtual void setStrikeDirection(LetterStrikeDirection direction) { Q_UNUSED(direction); }
+    /// Focus mode may widen the paper.
+    virtual void setFocusMode(bool focusMode) { Q_UNUSED(focusMode); }
     /// Commits an in-place edit in progress and closes the current typing group, so the next
     /// keystroke starts a new undo step; false when the pending edit refuses to commit.
     virtual bool finishEditing() = 0;

@@ -160,28 +160,28 @@ void FindReplaceBar::dismiss()
     Q_EMIT closed();
 }
 
-void FindReplaceBar::findNext()
+bool FindReplaceBar::prepareToStep()
 {
     if (!m_editor)
-        return;
+        return false;
     if (m_search->text().isEmpty()) {
         showFind();
-        return;
+        return false;
     }
     refreshMatches();
-    select(TextFinder::nextIndex(m_matches, m_editor->textCursor().selectionEnd()));
+    return true;
+}
+
+void FindReplaceBar::findNext()
+{
+    if (prepareToStep())
+        select(TextFinder::nextIndex(m_matches, m_editor->textCursor().selectionEnd()));
 }
 
 void FindReplaceBar::findPrevious()
 {
-    if (!m_editor)
-        return;
-    if (m_search->text().isEmpty()) {
-        showFind();
-        return;
-    }
-    refreshMatches();
-    select(TextFinder::previousIndex(m_matches, m_editor->textCursor().selectionStart()));
+    if (prepareToStep())
+        select(TextFinder::previousIndex(m_matches, m_editor->textCursor().selectionStart()));
 }
 
 void FindReplaceBar::replace()

@@ -55,6 +55,8 @@ private:
     void dismiss();
     void searchEdited();
     void refreshMatches();
+    /// Brings the matches up to date; false when there is nothing to step through.
+    bool prepareToStep();
     void updateSummary();
     void updateEnabled();
     bool select(std::optional<qsizetype> index);

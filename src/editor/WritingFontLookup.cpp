@@ -5,9 +5,9 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QRawFont>
 #include <QGuiApplication>
 #include <QHash>
+#include <QRawFont>
 
 #include <algorithm>
 
@@ -79,9 +79,8 @@ bool isUprightRegular(const QRawFont &face)
     const QByteArray os2 = face.fontTable("OS/2");
     if (os2.size() < 64)
         return true;
-    const auto word = [&os2](int offset) {
-        return quint16((quint8(os2.at(offset)) << 8) | quint8(os2.at(offset + 1)));
-    };
+    const auto word
+        = [&os2](int offset) { return quint16((quint8(os2.at(offset)) << 8) | quint8(os2.at(offset + 1))); };
     const quint16 weightClass = word(4);
     const quint16 selection = word(62);
     const bool italic = selection & 0x0001;

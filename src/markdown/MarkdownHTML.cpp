@@ -1,7 +1,9 @@
 #include "MarkdownHTML.h"
 
 #include "MarkdownImages.h"
+#include "MarkdownOutline.h"
 #include "MarkdownParser.h"
+#include "private/MarkdownCharacters.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -228,24 +230,7 @@ void appendBody(QByteArray &page, const char *html, size_t length, const std::ve
 
 bool isSlugCharacter(char32_t c)
 {
-    if (c == U'-' || c == U'_')
-        return true;
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return false;
-    }
+    return c == U'-' || c == U'_' || isWordCharacter(c);
 }
 
 bool isBlank(char32_t c)
@@ -264,30 +249,7 @@ const QSet<QByteArray> &MarkdownHTML::inlineHTML()
 
 QString MarkdownHTML::headingSlug(cmark_node *heading)
 {
-    QByteArray text;
-    cmark_iter *iter = cmark_iter_new(heading);
-    cmark_event_type event;
-    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-        if (event != CMARK_EVENT_ENTER)
-            continue;
-        cmark_node *node = cmark_iter_get_node(iter);
-        switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_TEXT:
-        case CMARK_NODE_CODE:
-            if (const char *literal = cmark_node_get_literal(node))
-                text.append(literal);
-            break;
-        case CMARK_NODE_SOFTBREAK:
-        case CMARK_NODE_LINEBREAK:
-            text.append(' ');
-            break;
-        default:
-            break;
-        }
-    }
-    cmark_iter_free(iter);
-
-    const QString lowered = QString::fromUtf8(text).toLower();
+    const QString lowered = MarkdownOutline::plainText(heading).toLower();
     // Every white-space character lies in the basic plane, so trimming by code unit is exact.
     qsizetype first = 0;
     qsizetype last = lowered.size();

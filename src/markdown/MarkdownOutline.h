@@ -14,6 +14,7 @@ public:
     /// The headings of `source` in document order; empty when it cannot be parsed.
     static QList<MarkdownHeading> headings(const QString &source);
 
-private:
+    /// The text a heading shows (text and code literals, line breaks as spaces); also the base of
+    /// its anchor.
     static QString plainText(cmark_node *node);
 };

@@ -1,29 +1,11 @@
 #include "MarkdownStats.h"
 
+#include "private/MarkdownCharacters.h"
+
 #include <QLocale>
 #include <QTextBoundaryFinder>
 
 namespace {
-
-bool isAlphanumeric(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return false;
-    }
-}
 
 qint64 countWords(const QString &text)
 {
@@ -47,7 +29,7 @@ qint64 countWords(const QString &text)
             c = QChar::surrogateToUcs4(units[i].unicode(), units[i + 1].unicode());
             ++i;
         }
-        if (isAlphanumeric(c)) {
+        if (isWordCharacter(c)) {
             words += inWord ? 0 : 1;
             inWord = true;
         } else if (c != U'\u2019') {

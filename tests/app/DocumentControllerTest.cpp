@@ -202,9 +202,9 @@ TEST(DocumentController, closingAsksOnlyWhenTextWouldBeLostAndDeletesTheDraftWhe
     // A file whose edits are in the file closes without a word.
     const QString path = app.file("notes.md", "notes");
     DocumentWindow *file = app.controller.openFiles({path}).first();
-    Application::type(file, QStringLiteral("more "));
+    Application::type(file, QStringLiteral(" and more"));
     EXPECT_TRUE(file->close());
-    EXPECT_EQ(readBytes(path), "more notes");
+    EXPECT_EQ(readBytes(path), "notes and more");
     EXPECT_EQ(app.questions.size(), 2);
 }
 
@@ -214,7 +214,7 @@ TEST(DocumentController, quittingSavesEverythingWithoutAskingAndKeepsUntitledWor
     app.controller.setAutosaveDelays(60000, 60000);
     const QString path = app.file("notes.md", "notes");
     DocumentWindow *file = app.controller.openFiles({path}).first();
-    Application::type(file, QStringLiteral("last words: "));
+    Application::type(file, QStringLiteral(", last words"));
     DocumentWindow *untitled = app.controller.newDocument();
     Application::type(untitled, QStringLiteral("an idea"));
     const QUuid id = untitled->document()->page().id();
@@ -222,7 +222,7 @@ TEST(DocumentController, quittingSavesEverythingWithoutAskingAndKeepsUntitledWor
     app.controller.terminate();
     EXPECT_TRUE(app.questions.isEmpty());
     EXPECT_TRUE(app.controller.windows().isEmpty());
-    EXPECT_EQ(readBytes(path), "last words: notes");
+    EXPECT_EQ(readBytes(path), "notes, last words");
     ASSERT_TRUE(app.drafts.load(id));
     EXPECT_EQ(app.drafts.load(id)->text, QStringLiteral("an idea"));
 }
@@ -307,15 +307,15 @@ TEST(DocumentWindow, commandsWaitForTheirMachineryAndCanBeTakenOverByAnExtension
     Application::activate(plain);
     app.dispatcher.revalidate();
     for (const QString &command : {Command::exportPDF, Command::exportHTML, Command::exportRTF,
-             Command::printDocument, Command::toggleOutline, Command::applyMarkdownBold, Command::insertTable,
+             Command::printDocument, Command::toggleOutline, Command::insertTable,
              Command::showSettings, Command::togglePreview}) {
         ASSERT_TRUE(app.dispatcher.action(command)) << qPrintable(command);
         EXPECT_FALSE(app.dispatcher.action(command)->isEnabled()) << qPrintable(command);
     }
     EXPECT_FALSE(app.dispatcher.action(Command::insertMarkdown, QStringLiteral("heading2"))->isEnabled());
     EXPECT_FALSE(plain->documentToolbar()->outlineButton()->isEnabled());
-    for (const QString &command :
-        {Command::saveDocument, Command::newDocument, Command::toggleFocusMode, Command::performClose})
+    for (const QString &command : {Command::saveDocument, Command::newDocument, Command::toggleFocusMode,
+             Command::performClose, Command::applyMarkdownBold})
         EXPECT_TRUE(app.dispatcher.action(command)->isEnabled()) << qPrintable(command);
     EXPECT_TRUE(app.dispatcher.action(Command::performTextFinderAction, 1)->isEnabled());
 
@@ -359,10 +359,10 @@ TEST(DocumentWindow, savesItsDocumentWhenItStopsBeingTheActiveWindow)
     DocumentWindow *first = app.controller.openFiles({path}).first();
     DocumentWindow *second = app.controller.openFiles({app.file("b.md", "b")}).first();
     Application::activate(first);
-    Application::type(first, QStringLiteral("typed "));
+    Application::type(first, QStringLiteral(" typed"));
     EXPECT_EQ(readBytes(path), "a");
     Application::activate(second);
-    EXPECT_TRUE(waitUntil([&] { return readBytes(path) == "typed a"; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return readBytes(path) == "a typed"; }, 2000));
 }
 
 TEST(WendleAppDelegate, settingsOpenInOneWindowThatIsReused)

@@ -15,10 +15,10 @@ TEST(EditorArea, reportsEditsWithThePagesOwnLineEndingsAndNonBreakingSpaces)
         QString typed;
         QString reported;
     } cases[] = {
-        {QStringLiteral("# A\r\nb\r\n"), QStringLiteral("x"), QStringLiteral("x# A\r\nb\r\n")},
-        {QStringLiteral("a\rb"), QStringLiteral("x"), QStringLiteral("xa\rb")},
-        {QStringLiteral("a\nb"), QStringLiteral("x"), QStringLiteral("xa\nb")},
-        {QStringLiteral("1\u00A0000 words"), QStringLiteral(">"), QStringLiteral(">1\u00A0000 words")},
+        {QStringLiteral("# A\r\nb\r\n"), QStringLiteral("x"), QStringLiteral("# A\r\nb\r\nx")},
+        {QStringLiteral("a\rb"), QStringLiteral("x"), QStringLiteral("a\rbx")},
+        {QStringLiteral("a\nb"), QStringLiteral("x"), QStringLiteral("a\nbx")},
+        {QStringLiteral("1\u00A0000 words"), QStringLiteral(">"), QStringLiteral("1\u00A0000 words>")},
     };
     for (const auto &c : cases) {
         EditorArea editor;

@@ -175,7 +175,7 @@ TEST(WendleProcess, editsToAFileAreInTheFileWhenTheProcessIsKilledOrQuits)
         ASSERT_TRUE(wendle.started());
         ASSERT_TRUE(wendle.run("type Typed. "));
         ASSERT_TRUE(waitUntil(
-            [&] { return readBytes(path) == QByteArray("\xEF\xBB\xBFTyped. # Notes\r\nfirst line\r\n"); },
+            [&] { return readBytes(path) == QByteArray("\xEF\xBB\xBF# Notes\r\nfirst line\r\nTyped. "); },
             10000))
             << readBytes(path).constData();
         wendle.killHard();
@@ -186,12 +186,12 @@ TEST(WendleProcess, editsToAFileAreInTheFileWhenTheProcessIsKilledOrQuits)
     ASSERT_TRUE(again.started());
     const QList<Document> documents = again.documents();
     ASSERT_EQ(documents.size(), 1);
-    EXPECT_EQ(documents.first().text, QStringLiteral("Typed. # Notes\r\nfirst line\r\n"));
+    EXPECT_EQ(documents.first().text, QStringLiteral("# Notes\r\nfirst line\r\nTyped. "));
     EXPECT_EQ(documents.first().name, QStringLiteral("notes.md"));
     // Typing and quitting at once still saves: quitting does not wait for a pause.
     ASSERT_TRUE(again.run("type More. "));
     ASSERT_TRUE(again.quit());
-    EXPECT_EQ(readBytes(path), QByteArray("\xEF\xBB\xBFMore. Typed. # Notes\r\nfirst line\r\n"));
+    EXPECT_EQ(readBytes(path), QByteArray("\xEF\xBB\xBF# Notes\r\nfirst line\r\nTyped. More. "));
 }
 
 TEST(WendleProcess, aLogoutOrKillCommandSavesTheLastKeystrokesFirst)
@@ -201,11 +201,11 @@ TEST(WendleProcess, aLogoutOrKillCommandSavesTheLastKeystrokesFirst)
     writeBytes(path, "notes");
     Wendle wendle(session, {path});
     ASSERT_TRUE(wendle.started());
-    ASSERT_TRUE(wendle.run("type just now "));
+    ASSERT_TRUE(wendle.run("type  just now"));
     ::kill(pid_t(wendle.process().processId()), SIGTERM); // long before typing would count as paused
     ASSERT_TRUE(wendle.process().waitForFinished(10000));
     EXPECT_EQ(wendle.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(readBytes(path), "just now notes");
+    EXPECT_EQ(readBytes(path), "notes just now");
 }
 
 TEST(WendleProcess, aSecondLaunchHandsItsFilesToTheFirst)

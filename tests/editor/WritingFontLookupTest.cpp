@@ -4,8 +4,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QRawFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 
 #include <cmath>
 #include <limits>
@@ -122,7 +122,8 @@ TEST(WritingFontLookupTest, ResolvesEveryDesignToAnUprightRegularFace)
         const QByteArray os2 = QRawFont::fromFont(resolved).fontTable("OS/2");
         if (os2.size() >= 64) {
             const int selection = (quint8(os2.at(62)) << 8) | quint8(os2.at(63));
-            EXPECT_EQ(selection & 0x21, 0) << rawValue(font).toStdString() << " resolves to a bold or italic face";
+            EXPECT_EQ(selection & 0x21, 0)
+                << rawValue(font).toStdString() << " resolves to a bold or italic face";
         } else {
             // Type 1 faces carry no OS/2 table; fontconfig's description of them is reliable.
             const QFontInfo info(resolved);

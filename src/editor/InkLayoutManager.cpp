@@ -1,0 +1,837 @@
+#include "InkLayoutManager.h"
+
+#include "InkAttribute.h"
+#include "private/InkBlockHeights.h"
+#include "private/InkBlockRuns.h"
+#include "private/InkLinePainter.h"
+#include "private/InkSpacingFormats.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The container width before the view has told the document its page width.
+constexpr qreal unsetContainerWidth = 640;
+// An edit touching more blocks than this lays out the rest in the background.
+constexpr int immediateBlocks = 256;
+constexpr int backgroundSliceMs = 8;
+
+} // namespace
+
+struct InkLayoutManager::ElementSlot {
+    int position;
+    InkPaperElementPointer element;
+    QSizeF size;
+};
+
+InkLayoutManager::InkLayoutManager(QTextDocument *document)
+    : QAbstractTextDocumentLayout(document)
+    , m_heights(std::make_unique<InkBlockHeights>())
+{
+    m_backgroundLayout.setInterval(0);
+    connect(document, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        m_announcedChange = {from, removed, added};
+    });
+    connect(&m_backgroundLayout, &QTimer::timeout, this, &InkLayoutManager::layoutInBackground);
+}
+
+InkLayoutManager::~InkLayoutManager() = default;
+
+void InkLayoutManager::setWornInk(bool worn)
+{
+    if (m_wornInk == worn)
+        return;
+    m_wornInk = worn;
+    emitUpdateFrom(0);
+}
+
+void InkLayoutManager::setInkBuildup(double buildup)
+{
+    if (m_inkBuildup == buildup)
+        return;
+    m_inkBuildup = buildup;
+    emitUpdateFrom(0);
+}
+
+void InkLayoutManager::setComposing(bool composing)
+{
+    if (m_composing == composing)
+        return;
+    m_composing = composing;
+    checkSize();
+}
+
+void InkLayoutManager::setTextInsets(qreal horizontal, qreal top)
+{
+    if (m_horizontalInset == horizontal && m_topInset == top)
+        return;
+    const bool widthChanged = m_horizontalInset != horizontal;
+    m_horizontalInset = horizontal;
+    m_topInset = top;
+    if (widthChanged)
+        relayoutAll();
+    checkSize();
+    emitUpdateFrom(0);
+}
+
+qreal InkLayoutManager::containerWidth() const
+{
+    const qreal page = document()->pageSize().width();
+    return page > 0 ? std::max(page - 2 * m_horizontalInset, 1.0) : unsetContainerWidth;
+}
+
+void InkLayoutManager::setLineSpacing(qreal spacing)
+{
+    if (m_lineSpacing == spacing)
+        return;
+    m_lineSpacing = spacing;
+    relayoutAll();
+}
+
+qreal InkLayoutManager::defaultLineHeight() const
+{
+    const QFont font = document()->defaultFont();
+    if (m_lineHeightFont != font || m_lineHeight < 0) {
+        QTextLayout probe(QStringLiteral("x"), font, paintDevice());
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        line.setLeadingIncluded(true);
+        line.setLineWidth(1000);
+        probe.endLayout();
+        m_lineHeightFont = font;
+        m_lineHeight = line.height();
+    }
+    return m_lineHeight;
+}
+
+qreal InkLayoutManager::defaultBandHeight() const
+{
+    return std::round(defaultLineHeight() + m_lineSpacing);
+}
+
+void InkLayoutManager::setCaretColor(const QColor &color)
+{
+    m_caretColor = color;
+}
+
+void InkLayoutManager::setVisibleRect(const QRectF &rect)
+{
+    if (m_visibleRect == rect)
+        return;
+    const bool heightChanged = m_visibleRect.height() != rect.height();
+    m_visibleRect = rect;
+    if (heightChanged && m_writingLimit)
+        checkSize();
+}
+
+void InkLayoutManager::setWritingLimit(std::optional<qreal> limit)
+{
+    if (m_writingLimit == limit)
+        return;
+    m_writingLimit = limit;
+    checkSize();
+}
+
+InkBlockStyle InkLayoutManager::blockStyle(const QTextBlock &block) const
+{
+    return InkBlockRuns::style(block);
+}
+
+void InkLayoutManager::setBlockStyle(const QTextBlock &block, const InkBlockStyle &style)
+{
+    if (!block.isValid() || block.document() != document())
+        return;
+    InkBlockData *data = InkBlockRuns::data(block);
+    if (data ? data->style == style : style.isEmpty())
+        return;
+    if (!data) {
+        data = new InkBlockData;
+        QTextBlock(block).setUserData(data);
+    }
+    data->style = style;
+    restyleBlock(block);
+}
+
+void InkLayoutManager::restyleBlock(const QTextBlock &block)
+{
+    // Formats may reach a block's layout only from documentChanged(): anywhere else Qt folds the
+    // call into the range of the next edit. Marking the block dirty brings us there without
+    // touching undo or the modified state.
+    m_restyling = true;
+    document()->markContentsDirty(block.position(), std::max(block.length() - 1, 0));
+    m_restyling = false;
+}
+
+void InkLayoutManager::relayoutAll()
+{
+    m_restyling = true;
+    document()->markContentsDirty(0, document()->characterCount());
+    m_restyling = false;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Document changes
+
+void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QTextDocument *doc = document();
+    const int length = doc->characterCount();
+    const int blockCount = doc->blockCount();
+    // Real edits announce themselves through contentsChange() first. setPageSize(),
+    // setDefaultFont() and installing the layout report the whole document as inserted without
+    // it; they need new layout only when something the layout depends on changed.
+    const bool announced = m_announcedChange == std::array<int, 3> {from, charsRemoved, charsAdded};
+    m_announcedChange = {-1, -1, -1};
+    const bool wholeDocument = m_restyling
+        ? from == 0 && charsAdded == length
+        : !announced && from == 0 && charsRemoved == 0 && charsAdded == length;
+    const bool basisChanged = containerWidth() != m_layoutWidth || doc->defaultFont() != m_layoutFont
+        || !(doc->defaultTextOption().tabStopDistance() == m_layoutOption.tabStopDistance()
+            && doc->defaultTextOption().flags() == m_layoutOption.flags());
+    if (wholeDocument || basisChanged || m_heights->count() == 0) {
+        if (!basisChanged && !m_restyling && m_heights->count() == blockCount)
+            return;
+        m_layoutWidth = containerWidth();
+        m_layoutFont = doc->defaultFont();
+        m_layoutOption = doc->defaultTextOption();
+        const bool fresh = m_heights->count() != blockCount;
+        if (fresh)
+            m_heights->reset(blockCount, 0);
+        else
+            m_heights->markAllInexact();
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            applyFormats(block);
+            if (fresh)
+                m_heights->setHeight(block.blockNumber(), estimatedHeight(block), false);
+        }
+        m_backgroundNext = 0;
+        m_backgroundLayout.start();
+        checkSize();
+        emitUpdateFrom(0);
+        return;
+    }
+
+    const QTextBlock firstBlock = doc->findBlock(std::clamp(from, 0, length - 1));
+    const QTextBlock lastBlock = doc->findBlock(std::clamp(from + charsAdded, 0, length - 1));
+    const int first = firstBlock.blockNumber();
+    const int changed = lastBlock.blockNumber() - first + 1;
+    const int replaced = changed - (blockCount - m_heights->count());
+    if (first < 0 || changed < 1 || replaced < 1 || first + replaced > m_heights->count()) {
+        // The change does not add up with what we know: start over.
+        m_heights->reset(0, 0);
+        documentChanged(0, 0, length);
+        return;
+    }
+
+    const double topBefore = m_heights->top(first);
+    const double heightBefore = m_heights->top(first + replaced) - topBefore;
+    m_heights->splice(first, replaced, changed, 0);
+
+    // Text typed into a styled paragraph keeps its styling in place until the styler runs again.
+    if (changed == 1 && replaced == 1 && charsRemoved != charsAdded && !m_restyling) {
+        if (InkBlockData *data = InkBlockRuns::data(firstBlock))
+            InkBlockRuns::shiftFormats(
+                data->style.formats, from - firstBlock.position(), charsRemoved, charsAdded);
+    }
+
+    int laidOut = 0;
+    for (QTextBlock block = firstBlock; block.isValid(); block = block.next()) {
+        const int number = block.blockNumber();
+        if (number >= first + changed)
+            break;
+        applyFormats(block);
+        if (laidOut < immediateBlocks) {
+            layoutBlock(block);
+            ++laidOut;
+        } else {
+            m_heights->setHeight(number, estimatedHeight(block), false);
+        }
+    }
+    if (laidOut < changed) {
+        m_backgroundNext = std::min(m_backgroundNext, first);
+        m_backgroundLayout.start();
+    }
+
+    const double heightAfter = m_heights->top(first + changed) - topBefore;
+    checkSize();
+    if (heightAfter != heightBefore || changed != replaced) {
+        emitUpdateFrom(m_topInset + topBefore);
+    } else {
+        Q_EMIT update(QRectF(0, m_topInset + topBefore, document()->pageSize().width(), heightAfter));
+    }
+}
+
+void InkLayoutManager::applyFormats(const QTextBlock &block)
+{
+    QTextLayout *layout = block.layout();
+    InkBlockData *data = InkBlockRuns::data(block);
+    const bool composing = !layout->preeditAreaText().isEmpty();
+
+    bool glyphKeys = data && !data->style.formats.isEmpty();
+    for (auto it = block.begin(); !glyphKeys && !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        glyphKeys = format.hasProperty(InkAttribute::hiddenGlyph)
+            || format.hasProperty(InkAttribute::replacementGlyph)
+            || format.hasProperty(InkAttribute::paperElement);
+    }
+    if (!glyphKeys && !composing) {
+        if (!layout->formats().isEmpty())
+            layout->clearFormats();
+        if (data)
+            data->ownFormats.clear();
+        return;
+    }
+
+    QList<QTextLayout::FormatRange> own;
+    if (data) {
+        const int preedit = layout->preeditAreaPosition();
+        const int preeditLength = int(layout->preeditAreaText().size());
+        for (QTextLayout::FormatRange range : data->style.formats) {
+            if (preeditLength > 0 && range.start < preedit && range.start + range.length > preedit) {
+                QTextLayout::FormatRange after = range;
+                range.length = preedit - range.start;
+                after.start = preedit + preeditLength;
+                after.length -= range.length;
+                own.append(range);
+                own.append(after);
+                continue;
+            }
+            range.start = InkBlockRuns::toLayout(layout, range.start);
+            own.append(range);
+        }
+    }
+    own += InkSpacingFormats::forRuns(block, InkBlockRuns::resolve(block), document()->defaultFont(),
+        paintDevice(), std::max(containerWidth() - 1, 1.0));
+
+    QList<QTextLayout::FormatRange> formats = own;
+    if (composing) {
+        // The text control put the input method's formats on the layout; keep them beside ours.
+        QList<QTextLayout::FormatRange> previous
+            = data ? data->ownFormats : QList<QTextLayout::FormatRange> {};
+        for (const QTextLayout::FormatRange &range : layout->formats()) {
+            const qsizetype mine = previous.indexOf(range);
+            if (mine >= 0)
+                previous.removeAt(mine);
+            else
+                formats.append(range);
+        }
+    }
+    if (!data && !own.isEmpty()) {
+        data = new InkBlockData;
+        QTextBlock(block).setUserData(data);
+    }
+    if (data)
+        data->ownFormats = own;
+    if (layout->formats() != formats)
+        layout->setFormats(formats);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Layout
+
+qreal InkLayoutManager::layoutBlock(const QTextBlock &block) const
+{
+    QTextLayout *layout = block.layout();
+    const InkBlockStyle &style = InkBlockRuns::style(block);
+    const QTextBlockFormat format = block.blockFormat();
+    const qreal width = containerWidth();
+    const qreal indentWidth = format.indent() * document()->indentWidth();
+    const qreal head = format.leftMargin() + indentWidth + style.headIndent;
+    const qreal firstHead
+        = format.leftMargin() + indentWidth + format.textIndent() + style.firstLineHeadIndent;
+    const qreal right = format.rightMargin();
+
+    QList<ElementSlot> elements;
+    const qreal available = std::max(width - 1, 1.0);
+    for (const QTextLayout::FormatRange &range : style.formats) {
+        if (!range.format.hasProperty(InkAttribute::paperElement))
+            continue;
+        const auto element
+            = range.format.property(InkAttribute::paperElement).value<InkPaperElementPointer>();
+        if (element)
+            elements.append({InkBlockRuns::toLayout(layout, range.start), element, element->size(available)});
+    }
+    const bool wholeLineElement
+        = elements.size() == 1 && elements.first().element->kind() != InkPaperElement::Kind::image;
+
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(wholeLineElement ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(block.textDirection());
+    option.setAlignment(format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+
+    qreal y = std::round(format.topMargin() + style.spacingBefore);
+    bool firstLine = true;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        const qreal indent = firstLine ? firstHead : head;
+        firstLine = false;
+        line.setLeadingIncluded(true);
+        line.setLineWidth(std::max(width - indent - right, 1.0));
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        qreal tallest = 0;
+        const ElementSlot *only = nullptr;
+        int count = 0;
+        for (const ElementSlot &slot : elements) {
+            if (slot.position >= start && slot.position < std::max(end, start + 1)) {
+                tallest = std::max(tallest, slot.size.height());
+                only = &slot;
+                ++count;
+            }
+        }
+        if (count == 1 && only->element->kind() != InkPaperElement::Kind::image) {
+            // A table row or separator line is exactly as tall as the element.
+            const qreal height = only->size.height();
+            line.setPosition(QPointF(indent, y + (height - line.height()) / 2));
+            y += height;
+        } else {
+            // An element taller than the text pushes the baseline down so that it stands on it.
+            const qreal drop = std::max(tallest - line.ascent(), 0.0);
+            line.setPosition(QPointF(indent, y + drop));
+            y += std::round(line.height() + drop + m_lineSpacing);
+        }
+    }
+    layout->endLayout();
+    ++m_blockLayouts;
+
+    const qreal height = std::ceil(y + std::round(format.bottomMargin() + style.spacingAfter));
+    const int number = block.blockNumber();
+    if (number >= 0 && number < m_heights->count() && m_heights->setHeight(number, height, true))
+        scheduleSizeCheck();
+    return height;
+}
+
+void InkLayoutManager::ensureExact(const QTextBlock &block) const
+{
+    const int number = block.blockNumber();
+    if (number < 0 || number >= m_heights->count())
+        return;
+    if (!m_heights->isExact(number) || block.layout()->lineCount() == 0)
+        layoutBlock(block);
+}
+
+double InkLayoutManager::estimatedHeight(const QTextBlock &block) const
+{
+    static thread_local QFont cachedFont;
+    static thread_local qreal cachedAdvance = 0;
+    const QFont font = document()->defaultFont();
+    if (cachedAdvance <= 0 || !(font == cachedFont)) {
+        cachedFont = font;
+        cachedAdvance = std::max(QFontMetricsF(font, paintDevice()).averageCharWidth(), 1.0);
+    }
+    const double perLine = std::max(std::floor(containerWidth() / cachedAdvance), 1.0);
+    const double lines = std::max(std::ceil((block.length() - 1) / perLine), 1.0);
+    const InkBlockStyle &style = InkBlockRuns::style(block);
+    return lines * std::max(defaultBandHeight(), 1.0) + style.spacingBefore + style.spacingAfter;
+}
+
+void InkLayoutManager::ensureLaidOut()
+{
+    for (int number = m_heights->nextInexact(0); number >= 0; number = m_heights->nextInexact(number + 1))
+        layoutBlock(document()->findBlockByNumber(number));
+    m_backgroundLayout.stop();
+    checkSize();
+}
+
+void InkLayoutManager::layoutInBackground()
+{
+    if (document()->pageSize().width() <= 0) {
+        m_backgroundLayout.stop();
+        return;
+    }
+    // Keep what is on screen where it is while blocks above it settle.
+    const QTextBlock anchor = blockAtY(m_visibleRect.top());
+    const double anchorTop = m_heights->top(anchor.blockNumber());
+    QElapsedTimer slice;
+    slice.start();
+    int number = m_heights->nextInexact(m_backgroundNext);
+    while (number >= 0 && slice.elapsed() < backgroundSliceMs) {
+        layoutBlock(document()->findBlockByNumber(number));
+        number = m_heights->nextInexact(number + 1);
+    }
+    if (number < 0 && m_backgroundNext > 0)
+        number = m_heights->nextInexact(0);
+    m_backgroundNext = std::max(number, 0);
+    if (number < 0)
+        m_backgroundLayout.stop();
+    checkSize();
+    const double shift = m_heights->top(anchor.blockNumber()) - anchorTop;
+    if (shift != 0 && anchor.isValid())
+        Q_EMIT contentShifted(shift);
+}
+
+void InkLayoutManager::scheduleSizeCheck() const
+{
+    if (m_sizeCheckQueued)
+        return;
+    m_sizeCheckQueued = true;
+    auto *self = const_cast<InkLayoutManager *>(this);
+    QMetaObject::invokeMethod(
+        self, [self] { self->checkSize(); }, Qt::QueuedConnection);
+}
+
+void InkLayoutManager::checkSize()
+{
+    m_sizeCheckQueued = false;
+    const QSizeF size = documentSize();
+    if (size == m_lastSize)
+        return;
+    m_lastSize = size;
+    Q_EMIT documentSizeChanged(size);
+}
+
+void InkLayoutManager::emitUpdateFrom(qreal y)
+{
+    const qreal bottom = std::max(documentSize().height(), m_visibleRect.bottom());
+    Q_EMIT update(
+        QRectF(0, y, std::max(document()->pageSize().width(), m_visibleRect.right()), bottom - y + 1));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Geometry
+
+QTextBlock InkLayoutManager::blockAtY(qreal y) const
+{
+    int number = m_heights->blockAt(y - m_topInset);
+    if (number < 0)
+        return {};
+    // Laying a block out settles its height; the point may then lie in a neighbour.
+    for (;;) {
+        const QTextBlock block = document()->findBlockByNumber(number);
+        ensureExact(block);
+        const double top = m_topInset + m_heights->top(number);
+        if (y >= top + m_heights->height(number) && number + 1 < m_heights->count())
+            ++number;
+        else
+            return block;
+    }
+}
+
+QRectF InkLayoutManager::rectOf(const QTextBlock &block) const
+{
+    ensureExact(block);
+    const int number = block.blockNumber();
+    if (number < 0 || number >= m_heights->count())
+        return {};
+    return QRectF(
+        m_horizontalInset, m_topInset + m_heights->top(number), containerWidth(), m_heights->height(number));
+}
+
+QRectF InkLayoutManager::blockBoundingRect(const QTextBlock &block) const
+{
+    return rectOf(block);
+}
+
+QRectF InkLayoutManager::frameBoundingRect(QTextFrame *) const
+{
+    return QRectF(QPointF(0, 0), documentSize());
+}
+
+QSizeF InkLayoutManager::documentSize() const
+{
+    const qreal width = document()->pageSize().width() > 0 ? document()->pageSize().width()
+                                                           : unsetContainerWidth + 2 * m_horizontalInset;
+    qreal height = 2 * m_topInset + m_heights->total();
+    if (m_writingLimit && m_visibleRect.height() > 0) {
+        // Scrolling ends where the end of the text reaches the writing line; while an input
+        // method composes, its text may run past that.
+        height = m_visibleRect.height() + std::max(textBottom() - *m_writingLimit, 0.0);
+        if (m_composing)
+            height += m_visibleRect.height();
+    }
+    return QSizeF(width, height);
+}
+
+QTextLine InkLayoutManager::lineAtY(const QTextLayout *layout, qreal y) const
+{
+    const int count = layout->lineCount();
+    if (count == 0)
+        return {};
+    // Lines are in order; each owns the band down to its text bottom plus the line spacing.
+    int low = 0;
+    int high = count - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const QTextLine line = layout->lineAt(middle);
+        if (line.y() + line.height() + m_lineSpacing > y)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return layout->lineAt(low);
+}
+
+int InkLayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
+    return flatHitTest(unprojectedPoint(point), accuracy);
+}
+
+int InkLayoutManager::flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
+    const QTextBlock block = blockAtY(point.y());
+    if (!block.isValid())
+        return accuracy == Qt::FuzzyHit ? 0 : -1;
+    const QRectF rect = rectOf(block);
+    const QTextLayout *layout = block.layout();
+    const QPointF local = point - rect.topLeft();
+    const QTextLine line = lineAtY(layout, local.y());
+    if (!line.isValid())
+        return accuracy == Qt::FuzzyHit ? block.position() : -1;
+    if (accuracy == Qt::ExactHit
+        && (local.y() < line.y() || local.y() > line.y() + line.height() || local.x() < line.x()
+            || local.x() > line.x() + line.naturalTextWidth()))
+        return -1;
+    const int position
+        = InkBlockRuns::fromLayout(layout, line.xToCursor(local.x(), QTextLine::CursorBetweenCharacters));
+    return block.position() + std::clamp(position, 0, block.length() - 1);
+}
+
+QRectF InkLayoutManager::caretRect(int position) const
+{
+    const QTextBlock block = document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1));
+    const QRectF rect = rectOf(block);
+    const QTextLayout *layout = block.layout();
+    const int at = InkBlockRuns::toLayout(layout, position - block.position());
+    const QTextLine line = layout->lineForTextPosition(at);
+    const qreal width = std::max(property("cursorWidth").toReal(), 1.0);
+    if (!line.isValid())
+        return QRectF(rect.left(), rect.top(), width, defaultLineHeight());
+    return QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(), width, line.height());
+}
+
+QRectF InkLayoutManager::lineRect(int position) const
+{
+    const QTextBlock block = document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1));
+    const QRectF rect = rectOf(block);
+    const QTextLayout *layout = block.layout();
+    const QTextLine line
+        = layout->lineForTextPosition(InkBlockRuns::toLayout(layout, position - block.position()));
+    if (!line.isValid())
+        return rect;
+    return QRectF(rect.left(), rect.top() + line.y(), rect.width(), line.height() + m_lineSpacing);
+}
+
+qreal InkLayoutManager::textBottom() const
+{
+    return caretRect(document()->characterCount() - 1).bottom();
+}
+
+QTextCharFormat InkLayoutManager::formatAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return {};
+    const int at = InkBlockRuns::toLayout(block.layout(), position - block.position());
+    for (const InkRun &run : InkBlockRuns::resolve(block)) {
+        if (at >= run.start && at < run.end())
+            return run.format;
+    }
+    return block.charFormat();
+}
+
+std::optional<PaperHit> InkLayoutManager::elementHit(
+    const QTextBlock &block, const QTextLayout::FormatRange &range) const
+{
+    const auto element = range.format.property(InkAttribute::paperElement).value<InkPaperElementPointer>();
+    if (!element)
+        return std::nullopt;
+    const QRectF rect = rectOf(block);
+    const QTextLayout *layout = block.layout();
+    const int at = InkBlockRuns::toLayout(layout, range.start);
+    const QTextLine line = layout->lineForTextPosition(at);
+    if (!line.isValid())
+        return std::nullopt;
+    const QSizeF size = element->size(std::max(containerWidth() - 1, 1.0));
+    // A table row fills its line; a picture stands on the baseline.
+    const qreal top = element->kind() == InkPaperElement::Kind::row
+        ? line.y() + (line.height() - size.height()) / 2
+        : line.y() + line.ascent() - size.height();
+    const QRectF flat(rect.left() + line.cursorToX(at), rect.top() + top, size.width(), size.height());
+    const QRectF band(0, rect.top() + line.y() - m_topInset, containerWidth(), line.height() + m_lineSpacing);
+    return PaperHit {element, projectedRect(flat, band)};
+}
+
+std::optional<PaperHit> InkLayoutManager::paperElement(const QPointF &point) const
+{
+    const qreal reach = 120;
+    const QRectF band = m_visibleRect.isValid() ? m_visibleRect.adjusted(0, -reach, 0, reach)
+                                                : QRectF(point.x(), point.y() - reach, 1, 2 * reach);
+    for (QTextBlock block = blockAtY(band.top()); block.isValid(); block = block.next()) {
+        if (rectOf(block).top() > band.bottom())
+            break;
+        for (const QTextLayout::FormatRange &range : InkBlockRuns::style(block).formats) {
+            const std::optional<PaperHit> hit = elementHit(block, range);
+            if (hit && hit->element->kind() != InkPaperElement::Kind::separator && hit->frame.contains(point))
+                return hit;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PaperHit> InkLayoutManager::paperElementAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return std::nullopt;
+    for (const QTextLayout::FormatRange &range : InkBlockRuns::style(block).formats) {
+        if (block.position() + range.start == position && range.length > 0) {
+            if (std::optional<PaperHit> hit = elementHit(block, range))
+                return hit;
+        }
+    }
+    return std::nullopt;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Drawing
+
+void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
+{
+    const std::optional<RollGeometry> roll = rollGeometry();
+    QRectF clip = context.clip.isValid() ? context.clip : m_visibleRect;
+    if (roll) {
+        // On the rolled paper the visible band decides what is drawn: the clip and the lines that
+        // curl away above it.
+        clip = QRectF(roll->clip.left(), roll->clip.top() - roll->projection.bendHeight(), roll->clip.width(),
+            roll->projection.bendHeight() + roll->clip.height());
+    }
+    if (!clip.isValid())
+        clip = QRectF(QPointF(0, 0), documentSize());
+
+    InkLinePainter::Ink ink;
+    ink.worn = m_wornInk;
+    ink.buildup = m_inkBuildup;
+    ink.defaultColor = context.palette.color(QPalette::Text);
+    ink.defaultFont = document()->defaultFont();
+    ink.availableWidth = std::max(containerWidth() - 1, 1.0);
+    InkLinePainter linePainter(painter, ink);
+    for (QTextBlock block = blockAtY(clip.top()); block.isValid(); block = block.next()) {
+        const QRectF rect = rectOf(block);
+        if (rect.top() > clip.bottom())
+            break;
+        if (rect.bottom() >= clip.top())
+            drawBlock(painter, linePainter, block, context, roll);
+    }
+    linePainter.flush();
+    drawCaret(painter, context);
+}
+
+void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
+    const PaintContext &context, const std::optional<RollGeometry> &roll) const
+{
+    const QRectF rect = rectOf(block);
+    const QTextLayout *layout = block.layout();
+    const QPointF origin = rect.topLeft();
+    const QList<InkRun> runs = InkBlockRuns::resolve(block);
+    QString text = block.text();
+    if (!layout->preeditAreaText().isEmpty())
+        text.insert(layout->preeditAreaPosition(), layout->preeditAreaText());
+
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (roll) {
+            const QRectF band(0, rect.top() + line.y(), rect.width(), line.height() + m_lineSpacing);
+            const std::optional<QTransform> transform = roll->lineTransform(band);
+            if (!transform)
+                continue;
+            painter->save();
+            painter->setTransform(*transform, true);
+        }
+        const QRectF band(origin.x(), origin.y() + line.y(), rect.width(), line.height() + m_lineSpacing);
+        for (const Selection &selection : context.selections)
+            linePainter.drawSelection(block, i, band, selection.cursor, selection.format);
+        linePainter.drawBackgrounds(line, runs, origin);
+        linePainter.drawLine(line, text, runs, origin);
+        if (roll) {
+            // Each rolled line has a transform of its own.
+            linePainter.flush();
+            painter->restore();
+        }
+    }
+}
+
+void InkLayoutManager::drawCaret(QPainter *painter, const PaintContext &context) const
+{
+    if (context.cursorPosition == -1)
+        return;
+    QRectF caret;
+    if (context.cursorPosition < -1) {
+        // While an input method composes, the caret sits inside the preedit text.
+        for (QTextBlock block = blockAtY(m_visibleRect.top()); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            if (layout->preeditAreaText().isEmpty())
+                continue;
+            const int at = layout->preeditAreaPosition() - (context.cursorPosition + 2);
+            const QTextLine line = layout->lineForTextPosition(at);
+            const QRectF rect = rectOf(block);
+            if (line.isValid())
+                caret = QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(),
+                    std::max(property("cursorWidth").toReal(), 1.0), line.height());
+            break;
+        }
+    } else {
+        caret = caretRect(context.cursorPosition);
+    }
+    if (caret.isEmpty())
+        return;
+    caret = projectedRect(caret);
+    painter->fillRect(caret, m_caretColor.isValid() ? m_caretColor : context.palette.color(QPalette::Text));
+}
+
+// ----------------------------------------------------------------------------------------------
+// The rolled paper
+
+void InkLayoutManager::setPaperRollEnabled(bool enabled)
+{
+    if (m_paperRollEnabled == enabled)
+        return;
+    m_paperRollEnabled = enabled;
+    emitUpdateFrom(0);
+}
+
+std::optional<InkLayoutManager::RollGeometry> InkLayoutManager::rollGeometry() const
+{
+    if (!m_paperRollEnabled || m_visibleRect.width() <= 0 || m_visibleRect.height() <= 0)
+        return std::nullopt;
+    return RollGeometry {PaperRollProjection(m_visibleRect.width(), m_visibleRect.height()), m_visibleRect,
+        QPointF(m_horizontalInset, m_topInset)};
+}
+
+std::optional<QRectF> InkLayoutManager::rawLine(const QPointF &point) const
+{
+    // The flat line band under a point, in container coordinates.
+    const QTextBlock block = blockAtY(point.y());
+    if (!block.isValid())
+        return std::nullopt;
+    const QRectF rect = rectOf(block);
+    const QTextLine line = lineAtY(block.layout(), point.y() - rect.top());
+    if (!line.isValid())
+        return std::nullopt;
+    return QRectF(0, rect.top() + line.y() - m_topInset, containerWidth(), line.height() + m_lineSpacing);
+}
+
+QRectF InkLayoutManager::projectedRect(const QRectF &rect, std::optional<QRectF> containerLine) const
+{
+    const std::optional<RollGeometry> roll = rollGeometry();
+    if (!roll)
+        return rect;
+    return roll->project(rect, containerLine ? containerLine : rawLine(rect.center()));
+}
+
+QPointF InkLayoutManager::unprojectedPoint(const QPointF &point) const
+{
+    const std::optional<RollGeometry> roll = rollGeometry();
+    if (!roll)
+        return point;
+    return roll->unproject(point, rawLine(roll->estimate(point)));
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "InkBlockStyle.h"
+#include "InkPaperElement.h"
+#include "InkRollGeometry.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QColor>
+#include <QFont>
+#include <QTextOption>
+#include <QTimer>
+#include <QTransform>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class InkBlockHeights;
+class InkLinePainter;
+struct InkRun;
+class QTextLine;
+
+/// The editor's document layout: gives typed text its typewriter character and carries the
+/// Markdown paper's media. It lays out every block with the block's own `QTextLayout` (so the text
+/// control's caret, selection and input-method maths keep working), adds the paper's line
+/// spacing, paragraph spacing and indents, hides or replaces styled syntax characters inside
+/// that layout, sizes and draws paper elements, and draws the glyphs itself with a per-letter ink
+/// impression, then the selection and the caret.
+///
+/// Layout is incremental: an edit lays out only the blocks it touched; blocks nobody has looked at
+/// yet keep an estimated height and are laid out in short slices in the background.
+class InkLayoutManager : public QAbstractTextDocumentLayout {
+    Q_OBJECT
+
+public:
+    explicit InkLayoutManager(QTextDocument *document);
+    ~InkLayoutManager() override;
+
+    /// When false, glyphs are drawn plainly, without impressions.
+    bool wornInk() const { return m_wornInk; }
+    void setWornInk(bool worn);
+    /// The ink buildup of every impression (0 to 1).
+    double inkBuildup() const { return m_inkBuildup; }
+    void setInkBuildup(double buildup);
+    /// The paper curls away over a platen near the top of the view: lines there are drawn
+    /// squashed and narrowed, and points and rectangles map between that picture and the flat
+    /// layout.
+    bool paperRollEnabled() const { return m_paperRollEnabled; }
+    void setPaperRollEnabled(bool enabled);
+    /// Input-method text is being composed: the composed letters are drawn plainly.
+    bool composing() const { return m_composing; }
+    void setComposing(bool composing);
+
+    /// The text container inset: left and right margin, and the space above the first line.
+    void setTextInsets(qreal horizontal, qreal top);
+    qreal horizontalInset() const { return m_horizontalInset; }
+    qreal topInset() const { return m_topInset; }
+    /// The width lines wrap at: the page width less both margins (640 before the page has a width).
+    qreal containerWidth() const;
+    /// Space added below every line (the paper's line spacing).
+    void setLineSpacing(qreal spacing);
+    qreal lineSpacing() const { return m_lineSpacing; }
+    /// Height of one line of the document's default font, without the line spacing.
+    qreal defaultLineHeight() const;
+    void setCaretColor(const QColor &color);
+
+    /// The part of the document on screen, in document coordinates. Drawing and the end-of-text
+    /// bound need it.
+    void setVisibleRect(const QRectF &rect);
+    QRectF visibleRect() const { return m_visibleRect; }
+    /// The lowest y in the visible area that the bottom of the last line may reach: the document
+    /// is made exactly tall enough that scrolling stops when the end of the text sits there. None
+    /// lets the document end at its text.
+    void setWritingLimit(std::optional<qreal> limit);
+
+    /// The paper styling of a block, and setting it (which lays the block out again when it
+    /// changed). Styling lives outside the document: it is neither undone nor saved.
+    InkBlockStyle blockStyle(const QTextBlock &block) const;
+    void setBlockStyle(const QTextBlock &block, const InkBlockStyle &style);
+
+    /// The caret rectangle at a document position, in document coordinates (flat paper).
+    QRectF caretRect(int position) const;
+    /// The band of the line holding a document position (line spacing included).
+    QRectF lineRect(int position) const;
+    /// Bottom of the last line of the text, in document coordinates.
+    qreal textBottom() const;
+    /// Lays out every block that is still estimated.
+    void ensureLaidOut();
+    /// How many block layouts have run since creation (incremental layout is measurable).
+    quint64 blockLayoutCount() const { return m_blockLayouts; }
+
+    /// The character format at a document position as drawn: the document's own format with the
+    /// paper styling over it.
+    QTextCharFormat formatAt(int position) const;
+
+    /// The geometry of the rolled paper; none with the roll off or nothing visible.
+    using RollGeometry = InkRollGeometry;
+    std::optional<RollGeometry> rollGeometry() const;
+    /// Where a rectangle of the flat layout is drawn on the rolled paper (document coordinates).
+    /// `containerLine` is the line band it belongs to, in container coordinates; by default the
+    /// line under its centre. Unchanged with the roll off.
+    QRectF projectedRect(const QRectF &rect, std::optional<QRectF> containerLine = std::nullopt) const;
+    /// The flat layout point under a point seen on the rolled paper. Unchanged with the roll off.
+    QPointF unprojectedPoint(const QPointF &point) const;
+
+    /// The paper element drawn under a point (document coordinates), separators excepted.
+    std::optional<PaperHit> paperElement(const QPointF &point) const;
+    /// The paper element carried by the character at a document position, with its frame: what
+    /// the table cell editor asks for the row it edits.
+    std::optional<PaperHit> paperElementAt(int position) const;
+
+    void draw(QPainter *painter, const PaintContext &context) override;
+    int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame *frame) const override;
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+Q_SIGNALS:
+    /// Background layout changed the height of blocks above the visible area: the view keeps its
+    /// reading position by scrolling by `dy`.
+    void contentShifted(qreal dy);
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    struct ElementSlot;
+
+    void relayoutAll();
+    void restyleBlock(const QTextBlock &block);
+    void applyFormats(const QTextBlock &block);
+    qreal layoutBlock(const QTextBlock &block) const;
+    void ensureExact(const QTextBlock &block) const;
+    double estimatedHeight(const QTextBlock &block) const;
+    qreal defaultBandHeight() const;
+    QTextBlock blockAtY(qreal y) const;
+    QRectF rectOf(const QTextBlock &block) const;
+    QTextLine lineAtY(const QTextLayout *layout, qreal y) const;
+    void drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
+        const PaintContext &context, const std::optional<RollGeometry> &roll) const;
+    std::optional<QRectF> rawLine(const QPointF &point) const;
+    std::optional<PaperHit> elementHit(const QTextBlock &block, const QTextLayout::FormatRange &range) const;
+    int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;
+    void drawCaret(QPainter *painter, const PaintContext &context) const;
+    void layoutInBackground();
+    void scheduleSizeCheck() const;
+    void checkSize();
+    void emitUpdateFrom(qreal y);
+
+    std::unique_ptr<InkBlockHeights> m_heights;
+    bool m_wornInk = true;
+    double m_inkBuildup = 0.55;
+    bool m_composing = false;
+    bool m_paperRollEnabled = false;
+    qreal m_horizontalInset = 0;
+    qreal m_topInset = 0;
+    qreal m_lineSpacing = 0;
+    QColor m_caretColor;
+    QRectF m_visibleRect;
+    std::optional<qreal> m_writingLimit;
+
+    // What the current layout was made for; a change lays everything out again.
+    qreal m_layoutWidth = -1;
+    QFont m_layoutFont;
+    QTextOption m_layoutOption;
+    bool m_restyling = false;
+    std::array<int, 3> m_announcedChange {-1, -1, -1};
+
+    mutable quint64 m_blockLayouts = 0;
+    mutable QFont m_lineHeightFont;
+    mutable qreal m_lineHeight = -1;
+    mutable bool m_sizeCheckQueued = false;
+    QSizeF m_lastSize;
+    QTimer m_backgroundLayout;
+    int m_backgroundNext = 0;
+};

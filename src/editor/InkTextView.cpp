@@ -1,0 +1,653 @@
+#include "InkTextView.h"
+
+#include "InkAttribute.h"
+#include "InkLayoutManager.h"
+#include "LetterFormatting.h"
+#include "LetterSelection.h"
+#include "MarkdownTaskCheckboxTag.h"
+#include "Page.h"
+#include "WendleLetterStrike.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <memory>
+
+namespace {
+
+// Key presses that only move the caret or the selection.
+constexpr QKeySequence::StandardKey navigationKeys[] = {
+    QKeySequence::MoveToNextChar,
+    QKeySequence::MoveToPreviousChar,
+    QKeySequence::MoveToNextWord,
+    QKeySequence::MoveToPreviousWord,
+    QKeySequence::MoveToNextLine,
+    QKeySequence::MoveToPreviousLine,
+    QKeySequence::MoveToNextPage,
+    QKeySequence::MoveToPreviousPage,
+    QKeySequence::MoveToStartOfLine,
+    QKeySequence::MoveToEndOfLine,
+    QKeySequence::MoveToStartOfBlock,
+    QKeySequence::MoveToEndOfBlock,
+    QKeySequence::MoveToStartOfDocument,
+    QKeySequence::MoveToEndOfDocument,
+    QKeySequence::SelectNextChar,
+    QKeySequence::SelectPreviousChar,
+    QKeySequence::SelectNextWord,
+    QKeySequence::SelectPreviousWord,
+    QKeySequence::SelectNextLine,
+    QKeySequence::SelectPreviousLine,
+    QKeySequence::SelectNextPage,
+    QKeySequence::SelectPreviousPage,
+    QKeySequence::SelectStartOfLine,
+    QKeySequence::SelectEndOfLine,
+    QKeySequence::SelectStartOfBlock,
+    QKeySequence::SelectEndOfBlock,
+    QKeySequence::SelectStartOfDocument,
+    QKeySequence::SelectEndOfDocument,
+};
+
+// Text a key press types, as the text control accepts it.
+bool isTypedText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format || c.isPrint() || c.category() == QChar::Other_PrivateUse)
+        return true;
+    if (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate())
+        return true;
+    return c == u'\t';
+}
+
+} // namespace
+
+InkTextView::InkTextView(QWidget *parent)
+    : QTextEdit(parent)
+{
+    m_layout = new InkLayoutManager(document());
+    // Without the viewport as paint device text would be shaped at 72 dpi.
+    m_layout->setPaintDevice(viewport());
+    document()->setDocumentLayout(m_layout);
+    // The cursor width lived on the layout that was just replaced.
+    setCursorWidth(1);
+
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setAcceptDrops(true);
+    setUsesMarkdownSource(false);
+    m_strike = new WendleLetterStrike(viewport());
+
+    connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_edits; });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_inTyping)
+            m_typingGroupOpen = false;
+    });
+    connect(m_layout, &InkLayoutManager::contentShifted, this,
+        [this](qreal dy) { verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(dy)); });
+}
+
+InkTextView::~InkTextView() = default;
+
+void InkTextView::setUsesMarkdownSource(bool markdown)
+{
+    m_usesMarkdownSource = markdown;
+    setAcceptRichText(!markdown);
+    setAccessibleName(markdown ? tr("Markdown editor") : tr("Letter. Native text editor."));
+}
+
+bool InkTextView::hasMarkedText() const
+{
+    const QTextBlock block = textCursor().block();
+    return block.isValid() && !block.layout()->preeditAreaText().isEmpty();
+}
+
+void InkTextView::breakUndoCoalescing()
+{
+    m_typingGroupOpen = false;
+}
+
+void InkTextView::undoEdit()
+{
+    m_undoing = true;
+    undo();
+    m_undoing = false;
+    breakUndoCoalescing();
+}
+
+void InkTextView::redoEdit()
+{
+    m_undoing = true;
+    redo();
+    m_undoing = false;
+    breakUndoCoalescing();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Typing
+
+void InkTextView::insertTyped(const QString &text, bool composed)
+{
+    const std::optional<QString> letter
+        = m_usesMarkdownSource ? WendleLetterStrike::letter(text, m_typingStrike, composed) : std::nullopt;
+    const std::optional<StrokeKind> stroke = Stroke::forInsertion(text, composed);
+    std::optional<QRectF> before;
+    if (stroke && !Stroke::containsLineBreak(text))
+        before = insertionRect(textCursor().selectionStart());
+
+    if (onWillEdit)
+        onWillEdit();
+    m_performingNativeEdit = true;
+    const QTextCursor selection = textCursor();
+    const std::optional<LetterFormatting::ShortcutReplacement> shortcut = m_usesMarkdownSource || composed
+        ? std::nullopt
+        : LetterFormatting::markdownReplacement(
+            *this, text, selection.selectionStart(), selection.selectionEnd() - selection.selectionStart());
+    if (shortcut)
+        LetterFormatting::applyReplacement(*this, *shortcut);
+    else
+        insertIntoTypingGroup(text);
+    m_layout->setComposing(hasMarkedText());
+    if (letter && !hasMarkedText())
+        m_strike->showAfterInsertion(*letter, this);
+
+    if (stroke && onStroke) {
+        onStroke(*stroke);
+        if (before && !hasMarkedText()) {
+            const std::optional<QRectF> after = insertionRect(textCursor().position());
+            if (after && after->center().y() >= before->bottom())
+                onStroke(StrokeKind::carriage);
+        }
+    }
+    m_performingNativeEdit = false;
+}
+
+void InkTextView::insertIntoTypingGroup(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    const bool join = m_typingGroupOpen && m_edits == m_typingGroupEdits
+        && cursor.position() == m_typingGroupCaret && !cursor.hasSelection();
+    m_inTyping = true;
+    if (join)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    m_inTyping = false;
+    m_typingGroupOpen = true;
+    m_typingGroupEdits = m_edits;
+    m_typingGroupCaret = cursor.position();
+}
+
+std::optional<QRectF> InkTextView::insertionRect(int position) const
+{
+    if (position < 0 || position >= document()->characterCount())
+        return std::nullopt;
+    const QRectF rect = m_layout->caretRect(position);
+    if (rect.height() <= 0)
+        return std::nullopt;
+    return rect;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Keys
+
+void InkTextView::keyPressEvent(QKeyEvent *event)
+{
+    m_typingStrike = m_usesMarkdownSource && !KeySoundFilter::isCommand(event->modifiers());
+    if (onKeyEvent && m_soundKeys.keyDown(event->key(), event->isAutoRepeat(), event->modifiers()))
+        onKeyEvent({InkKeyEvent::Phase::down, event->key()});
+
+    if (!handleUndoKeys(event) && !handleTyping(event) && !handleErase(event)) {
+        if (onStroke && isNavigation(event) && !hasMarkedText())
+            onStroke(StrokeKind::navigation);
+        QTextEdit::keyPressEvent(event);
+    }
+    m_typingStrike = false;
+}
+
+void InkTextView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (m_soundKeys.keyUp(event->key(), event->isAutoRepeat()) && onKeyEvent)
+        onKeyEvent({InkKeyEvent::Phase::up, event->key()});
+    QTextEdit::keyReleaseEvent(event);
+}
+
+void InkTextView::focusOutEvent(QFocusEvent *event)
+{
+    m_soundKeys.clear();
+    QTextEdit::focusOutEvent(event);
+}
+
+bool InkTextView::handleUndoKeys(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Undo)) {
+        undoEdit();
+    } else if (event->matches(QKeySequence::Redo)) {
+        redoEdit();
+    } else {
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
+bool InkTextView::handleTyping(QKeyEvent *event)
+{
+    if (isReadOnly() || KeySoundFilter::isCommand(event->modifiers()))
+        return false;
+    QString text;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        text = QStringLiteral("\n");
+    else if (isTypedText(event))
+        text = event->text();
+    else
+        return false;
+    insertTyped(text);
+    event->accept();
+    return true;
+}
+
+bool InkTextView::handleErase(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key != Qt::Key_Backspace && key != Qt::Key_Delete) || isReadOnly()
+        || KeySoundFilter::isCommand(event->modifiers()))
+        return false;
+    const quint64 edits = m_edits;
+    if (onWillEdit)
+        onWillEdit();
+    m_performingNativeEdit = true;
+    QTextEdit::keyPressEvent(event);
+    if (m_edits != edits && onStroke)
+        onStroke(StrokeKind::erase);
+    m_performingNativeEdit = false;
+    return true;
+}
+
+bool InkTextView::isNavigation(QKeyEvent *event)
+{
+    for (const QKeySequence::StandardKey key : navigationKeys) {
+        if (event->matches(key))
+            return true;
+    }
+    return false;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Input methods
+
+void InkTextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    const bool markedBefore = hasMarkedText();
+    if (!event->preeditString().isEmpty() && onInteraction)
+        onInteraction();
+    const QString commit = event->commitString();
+    if (commit.isEmpty()) {
+        QTextEdit::inputMethodEvent(event);
+    } else {
+        // Dead keys and compose sequences commit without composing first: they are typing.
+        const std::optional<QString> letter = m_usesMarkdownSource
+            ? WendleLetterStrike::letter(commit, !markedBefore, markedBefore)
+            : std::nullopt;
+        const std::optional<StrokeKind> stroke = Stroke::forInsertion(commit, markedBefore);
+        std::optional<QRectF> before;
+        if (stroke && !Stroke::containsLineBreak(commit))
+            before = insertionRect(textCursor().selectionStart());
+        if (onWillEdit)
+            onWillEdit();
+        m_performingNativeEdit = true;
+        QTextEdit::inputMethodEvent(event);
+        breakUndoCoalescing();
+        if (letter && !hasMarkedText())
+            m_strike->showAfterInsertion(*letter, this);
+        if (stroke && onStroke) {
+            onStroke(*stroke);
+            const std::optional<QRectF> after = insertionRect(textCursor().position());
+            if (before && after && !hasMarkedText() && after->center().y() >= before->bottom())
+                onStroke(StrokeKind::carriage);
+        }
+        m_performingNativeEdit = false;
+    }
+    const bool markedNow = hasMarkedText();
+    m_layout->setComposing(markedNow);
+    if (markedBefore && !markedNow) {
+        viewport()->update();
+        if (onCompositionEnd)
+            onCompositionEnd();
+    }
+}
+
+QVariant InkTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle) {
+        const QRectF rect = drawnCaretRect(textCursor().position());
+        return rect.translated(viewport()->pos());
+    }
+    return QTextEdit::inputMethodQuery(query);
+}
+
+QRectF InkTextView::drawnCaretRect(int position) const
+{
+    const QRectF rect = m_layout->projectedRect(m_layout->caretRect(position));
+    return rect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+}
+
+// ----------------------------------------------------------------------------------------------
+// Mouse, scrolling, size
+
+void InkTextView::mousePressEvent(QMouseEvent *event)
+{
+    if (onInteraction)
+        onInteraction();
+    const Qt::KeyboardModifiers modifiers
+        = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & modifiers) && !isReadOnly()
+        && !hasMarkedText() && handlePaperClick(event)) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+bool InkTextView::handlePaperClick(QMouseEvent *event)
+{
+    const QPointF point
+        = event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    if (toggleTaskCheckbox(point))
+        return true;
+    const std::optional<PaperHit> hit = m_layout->paperElement(point);
+    if (!hit)
+        return false;
+    if (hit->element->kind() == InkPaperElement::Kind::row)
+        return onTableClick && onTableClick(*hit, point);
+    setFocus(Qt::MouseFocusReason);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::min(hit->element->sourceLocation() + 1, document()->characterCount() - 1));
+    setTextCursor(cursor);
+    return true;
+}
+
+bool InkTextView::toggleTaskCheckbox(const QPointF &point)
+{
+    const int position = m_layout->hitTest(point, Qt::FuzzyHit);
+    if (position < 0)
+        return false;
+    std::optional<MarkdownTaskCheckboxTag> tag;
+    for (const int at : {position, position - 1, position + 1}) {
+        if (at < 0 || at >= document()->characterCount() - 1)
+            continue;
+        const QVariant value = m_layout->formatAt(at).property(InkAttribute::taskCheckbox);
+        if (value.canConvert<MarkdownTaskCheckboxTag>()) {
+            tag = value.value<MarkdownTaskCheckboxTag>();
+            break;
+        }
+    }
+    if (!tag || tag->toggleLocation < 1 || tag->toggleLength < 1
+        || tag->toggleLocation + tag->toggleLength >= document()->characterCount())
+        return false;
+    // The box is drawn over the opening bracket and the two characters after it; compare on the
+    // flat layout.
+    const QPointF flat = m_layout->unprojectedPoint(point);
+    const QRectF first = m_layout->caretRect(tag->toggleLocation - 1);
+    const QRectF last = m_layout->caretRect(tag->toggleLocation + 2);
+    QRectF box(first.left(), first.top(), std::max(last.left() - first.left(), 0.0), first.height());
+    box.adjust(-8, -4, 8, 4);
+    if (!box.contains(flat))
+        return false;
+
+    const int anchor = textCursor().anchor();
+    const int caret = textCursor().position();
+    const int scroll = verticalScrollBar()->value();
+    if (onWillEdit)
+        onWillEdit();
+    breakUndoCoalescing();
+    QTextCursor toggle(document());
+    toggle.setPosition(tag->toggleLocation);
+    toggle.setPosition(tag->toggleLocation + tag->toggleLength, QTextCursor::KeepAnchor);
+    toggle.beginEditBlock();
+    toggle.insertText(tag->checked ? QStringLiteral(" ") : QStringLiteral("x"));
+    toggle.endEditBlock();
+    breakUndoCoalescing();
+    const int end = document()->characterCount() - 1;
+    QTextCursor restored(document());
+    restored.setPosition(std::clamp(anchor, 0, end));
+    restored.setPosition(std::clamp(caret, 0, end), QTextCursor::KeepAnchor);
+    setTextCursor(restored);
+    verticalScrollBar()->setValue(scroll);
+    return true;
+}
+
+void InkTextView::paintEvent(QPaintEvent *event)
+{
+    // On the rolled paper a change anywhere may move every line, and the caret is not drawn
+    // where the text control thinks it is.
+    if (m_layout->rollGeometry() && event->rect() != viewport()->rect())
+        viewport()->update();
+    QTextEdit::paintEvent(event);
+}
+
+void InkTextView::wheelEvent(QWheelEvent *event)
+{
+    if (onManualScroll)
+        onManualScroll();
+    QTextEdit::wheelEvent(event);
+}
+
+void InkTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!isReadOnly() && tableMenu) {
+        const QPointF point
+            = QPointF(event->pos()) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        const std::optional<PaperHit> hit = m_layout->paperElement(point);
+        if (hit && hit->element->kind() == InkPaperElement::Kind::row) {
+            if (const std::unique_ptr<QMenu> menu {tableMenu(*hit, point)}) {
+                menu->exec(event->globalPos());
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTextEdit::contextMenuEvent(event);
+}
+
+void InkTextView::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    updateVisibleRect();
+    if (onLayout)
+        onLayout();
+}
+
+void InkTextView::scrollContentsBy(int dx, int dy)
+{
+    QTextEdit::scrollContentsBy(dx, dy);
+    updateVisibleRect();
+}
+
+void InkTextView::updateVisibleRect()
+{
+    m_layout->setVisibleRect(QRectF(horizontalScrollBar()->value(), verticalScrollBar()->value(),
+        viewport()->width(), viewport()->height()));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Clipboard and drops
+
+QMimeData *InkTextView::createMimeDataFromSelection() const
+{
+    if (m_usesMarkdownSource) {
+        // Markdown source travels as plain text only.
+        auto *mime = new QMimeData;
+        QString text = textCursor().selectedText();
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        mime->setText(text);
+        return mime;
+    }
+    // Qt's own selection data lists only its own formats, so copy them beside ours.
+    auto *mime = new QMimeData;
+    if (const std::optional<QByteArray> data = encodedSelection())
+        mime->setData(LetterSelection::mimeType(), *data);
+    const std::unique_ptr<QMimeData> base(QTextEdit::createMimeDataFromSelection());
+    for (const QString &format : base->formats())
+        mime->setData(format, base->data(format));
+    return mime;
+}
+
+bool InkTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    if (m_usesMarkdownSource)
+        return source->hasText() || (canDropImages && canDropImages(source));
+    return source->hasFormat(LetterSelection::mimeType()) || source->hasHtml() || source->hasText();
+}
+
+void InkTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (m_usesMarkdownSource) {
+        if (onDropImages && onDropImages(source, false))
+            return;
+        if (source->hasText()) {
+            // An edit block of its own, or Qt would merge the paste into the typing before it.
+            breakUndoCoalescing();
+            QTextCursor cursor = textCursor();
+            cursor.beginEditBlock();
+            cursor.insertText(source->text());
+            cursor.endEditBlock();
+            setTextCursor(cursor);
+            breakUndoCoalescing();
+        }
+        return;
+    }
+    if (source->hasFormat(LetterSelection::mimeType())
+        && decodeSelection(source->data(LetterSelection::mimeType())))
+        return;
+    if (source->hasHtml()) {
+        // Rich text from other programs keeps the emphasis a letter can hold, nothing else.
+        QTextDocument rich;
+        rich.setHtml(source->html());
+        QString text = rich.toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        QList<TextFormatRun> runs;
+        for (QTextBlock block = rich.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                TextEmphasis emphasis;
+                if (format.fontWeight() >= QFont::Bold)
+                    emphasis |= TextEmphasis::bold;
+                if (format.fontItalic())
+                    emphasis |= TextEmphasis::italic;
+                if (format.fontUnderline())
+                    emphasis |= TextEmphasis::underline;
+                if (format.fontStrikeOut())
+                    emphasis |= TextEmphasis::strikethrough;
+                if (!emphasis.isEmpty())
+                    runs.append(TextFormatRun(it.fragment().position(), it.fragment().length(), emphasis));
+            }
+        }
+        insertLetterText(text, Page::validated(runs, text));
+        return;
+    }
+    if (source->hasText())
+        insertLetterText(source->text(), {});
+}
+
+std::optional<QByteArray> InkTextView::encodedSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return std::nullopt;
+    LetterSelection selection;
+    selection.text = cursor.selectedText();
+    selection.text.replace(QChar::ParagraphSeparator, u'\n');
+    const int start = cursor.selectionStart();
+    for (const TextFormatRun &run : LetterFormatting::runs(*document())) {
+        const qint64 from = std::max<qint64>(run.location, start);
+        const qint64 to = std::min<qint64>(run.location + run.length, cursor.selectionEnd());
+        if (from < to)
+            selection.formatting.append(TextFormatRun(from - start, to - from, run.emphasis));
+    }
+    return encodeLetterSelection(selection);
+}
+
+bool InkTextView::decodeSelection(const QByteArray &data)
+{
+    const std::optional<LetterSelection> selection = decodeLetterSelection(data);
+    if (!selection)
+        return false;
+    insertLetterText(selection->text, Page::validated(selection->formatting, selection->text));
+    return true;
+}
+
+void InkTextView::insertLetterText(const QString &text, const QList<TextFormatRun> &runs)
+{
+    breakUndoCoalescing();
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const int start = cursor.position();
+    cursor.insertText(text, QTextCharFormat());
+    const int end = cursor.position();
+    for (const TextFormatRun &run : runs) {
+        QTextCursor styled(document());
+        styled.setPosition(start + int(run.location));
+        styled.setPosition(start + int(run.location + run.length), QTextCursor::KeepAnchor);
+        styled.setCharFormat(LetterFormatting::attributes(run.emphasis));
+    }
+    cursor.endEditBlock();
+    cursor.setPosition(end);
+    setTextCursor(cursor);
+    breakUndoCoalescing();
+}
+
+void InkTextView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_usesMarkdownSource && canDropImages && canDropImages(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
+}
+
+void InkTextView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_usesMarkdownSource && canDropImages && canDropImages(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTextEdit::dragMoveEvent(event);
+}
+
+void InkTextView::dropEvent(QDropEvent *event)
+{
+    if (m_usesMarkdownSource && onDropImages && canDropImages && canDropImages(event->mimeData())) {
+        const QPointF point
+            = event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        const int position = m_layout->hitTest(point, Qt::FuzzyHit);
+        if (position >= 0 && position < document()->characterCount()) {
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(position);
+            setTextCursor(cursor);
+        }
+        if (onDropImages(event->mimeData(), true)) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::dropEvent(event);
+}

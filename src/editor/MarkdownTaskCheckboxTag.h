@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QMetaType>
+
+/// The tag the Markdown paper styler puts on the three characters of a task checkbox
+/// (`InkAttribute::taskCheckbox`): which character toggles between a blank and "x", and whether
+/// the box is checked. The text view toggles it on a click.
+struct MarkdownTaskCheckboxTag {
+    int toggleLocation = 0;
+    int toggleLength = 0;
+    bool checked = false;
+
+    friend bool operator==(const MarkdownTaskCheckboxTag &, const MarkdownTaskCheckboxTag &) = default;
+};
+
+Q_DECLARE_METATYPE(MarkdownTaskCheckboxTag)

@@ -1,0 +1,169 @@
+#include "InkBlockRuns.h"
+
+#include "InkAttribute.h"
+
+#include <algorithm>
+
+namespace InkBlockRuns {
+
+namespace {
+
+InkRun::Kind kindOf(const QTextCharFormat &format, char16_t *replacement, InkPaperElementPointer *element)
+{
+    if (format.hasProperty(InkAttribute::paperElement)) {
+        *element = format.property(InkAttribute::paperElement).value<InkPaperElementPointer>();
+        if (*element)
+            return InkRun::Kind::element;
+    }
+    if (format.hasProperty(InkAttribute::hiddenGlyph))
+        return InkRun::Kind::hidden;
+    if (format.hasProperty(InkAttribute::replacementGlyph)) {
+        const int unit = format.intProperty(InkAttribute::replacementGlyph);
+        if (unit > 0 && unit <= 0xFFFF) {
+            *replacement = char16_t(unit);
+            return InkRun::Kind::replacement;
+        }
+    }
+    return InkRun::Kind::text;
+}
+
+} // namespace
+
+InkBlockData *data(const QTextBlock &block)
+{
+    return static_cast<InkBlockData *>(block.userData());
+}
+
+const InkBlockStyle &style(const QTextBlock &block)
+{
+    static const InkBlockStyle none;
+    const InkBlockData *blockData = data(block);
+    return blockData ? blockData->style : none;
+}
+
+QList<InkRun> resolve(const QTextBlock &block)
+{
+    const int length = block.length() - 1;
+    const QList<QTextLayout::FormatRange> &styles = style(block).formats;
+
+    struct Fragment {
+        int start;
+        int end;
+        QTextCharFormat format;
+    };
+    QList<Fragment> fragments;
+    QList<int> cuts {0, length};
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int start = fragment.position() - block.position();
+        fragments.append({start, start + fragment.length(), fragment.charFormat()});
+        cuts.append(start);
+    }
+    for (const QTextLayout::FormatRange &range : styles) {
+        cuts.append(std::clamp(range.start, 0, length));
+        cuts.append(std::clamp(range.start + range.length, 0, length));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    QList<InkRun> runs;
+    qsizetype fragment = 0;
+    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+        const int start = cuts[i];
+        const int end = cuts[i + 1];
+        while (fragment + 1 < fragments.size() && fragments[fragment].end <= start)
+            ++fragment;
+        QTextCharFormat format
+            = fragment < fragments.size() ? fragments[fragment].format : block.charFormat();
+        for (const QTextLayout::FormatRange &range : styles) {
+            if (range.start <= start && range.start + range.length >= end)
+                format.merge(range.format);
+        }
+        InkRun run {start, end - start, InkRun::Kind::text, format, 0, {}};
+        run.kind = kindOf(format, &run.replacement, &run.element);
+        InkRun *previous = runs.isEmpty() ? nullptr : &runs.last();
+        if (previous && previous->kind == run.kind && run.kind != InkRun::Kind::element
+            && previous->replacement == run.replacement && previous->format == run.format) {
+            previous->length += run.length;
+        } else {
+            runs.append(run);
+        }
+    }
+
+    const QTextLayout *layout = block.layout();
+    const int preeditLength = int(layout->preeditAreaText().size());
+    if (preeditLength == 0)
+        return runs;
+    const int preedit = layout->preeditAreaPosition();
+    QList<InkRun> shifted;
+    QTextCharFormat preeditFormat = block.charFormat();
+    for (const InkRun &run : runs) {
+        if (run.start < preedit && run.end() > preedit) {
+            InkRun before = run;
+            before.length = preedit - run.start;
+            InkRun after = run;
+            after.start = preedit + preeditLength;
+            after.length = run.end() - preedit;
+            shifted.append(before);
+            shifted.append(after);
+        } else {
+            InkRun moved = run;
+            if (run.start >= preedit)
+                moved.start += preeditLength;
+            shifted.append(moved);
+        }
+        if (run.start < preedit)
+            preeditFormat = run.format;
+    }
+    InkRun composed {preedit, preeditLength, InkRun::Kind::preedit, preeditFormat, 0, {}};
+    const auto at = std::find_if(
+        shifted.begin(), shifted.end(), [&](const InkRun &run) { return run.start >= preedit; });
+    shifted.insert(at, composed);
+    return shifted;
+}
+
+int toLayout(const QTextLayout *layout, int position)
+{
+    const int length = int(layout->preeditAreaText().size());
+    if (length > 0 && position > layout->preeditAreaPosition())
+        return position + length;
+    return position;
+}
+
+int fromLayout(const QTextLayout *layout, int position)
+{
+    const int length = int(layout->preeditAreaText().size());
+    const int preedit = layout->preeditAreaPosition();
+    if (length == 0 || position <= preedit)
+        return position;
+    return position >= preedit + length ? position - length : preedit;
+}
+
+void shiftFormats(QList<QTextLayout::FormatRange> &formats, int position, int removed, int added)
+{
+    const int removedEnd = position + removed;
+    const auto mapStart = [&](int p) {
+        if (p < position)
+            return p;
+        return p >= removedEnd ? p - removed + added : position + added;
+    };
+    const auto mapEnd = [&](int p) {
+        if (p <= position)
+            return p;
+        return p >= removedEnd ? p - removed + added : position;
+    };
+    QList<QTextLayout::FormatRange> kept;
+    kept.reserve(formats.size());
+    for (QTextLayout::FormatRange range : formats) {
+        const int start = mapStart(range.start);
+        const int end = mapEnd(range.start + range.length);
+        if (end <= start)
+            continue;
+        range.start = start;
+        range.length = end - start;
+        kept.append(range);
+    }
+    formats = kept;
+}
+
+} // namespace InkBlockRuns

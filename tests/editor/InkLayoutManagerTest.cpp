@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+
+#include "EditorTestSupport.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace EditorTest;
+
+namespace {
+
+qreal caretX(InkTextView &view, int position)
+{
+    return view.inkLayout()->caretRect(position).x();
+}
+
+qreal advance(InkTextView &view, const QString &text)
+{
+    return QFontMetricsF(paperFont(), view.viewport()).horizontalAdvance(text);
+}
+
+// The text control computes its own caret rectangle from the block layout; ours must agree.
+void expectControlAgrees(InkTextView &view, int position)
+{
+    QTextCursor cursor(view.document());
+    cursor.setPosition(position);
+    const QRectF ours
+        = view.inkLayout()->caretRect(position).translated(0, -view.verticalScrollBar()->value());
+    EXPECT_NEAR(view.cursorRect(cursor).x(), ours.x(), 1.0) << "at " << position;
+    EXPECT_NEAR(view.cursorRect(cursor).y(), ours.y(), 1.0) << "at " << position;
+}
+
+} // namespace
+
+struct HiddenCase {
+    const char *name;
+    QString text;
+    QList<std::pair<int, int>> hidden;
+    // Positions that share one caret x because only hidden characters lie between them.
+    QList<QList<int>> sameX;
+};
+
+class HiddenCharacters : public ::testing::TestWithParam<HiddenCase> { };
+
+TEST_P(HiddenCharacters, take_no_width_while_the_caret_still_steps_over_each)
+{
+    const HiddenCase &c = GetParam();
+    auto view = makeView(c.text);
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto &[start, length] : c.hidden)
+        formats.append(range(start, length, InkAttribute::hiddenGlyph));
+    setStyle(*view, 0, formats);
+
+    const qreal cell = advance(*view, QStringLiteral("x"));
+    int hiddenCount = 0;
+    for (int position = 0; position <= c.text.size(); ++position) {
+        bool isHidden = false;
+        for (const auto &[start, length] : c.hidden)
+            isHidden |= position - 1 >= start && position - 1 < start + length;
+        if (position > 0 && isHidden)
+            ++hiddenCount;
+        // Every visible character before the position advances the caret by one cell.
+        EXPECT_NEAR(caretX(*view, position), (position - hiddenCount) * cell, 0.5)
+            << c.name << " at " << position;
+        expectControlAgrees(*view, position);
+    }
+    for (const QList<int> &group : c.sameX) {
+        for (int position : group)
+            EXPECT_NEAR(caretX(*view, position), caretX(*view, group.first()), 0.01) << c.name;
+    }
+
+    // Arrow keys step over hidden characters one at a time.
+    view->setFocus();
+    view->moveCursor(QTextCursor::Start);
+    for (int expected = 1; expected <= c.text.size(); ++expected) {
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        EXPECT_EQ(view->textCursor().position(), expected) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HiddenCharacters,
+    ::testing::Values(HiddenCase {"bold markers", QStringLiteral("**bold** tail"), {{0, 2}, {6, 2}},
+                          {{0, 1, 2}, {6, 7, 8}}},
+        HiddenCase {"heading marker", QStringLiteral("## Title"), {{0, 3}}, {{0, 1, 2, 3}}},
+        HiddenCase {"whole text", QStringLiteral("~~"), {{0, 2}}, {{0, 1, 2}}},
+        HiddenCase {"link syntax", QStringLiteral("[a](u) b"), {{0, 1}, {2, 4}}, {{0, 1}, {2, 3, 4, 5, 6}}}),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(InkLayoutManager, hidden_characters_outside_the_ascii_range_collapse_whole)
+{
+    // A letter with a combining mark and a character outside the basic plane are one cluster each.
+    const QString text = QStringLiteral("e\u0301\U0001F600x");
+    auto view = makeView(text);
+    setStyle(*view, 0, {range(0, 4, InkAttribute::hiddenGlyph)});
+    EXPECT_NEAR(caretX(*view, 4), 0, 0.5);
+    EXPECT_NEAR(caretX(*view, 5), advance(*view, QStringLiteral("x")), 0.5);
+    expectControlAgrees(*view, 5);
+}
+
+TEST(InkLayoutManager, replacement_characters_take_the_width_of_their_stand_in)
+{
+    auto view = makeView(QStringLiteral("- [ ] item"));
+    setStyle(*view, 0,
+        {range(0, 1, InkAttribute::replacementGlyph, 0x2022),
+            range(2, 1, InkAttribute::replacementGlyph, 0x2610), range(3, 2, InkAttribute::hiddenGlyph)});
+    const qreal bullet = advance(*view, QStringLiteral("\u2022"));
+    const qreal box = advance(*view, QStringLiteral("\u2610"));
+    const qreal cell = advance(*view, QStringLiteral("x"));
+    EXPECT_NEAR(caretX(*view, 1), bullet, 0.5);
+    EXPECT_NEAR(caretX(*view, 2), bullet + cell, 0.5);
+    EXPECT_NEAR(caretX(*view, 3), bullet + cell + box, 0.5);
+    EXPECT_NEAR(caretX(*view, 5), caretX(*view, 3), 0.01);
+    for (int position = 0; position <= 10; ++position)
+        expectControlAgrees(*view, position);
+}
+
+TEST(InkLayoutManager, hit_tests_land_on_visible_characters_across_hidden_runs)
+{
+    auto view = makeView(QStringLiteral("**ab** cd"));
+    setStyle(*view, 0, {range(0, 2, InkAttribute::hiddenGlyph), range(4, 2, InkAttribute::hiddenGlyph)});
+    InkLayoutManager *layout = view->inkLayout();
+    const QRectF first = layout->caretRect(2);
+    const qreal cell = advance(*view, QStringLiteral("x"));
+    // The middle of "b" sits after "a": a click there lands between a and b or after b.
+    const int onB = layout->hitTest(QPointF(first.x() + 1.5 * cell - 1, first.center().y()), Qt::FuzzyHit);
+    EXPECT_EQ(onB, 3);
+    const int onC = layout->hitTest(QPointF(first.x() + 3.2 * cell, first.center().y()), Qt::FuzzyHit);
+    EXPECT_EQ(onC, 7);
+    // Points far outside the text still answer a position when fuzzy, and none when exact.
+    EXPECT_EQ(layout->hitTest(QPointF(-50, -50), Qt::FuzzyHit), 0);
+    EXPECT_EQ(layout->hitTest(QPointF(5000, 5000), Qt::FuzzyHit), 9);
+    EXPECT_EQ(layout->hitTest(QPointF(5000, 5000), Qt::ExactHit), -1);
+}
+
+TEST(InkLayoutManager, an_image_line_grows_so_that_the_image_stands_on_the_baseline)
+{
+    auto view = makeView(QStringLiteral("![p](x.png)\nnext"));
+    auto image = InkPaperElementPointer(new FixedElement(InkPaperElement::Kind::image, {200, 90}, 0, 11));
+    setStyle(*view, 0, {range(1, 10, InkAttribute::hiddenGlyph), elementRange(0, image)});
+    InkLayoutManager *layout = view->inkLayout();
+    const QTextBlock block = view->document()->firstBlock();
+    const QTextLine line = block.layout()->lineAt(0);
+    EXPECT_EQ(block.layout()->lineCount(), 1);
+    // The image's top is the line's top: the baseline moved down by the image height less the ascent.
+    EXPECT_NEAR(line.y() + line.ascent(), 90, 0.5);
+    EXPECT_GE(layout->blockBoundingRect(block).height(), 90 + line.descent());
+    EXPECT_NEAR(caretX(*view, 1), 200, 0.5);
+    EXPECT_NEAR(caretX(*view, 11), 200, 0.5);
+
+    QImage canvas(view->viewport()->size(), QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, 0, 800, 600);
+    layout->draw(&painter, context);
+    painter.end();
+    auto *fixed = static_cast<FixedElement *>(image.data());
+    ASSERT_EQ(fixed->drawnFrames.size(), 1);
+    const QRectF frame = fixed->drawnFrames.first();
+    EXPECT_NEAR(frame.bottom(), layout->blockBoundingRect(block).top() + line.y() + line.ascent(), 0.5);
+    EXPECT_NEAR(frame.width(), 200, 0.01);
+}
+
+TEST(InkLayoutManager, a_table_row_line_is_exactly_as_tall_as_the_row)
+{
+    auto view = makeView(QStringLiteral("| a | b |\nafter"));
+    auto row = InkPaperElementPointer(new FixedElement(InkPaperElement::Kind::row, {300, 44}, 0, 9));
+    setStyle(*view, 0, {range(1, 8, InkAttribute::hiddenGlyph), elementRange(0, row)});
+    InkLayoutManager *layout = view->inkLayout();
+    const QTextBlock first = view->document()->firstBlock();
+    EXPECT_NEAR(layout->blockBoundingRect(first).height(), 44, 1.0);
+    EXPECT_NEAR(
+        layout->blockBoundingRect(first.next()).top(), layout->blockBoundingRect(first).bottom(), 0.01);
+
+    // Clicking on the row finds it; a separator is never hit.
+    const QRectF rect = layout->blockBoundingRect(first);
+    const std::optional<PaperHit> hit = layout->paperElement(rect.topLeft() + QPointF(100, 20));
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->element, row);
+    EXPECT_NEAR(hit->frame.height(), 44, 0.01);
+
+    auto separator = InkPaperElementPointer(new FixedElement(InkPaperElement::Kind::separator, {0, 1}, 0, 9));
+    setStyle(*view, 0, {range(1, 8, InkAttribute::hiddenGlyph), elementRange(0, separator)});
+    EXPECT_NEAR(layout->blockBoundingRect(first).height(), 1, 1.0);
+    EXPECT_FALSE(layout->paperElement(layout->blockBoundingRect(first).topLeft()).has_value());
+}
+
+TEST(InkLayoutManager, an_edit_lays_out_only_the_blocks_it_touched)
+{
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("Paragraph %1 with a few words to wrap.\n").arg(i);
+    auto view = makeView(text);
+    InkLayoutManager *layout = view->inkLayout();
+    layout->ensureLaidOut();
+    const qreal totalBefore = layout->documentSize().height();
+
+    QTextCursor cursor(view->document()->findBlockByNumber(1000));
+    const quint64 before = layout->blockLayoutCount();
+    cursor.insertText(QStringLiteral("x"));
+    EXPECT_EQ(layout->blockLayoutCount() - before, 1u);
+
+    const quint64 beforeReturn = layout->blockLayoutCount();
+    cursor.insertText(QStringLiteral("\n"));
+    EXPECT_EQ(layout->blockLayoutCount() - beforeReturn, 2u);
+    EXPECT_NEAR(layout->documentSize().height(), totalBefore + layout->defaultLineHeight(), 0.5);
+
+    // Blocks below the edit moved by exactly the new line.
+    const QTextBlock last = view->document()->lastBlock();
+    EXPECT_NEAR(
+        layout->blockBoundingRect(last).top(), layout->blockBoundingRect(last.previous()).bottom(), 0.01);
+
+    // Undoing the two edits joins the blocks again.
+    view->document()->undo();
+    view->document()->undo();
+    EXPECT_EQ(view->document()->blockCount(), 2001);
+    EXPECT_NEAR(layout->documentSize().height(), totalBefore, 0.5);
+}
+
+TEST(InkLayoutManager, styling_follows_text_typed_into_a_styled_paragraph)
+{
+    auto view = makeView(QStringLiteral("**bold**"));
+    setStyle(*view, 0, {range(0, 2, InkAttribute::hiddenGlyph), range(6, 2, InkAttribute::hiddenGlyph)});
+    QTextCursor cursor(view->document());
+    cursor.setPosition(4);
+    cursor.insertText(QStringLiteral("er"));
+    const QList<QTextLayout::FormatRange> formats
+        = view->inkLayout()->blockStyle(view->document()->firstBlock()).formats;
+    ASSERT_EQ(formats.size(), 2);
+    EXPECT_EQ(formats[0].start, 0);
+    EXPECT_EQ(formats[1].start, 8);
+    // Text typed right after the opening marker is visible at once.
+    cursor.setPosition(2);
+    cursor.insertText(QStringLiteral("v"));
+    EXPECT_GT(caretX(*view, 3), 0.5);
+    expectControlAgrees(*view, 3);
+}
+
+TEST(InkLayoutManager, composing_over_hidden_characters_keeps_caret_and_text_in_step)
+{
+    auto view = makeView(QStringLiteral("**ab**"));
+    setStyle(*view, 0, {range(0, 2, InkAttribute::hiddenGlyph), range(4, 2, InkAttribute::hiddenGlyph)});
+    view->setFocus();
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(3);
+    view->setTextCursor(cursor);
+
+    QInputMethodEvent preedit(
+        QStringLiteral("ka"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
+    QCoreApplication::sendEvent(view.get(), &preedit);
+    EXPECT_TRUE(view->hasMarkedText());
+    EXPECT_TRUE(view->inkLayout()->composing());
+    const QTextLayout *blockLayout = view->document()->firstBlock().layout();
+    // Our hidden formats are still on the layout, beside the input method's.
+    const qreal cell = advance(*view, QStringLiteral("x"));
+    EXPECT_NEAR(blockLayout->lineAt(0).cursorToX(5), 3 * cell, 0.5); // a, k, a
+    EXPECT_NEAR(blockLayout->lineAt(0).naturalTextWidth(), 4 * cell, 0.5);
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u304b"));
+    QCoreApplication::sendEvent(view.get(), &commit);
+    EXPECT_FALSE(view->hasMarkedText());
+    EXPECT_FALSE(view->inkLayout()->composing());
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("**a\u304bb**"));
+    EXPECT_EQ(view->textCursor().position(), 4);
+    expectControlAgrees(*view, 4);
+}
+
+TEST(InkLayoutManager, the_document_ends_where_the_end_of_the_text_reaches_the_writing_line)
+{
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    auto view = makeView(text);
+    InkLayoutManager *layout = view->inkLayout();
+    layout->ensureLaidOut();
+    const qreal viewport = view->viewport()->height();
+    layout->setWritingLimit(viewport - 28);
+    EXPECT_NEAR(layout->documentSize().height(), viewport + layout->textBottom() - (viewport - 28), 0.01);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    // At the furthest scroll the caret line at the end of the text sits on the writing line.
+    const QRectF end = view->drawnCaretRect(view->document()->characterCount() - 1);
+    EXPECT_NEAR(end.bottom(), viewport - 28, 1.0);
+
+    // A short text cannot be scrolled at all.
+    view->setPlainText(QStringLiteral("short"));
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+}
+
+TEST(InkLayoutManager, draws_hidden_characters_not_at_all_and_plain_text_without_ink_as_shaped)
+{
+    auto render = [](InkTextView &view) {
+        QImage canvas(200, 60, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, 0, 200, 60);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        view.inkLayout()->draw(&painter, context);
+        return canvas;
+    };
+    auto blank = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return false;
+        return true;
+    };
+    auto view = makeView(QStringLiteral("##"));
+    view->inkLayout()->setWornInk(false);
+    EXPECT_FALSE(blank(render(*view)));
+    setStyle(*view, 0, {range(0, 2, InkAttribute::hiddenGlyph)});
+    EXPECT_TRUE(blank(render(*view)));
+
+    // Worn ink changes how letters look; without it the letters are exactly Qt's own drawing.
+    view->setPlainText(QStringLiteral("Wendle"));
+    view->inkLayout()->setWornInk(false);
+    const QImage plain = render(*view);
+    QImage reference(200, 60, QImage::Format_ARGB32);
+    reference.fill(Qt::white);
+    {
+        QPainter painter(&reference);
+        painter.setPen(Qt::black);
+        const QTextBlock block = view->document()->firstBlock();
+        for (const QGlyphRun &run : block.layout()->lineAt(0).glyphRuns())
+            painter.drawGlyphRun(view->inkLayout()->blockBoundingRect(block).topLeft(), run);
+    }
+    EXPECT_EQ(plain, reference);
+    view->inkLayout()->setWornInk(true);
+    EXPECT_NE(render(*view), plain);
+}
+
+TEST(InkLayoutManager, the_rolled_paper_maps_points_back_onto_the_lines_it_drew_them_from)
+{
+    QString text;
+    for (int i = 0; i < 80; ++i)
+        text += QStringLiteral("line %1 of the roll\n").arg(i);
+    auto view = makeView(text);
+    InkLayoutManager *layout = view->inkLayout();
+    layout->ensureLaidOut();
+    view->verticalScrollBar()->setValue(600);
+    const QRectF visible = layout->visibleRect();
+    ASSERT_EQ(visible.top(), 600);
+
+    // With the roll off every mapping is the identity.
+    const QRectF flat = layout->caretRect(view->document()->findBlockByNumber(25).position() + 3);
+    EXPECT_EQ(layout->projectedRect(flat), flat);
+    EXPECT_EQ(layout->unprojectedPoint(QPointF(120, 640)), QPointF(120, 640));
+
+    layout->setPaperRollEnabled(true);
+    ASSERT_TRUE(layout->rollGeometry().has_value());
+    const double bend = layout->rollGeometry()->projection.bendHeight();
+    int checked = 0;
+    for (int number = 0; number < 80; ++number) {
+        const QTextBlock block = view->document()->findBlockByNumber(number);
+        const QRectF line = layout->lineRect(block.position());
+        const double top = line.top() - visible.top();
+        if (top < -bend || top > visible.height())
+            continue;
+        // A point in the middle of a line, as drawn, unprojects into that same line.
+        const QRectF caret = layout->caretRect(block.position() + 4);
+        const QRectF drawn = layout->projectedRect(caret);
+        const QPointF back = layout->unprojectedPoint(drawn.center());
+        EXPECT_GE(back.y(), line.top() - 0.5) << "line " << number;
+        EXPECT_LE(back.y(), line.bottom() + 0.5) << "line " << number;
+        EXPECT_NEAR(back.x(), caret.center().x(), 0.5) << "line " << number;
+        EXPECT_EQ(layout->hitTest(drawn.center() + QPointF(0.5, 0), Qt::FuzzyHit), block.position() + 4)
+            << "line " << number;
+        // Lines curl up and narrow above the bend; below it they are drawn flat.
+        if (top + line.height() < bend - 1) {
+            EXPECT_LT(drawn.height(), caret.height()) << "line " << number;
+        } else if (top > bend) {
+            EXPECT_NEAR(drawn.top(), caret.top(), 0.01) << "line " << number;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 15);
+}
+
+TEST(InkLayoutManager, every_line_of_a_wrapped_paragraph_takes_worn_ink)
+{
+    // A wrapped line leaves its trailing space out of its glyphs; its letters are inked all the same.
+    auto view = makeView(QString(), {300, 200});
+    view->setPlainText(QStringLiteral("abcd efgh ijkl mnop qrst uvwx yzab cdef"));
+    const QTextLine first = view->document()->firstBlock().layout()->lineAt(0);
+    ASSERT_GT(view->document()->firstBlock().layout()->lineCount(), 1);
+    const QRectF band(0, first.y(), 300, first.height());
+    auto render = [&](bool worn) {
+        view->inkLayout()->setWornInk(worn);
+        QImage canvas(300, 200, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, 0, 300, 200);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        view->inkLayout()->draw(&painter, context);
+        painter.end();
+        return canvas.copy(band.toAlignedRect());
+    };
+    EXPECT_NE(render(true), render(false));
+}
+
+TEST(InkLayoutManager, background_layout_keeps_the_text_on_screen_where_it_is)
+{
+    // Long words waste much of each line, so the estimated heights are well off.
+    const QString word = QString(30, u'w');
+    QString paragraph;
+    for (int i = 0; i < 12; ++i)
+        paragraph += word + u' ';
+    QString text;
+    for (int i = 0; i < 1500; ++i)
+        text += QStringLiteral("%1 %2\n").arg(i).arg(paragraph);
+    auto view = makeView(QString(), {500, 400});
+    view->setPlainText(text);
+    InkLayoutManager *layout = view->inkLayout();
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int value = bar->value();
+    const int anchor = layout->hitTest(QPointF(10, value + 5), Qt::FuzzyHit);
+    const QTextBlock block = view->document()->findBlock(anchor);
+    const qreal offset = layout->blockBoundingRect(block).top() - value;
+    const qreal estimatedTotal = layout->documentSize().height();
+
+    for (int i = 0; i < 400 && layout->blockLayoutCount() < 1500; ++i)
+        QTest::qWait(5);
+    ASSERT_GE(layout->blockLayoutCount(), 1500u);
+    EXPECT_GT(std::abs(layout->documentSize().height() - estimatedTotal), estimatedTotal * 0.02);
+    EXPECT_NEAR(layout->blockBoundingRect(block).top() - bar->value(), offset, 1.0);
+}
+
+TEST(InkLayoutManager, draws_selections_under_the_text_to_the_end_of_lines_they_run_past)
+{
+    auto view = makeView(QStringLiteral("aaaa cccc\naaaa"), {400, 200});
+    InkLayoutManager *layout = view->inkLayout();
+    QTextCursor selection(view->document());
+    selection.setPosition(5);
+    selection.setPosition(12, QTextCursor::KeepAnchor); // "cccc", the break and "aa"
+    QTextCharFormat highlight;
+    highlight.setBackground(Qt::red);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, 0, 400, 200);
+    context.palette.setColor(QPalette::Text, Qt::black);
+    context.selections.append({selection, highlight});
+    QImage canvas(400, 200, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    layout->draw(&painter, context);
+    painter.end();
+
+    const auto selected = [&](qreal x, int block) {
+        const QRectF rect = layout->blockBoundingRect(view->document()->findBlockByNumber(block));
+        // Below the letters, inside the line.
+        return canvas.pixel(int(x), int(rect.top() + rect.height() - 2)) == qRgb(255, 0, 0);
+    };
+    const qreal cell = layout->caretRect(1).x() - layout->caretRect(0).x();
+    EXPECT_FALSE(selected(2.5 * cell, 0));
+    EXPECT_TRUE(selected(6.5 * cell, 0));
+    EXPECT_TRUE(selected(380, 0)) << "past the end of the first paragraph";
+    EXPECT_TRUE(selected(1.5 * cell, 1));
+    EXPECT_FALSE(selected(2.5 * cell, 1));
+    EXPECT_FALSE(selected(380, 1));
+}

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include "EditorTestSupport.h"
+#include "MarkdownTaskCheckboxTag.h"
+#include "WendleLetterStrike.h"
+
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QTest>
+
+using namespace EditorTest;
+
+namespace {
+
+struct Recorder {
+    QList<StrokeKind> strokes;
+    QList<InkKeyEvent> keys;
+
+    void attach(InkTextView &view)
+    {
+        view.onStroke = [this](StrokeKind kind) { strokes.append(kind); };
+        view.onKeyEvent = [this](const InkKeyEvent &event) { keys.append(event); };
+    }
+};
+
+void sendKey(QWidget *widget, QEvent::Type type, int key, const QString &text = {},
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, modifiers, text, autoRepeat);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+TEST(InkTextView, typing_reports_each_stroke_kind)
+{
+    auto view = makeView(QStringLiteral("ab"));
+    Recorder recorder;
+    recorder.attach(*view);
+    view->setFocus();
+    view->moveCursor(QTextCursor::Start);
+
+    QTest::keyClick(view.get(), Qt::Key_Backspace); // nothing before the caret: no erase
+    QTest::keyClick(view.get(), Qt::Key_X);
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier); // undo is no stroke
+    EXPECT_EQ(recorder.strokes,
+        (QList<StrokeKind> {StrokeKind::key, StrokeKind::space, StrokeKind::carriage, StrokeKind::erase,
+            StrokeKind::navigation, StrokeKind::navigation}));
+}
+
+TEST(InkTextView, a_word_that_wraps_onto_the_next_line_reports_a_carriage_too)
+{
+    auto view = makeView(QString(), {200, 300});
+    Recorder recorder;
+    recorder.attach(*view);
+    view->setFocus();
+    const qreal width = view->inkLayout()->containerWidth();
+    const qreal cell = QFontMetricsF(paperFont(), view->viewport()).horizontalAdvance(QStringLiteral("x"));
+    const int fit = int(width / cell);
+    // A word one letter longer than the line: its last letter moves to the next line.
+    for (int i = 0; i < fit; ++i)
+        QTest::keyClick(view.get(), Qt::Key_A);
+    ASSERT_EQ(recorder.strokes, QList<StrokeKind>(fit, StrokeKind::key));
+    recorder.strokes.clear();
+    QTest::keyClick(view.get(), Qt::Key_A);
+    EXPECT_EQ(recorder.strokes, (QList<StrokeKind> {StrokeKind::key, StrokeKind::carriage}));
+}
+
+TEST(InkTextView, pastes_are_no_keystrokes_but_committed_compositions_are)
+{
+    auto view = makeView();
+    Recorder recorder;
+    recorder.attach(*view);
+    view->setFocus();
+    QMimeData mime;
+    mime.setText(QStringLiteral("hello world"));
+    view->insertFromMimeData(&mime);
+    EXPECT_TRUE(recorder.strokes.isEmpty());
+
+    QInputMethodEvent preedit(QStringLiteral("konnichiha"), {});
+    QCoreApplication::sendEvent(view.get(), &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u3053\u3093\u306b\u3061\u306f"));
+    QCoreApplication::sendEvent(view.get(), &commit);
+    EXPECT_EQ(recorder.strokes, QList<StrokeKind> {StrokeKind::key});
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("hello world\u3053\u3093\u306b\u3061\u306f"));
+}
+
+TEST(InkTextView, forwards_key_downs_and_their_key_ups_for_the_key_sounds)
+{
+    auto view = makeView();
+    Recorder recorder;
+    recorder.attach(*view);
+    view->setFocus();
+    sendKey(view.get(), QEvent::KeyPress, Qt::Key_A, QStringLiteral("a"));
+    sendKey(view.get(), QEvent::KeyRelease, Qt::Key_A, QStringLiteral("a"), {}, true);
+    sendKey(view.get(), QEvent::KeyPress, Qt::Key_A, QStringLiteral("a"), {}, true);
+    sendKey(view.get(), QEvent::KeyRelease, Qt::Key_A, QStringLiteral("a"));
+    sendKey(view.get(), QEvent::KeyPress, Qt::Key_S, QStringLiteral("s"), Qt::ControlModifier);
+    sendKey(view.get(), QEvent::KeyRelease, Qt::Key_S, QStringLiteral("s"), Qt::ControlModifier);
+    sendKey(view.get(), QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(recorder.keys,
+        (QList<InkKeyEvent> {{InkKeyEvent::Phase::down, Qt::Key_A}, {InkKeyEvent::Phase::up, Qt::Key_A},
+            {InkKeyEvent::Phase::down, Qt::Key_Return}}));
+    EXPECT_TRUE(recorder.keys.last().isHeavy());
+    EXPECT_FALSE(recorder.keys.first().isHeavy());
+    // The auto-repeated letter was typed twice, the command not at all.
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("aa\n"));
+
+    // Losing focus forgets the held Return: its release makes no sound.
+    EXPECT_EQ(view->heldSoundKeys(), QSet<int> {Qt::Key_Return});
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(view.get(), &focusOut);
+    EXPECT_TRUE(view->heldSoundKeys().isEmpty());
+    sendKey(view.get(), QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(recorder.keys.size(), 3);
+}
+
+TEST(InkTextView, a_run_of_typing_is_one_undo_step_until_the_caret_moves)
+{
+    auto view = makeView();
+    view->setFocus();
+    QTest::keyClicks(view.get(), QStringLiteral("hello world"));
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    QTest::keyClicks(view.get(), QStringLiteral(" again"));
+    view->undoEdit();
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("hello world"));
+    view->undoEdit();
+    EXPECT_EQ(view->toPlainText(), QString());
+
+    // A paste between two runs of typing is a step of its own.
+    QTest::keyClicks(view.get(), QStringLiteral("ab"));
+    QMimeData mime;
+    mime.setText(QStringLiteral("PASTE"));
+    view->insertFromMimeData(&mime);
+    QTest::keyClicks(view.get(), QStringLiteral("cd"));
+    view->undoEdit();
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("abPASTE"));
+    view->undoEdit();
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("ab"));
+}
+
+TEST(InkTextView, clicking_a_task_checkbox_toggles_it_as_one_undo_step)
+{
+    auto view = makeView(QStringLiteral("- [ ] task\nnext"));
+    const MarkdownTaskCheckboxTag tag {3, 1, false};
+    setStyle(*view, 0,
+        {range(0, 2, InkAttribute::hiddenGlyph), range(2, 1, InkAttribute::replacementGlyph, 0x2610),
+            range(3, 2, InkAttribute::hiddenGlyph),
+            range(2, 3, InkAttribute::taskCheckbox, QVariant::fromValue(tag))});
+    QTextCursor caret(view->document());
+    caret.setPosition(13);
+    view->setTextCursor(caret);
+    const QRectF box = view->inkLayout()->caretRect(2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center().toPoint() + QPoint(3, 0));
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("- [x] task\nnext"));
+    EXPECT_EQ(view->textCursor().position(), 13);
+    view->undoEdit();
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("- [ ] task\nnext"));
+
+    // A click on the text beside it places the caret as usual.
+    const QRectF text = view->inkLayout()->caretRect(8);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, text.center().toPoint());
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("- [ ] task\nnext"));
+    EXPECT_EQ(view->textCursor().position(), 8);
+}
+
+TEST(InkTextView, markdown_mode_copies_and_pastes_plain_text_only)
+{
+    auto view = makeView(QStringLiteral("one\ntwo"));
+    view->selectAll();
+    std::unique_ptr<QMimeData> mime(view->createMimeDataFromSelection());
+    EXPECT_EQ(mime->formats(), QStringList {QStringLiteral("text/plain")});
+    EXPECT_EQ(mime->text(), QStringLiteral("one\ntwo"));
+
+    QMimeData rich;
+    rich.setHtml(QStringLiteral("<b>bold</b>"));
+    rich.setText(QStringLiteral("bold"));
+    view->moveCursor(QTextCursor::End);
+    view->insertFromMimeData(&rich);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("one\ntwobold"));
+    EXPECT_FALSE(view->document()->lastBlock().begin().fragment().charFormat().fontWeight() > QFont::Normal);
+}
+
+TEST(InkTextView, pictures_go_to_the_host_instead_of_the_text)
+{
+    auto view = makeView(QStringLiteral("text"));
+    int taken = 0;
+    view->canDropImages = [](const QMimeData *mime) { return mime->hasImage(); };
+    view->onDropImages = [&](const QMimeData *mime, bool) {
+        if (!mime->hasImage())
+            return false;
+        ++taken;
+        return true;
+    };
+    QMimeData picture;
+    picture.setImageData(QImage(4, 4, QImage::Format_ARGB32));
+    EXPECT_TRUE(view->canInsertFromMimeData(&picture));
+    view->insertFromMimeData(&picture);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("text"));
+}
+
+TEST(InkTextView, clicks_on_paper_elements_go_to_the_table_or_into_the_picture_source)
+{
+    auto view = makeView(QStringLiteral("![p](x.png)\n| a | b |\nend"));
+    auto image = InkPaperElementPointer(new FixedElement(InkPaperElement::Kind::image, {120, 60}, 0, 11));
+    auto row = InkPaperElementPointer(new FixedElement(InkPaperElement::Kind::row, {300, 40}, 12, 9));
+    setStyle(*view, 0, {range(1, 10, InkAttribute::hiddenGlyph), elementRange(0, image)});
+    setStyle(*view, 1, {range(1, 8, InkAttribute::hiddenGlyph), elementRange(0, row)});
+    QList<PaperHit> tableClicks;
+    view->onTableClick = [&](const PaperHit &hit, const QPointF &) {
+        tableClicks.append(hit);
+        return true;
+    };
+
+    const std::optional<PaperHit> picture = view->inkLayout()->paperElementAt(0);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->element, image);
+    EXPECT_EQ(view->inkLayout()->paperElementAt(12)->element, row);
+    EXPECT_FALSE(view->inkLayout()->paperElementAt(5).has_value());
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture->frame.center().toPoint());
+    EXPECT_EQ(view->textCursor().position(), 1);
+    EXPECT_TRUE(tableClicks.isEmpty());
+
+    const QRectF rowFrame = view->inkLayout()->paperElementAt(12)->frame;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowFrame.center().toPoint());
+    ASSERT_EQ(tableClicks.size(), 1);
+    EXPECT_EQ(tableClicks.first().element, row);
+    EXPECT_EQ(view->textCursor().position(), 1); // the table took the click
+}
+
+TEST(InkTextView, strikes_typed_letters_but_not_spaces_pastes_or_hidden_syntax)
+{
+    auto view = makeView(QStringLiteral("**b**"));
+    WendleLetterStrike *strike = view->letterStrike();
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+    // Strikes only expire, so a count that does not grow means no new strike.
+    const auto strikes = [&](const std::function<void()> &action) {
+        const int before = strike->liveStrikeCount();
+        action();
+        QCoreApplication::processEvents();
+        return strike->liveStrikeCount() - before;
+    };
+    EXPECT_EQ(strikes([&] { QTest::keyClick(view.get(), Qt::Key_A); }), 1);
+    EXPECT_LE(strikes([&] { QTest::keyClick(view.get(), Qt::Key_Space); }), 0);
+    EXPECT_LE(strikes([&] {
+        QMimeData mime;
+        mime.setText(QStringLiteral("z"));
+        view->insertFromMimeData(&mime);
+    }),
+        0);
+
+    // A character the paper hides strikes nothing, even right after it was typed.
+    setStyle(*view, 0, {range(0, 2, InkAttribute::hiddenGlyph), range(3, 2, InkAttribute::hiddenGlyph)});
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(1);
+    view->setTextCursor(cursor);
+    EXPECT_LE(strikes([&] { QTest::keyClick(view.get(), Qt::Key_Asterisk); }), 0);
+    EXPECT_EQ(view->toPlainText().left(3), QStringLiteral("***"));
+
+    // Letter mode strikes nothing.
+    view->setUsesMarkdownSource(false);
+    EXPECT_LE(strikes([&] { QTest::keyClick(view.get(), Qt::Key_B); }), 0);
+}
