@@ -6,8 +6,10 @@
 #include "DocumentError.h"
 #include "DocumentWindow.h"
 #include "DraftStore.h"
+#include "HeadlessExport.h"
 #include "InstanceChannel.h"
 #include "MarkdownDocument.h"
+#include "PreviewEngine.h"
 #include "RecentDocuments.h"
 #include "ScriptedTyping.h"
 #include "ToolbarIcons.h"
@@ -43,7 +45,9 @@ const char *const usage
       "\n"
       "  -h, --help                  show this help and exit\n"
       "  -v, --version               show the version and exit\n"
-      "      --screenshot OUT FILE   open FILE, save a picture of its window as OUT, exit\n";
+      "      --screenshot OUT FILE   open FILE, save a picture of its window as OUT, exit\n"
+      "      --export html|pdf|rtf FILE -o OUT [--dark]\n"
+      "                              export FILE without opening a window, exit\n";
 
 struct Arguments {
     QStringList files;
@@ -172,6 +176,10 @@ int screenshot(const Arguments &arguments, CommandDispatcher &dispatcher)
 
 int WendleApplication::main(int argc, char **argv)
 {
+    // Export needs no window and no display; it has its own arguments.
+    if (HeadlessExport::isRequested(argc, argv))
+        return HeadlessExport::main(argc, argv);
+
     const Arguments arguments = parse(argc, argv);
     if (!arguments.error.isEmpty()) {
         std::fprintf(stderr, "wendle: %s\n%s", qPrintable(arguments.error), usage);
@@ -190,6 +198,7 @@ int WendleApplication::main(int argc, char **argv)
         return 0;
     }
 
+    PreviewEngine::prepare();
     QApplication app(argc, argv);
     setUpApplication(app);
     CommandDispatcher &dispatcher = CommandDispatcher::shared();

@@ -1,6 +1,8 @@
 // wendle-quicklook FILE [-o OUT]: writes the preview page of a Markdown file.
+// wendle-quicklook --thumbnail SIZE FILE OUT.png: draws the top of that page as a thumbnail.
 #include "PreviewError.h"
 #include "PreviewProvider.h"
+#include "ThumbnailCommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,6 +22,9 @@ int fail(const QString &subject, const QString &reason)
 
 int main(int argc, char **argv)
 {
+    if (ThumbnailCommand::isRequested(argc, argv))
+        return ThumbnailCommand::run(argc, argv);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("wendle-quicklook"));
     QCoreApplication::setApplicationVersion(QStringLiteral(WENDLE_VERSION));
