@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHideEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -234,8 +235,10 @@ void DocumentDesk::applyViewMode(DocumentViewMode mode)
         m_previewDebounce.cancel();
         setDebouncedPreviewSource(m_document->text());
     }
-    if (mode != DocumentViewMode::edit)
+    if (mode != DocumentViewMode::edit && !m_preview) {
         ensurePreview();
+        keepWindowActive();
+    }
 
     const bool previewOnly = mode == DocumentViewMode::preview;
     // Under the preview the editor keeps its text, caret and scroll position, but can be neither
@@ -251,6 +254,37 @@ void DocumentDesk::applyViewMode(DocumentViewMode mode)
         const int half = m_panes->width() / 2;
         m_panes->setSizes({half, m_panes->width() - half});
     }
+}
+
+void DocumentDesk::keepWindowActive()
+{
+    // The web view's first showing recreates the window's native surface for GPU drawing, and on
+    // X11 the keyboard focus stays with the old surface: the window would count as inactive and
+    // its menus and toolbar would go grey. Once the new surface is up, take the focus back.
+    if (!window()->isActiveWindow())
+        return;
+    m_surfaceBeforePreview = window()->winId();
+    m_surfaceChecks = 40;
+    if (!m_surfaceWatch) {
+        m_surfaceWatch = new QTimer(this);
+        m_surfaceWatch->setInterval(25);
+        connect(m_surfaceWatch, &QTimer::timeout, this, &DocumentDesk::checkSurface);
+    }
+    m_surfaceWatch->start();
+}
+
+void DocumentDesk::checkSurface()
+{
+    QWidget *window = this->window();
+    if (--m_surfaceChecks <= 0) {
+        m_surfaceWatch->stop();
+        return;
+    }
+    if (window->internalWinId() == m_surfaceBeforePreview || !window->isVisible())
+        return;
+    m_surfaceWatch->stop();
+    if (!window->isActiveWindow() && !QApplication::activeWindow())
+        window->activateWindow();
 }
 
 void DocumentDesk::ensurePreview()
@@ -270,7 +304,7 @@ void DocumentDesk::refreshPreview()
 {
     if (!m_preview || m_mode == DocumentViewMode::edit)
         return;
-    PreviewPane::Content content;
+    RenderedMarkdown content;
     const bool split = m_mode == DocumentViewMode::split;
     content.source = split ? m_debouncedPreviewSource : m_document->text();
     if (m_document->hasFile())

@@ -16,6 +16,7 @@
 class EditorHost;
 class MarkdownDocument;
 class QSplitter;
+class QTimer;
 class StatisticsPill;
 class WendlePreferences;
 
@@ -95,6 +96,8 @@ private:
     void setStats(const MarkdownStats &stats);
     void setDebouncedPreviewSource(const QString &source);
     void ensurePreview();
+    void keepWindowActive();
+    void checkSurface();
     void refreshPreview();
     void refreshPill();
     void placePill();
@@ -112,9 +115,12 @@ private:
     QString m_text;
     QString m_debouncedPreviewSource;
     MarkdownStats m_stats;
-    std::optional<PreviewPane::Content> m_shownContent;
+    std::optional<RenderedMarkdown> m_shownContent;
     bool m_editorShowsRaw = false;
     bool m_editorFocusMode = false;
     bool m_visible = true;
     bool m_splitSized = false;
+    QTimer *m_surfaceWatch = nullptr;
+    WId m_surfaceBeforePreview = 0;
+    int m_surfaceChecks = 0;
 };

@@ -11,6 +11,7 @@
 #include "MarkdownDocument.h"
 #include "PreviewEngine.h"
 #include "RecentDocuments.h"
+#include "RenderedPreviewPane.h"
 #include "ScriptedTyping.h"
 #include "ToolbarIcons.h"
 #include "WendleAppDelegate.h"
@@ -131,6 +132,7 @@ void setUpApplication(QApplication &app)
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.wendle.Wendle"));
     QApplication::setWindowIcon(ToolbarIcons::application());
     WritingFontLookup::registerBundledFonts();
+    DocumentWindow::setPreviewFactory([](QWidget *parent) { return new RenderedPreviewPane(parent); });
     Q_UNUSED(app);
 }
 

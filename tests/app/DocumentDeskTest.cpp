@@ -25,7 +25,7 @@ namespace {
 // What the desk asked the preview to show, kept beyond the preview's life.
 struct PreviewLog {
     int created = 0;
-    std::vector<PreviewPane::Content> shown;
+    std::vector<RenderedMarkdown> shown;
     QElapsedTimer clock;
     std::vector<qint64> shownAtMs;
 };
@@ -38,7 +38,7 @@ public:
     {
         ++m_log->created;
     }
-    void showContent(const Content &content) override
+    void showContent(const RenderedMarkdown &content) override
     {
         m_log->shown.push_back(content);
         m_log->shownAtMs.push_back(m_log->clock.isValid() ? m_log->clock.elapsed() : -1);
@@ -92,7 +92,7 @@ struct Desk {
     QTextEdit *text() const { return desk->editor()->textView(); }
     void type(const QString &keys) const { QTest::keyClicks(text(), keys); }
     void setMode(DocumentViewMode mode) { document.setViewMode(mode); }
-    const PreviewPane::Content &lastShown() const { return log->shown.back(); }
+    const RenderedMarkdown &lastShown() const { return log->shown.back(); }
 };
 
 } // namespace

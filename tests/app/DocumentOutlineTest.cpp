@@ -39,8 +39,8 @@ const QString text = QStringLiteral("# Guide\n\nIntro.\n\n## Setup\n\nSteps.\n\n
 class RecordingPreview : public PreviewPane {
 public:
     using PreviewPane::PreviewPane;
-    void showContent(const Content &content) override { shown = content; }
-    Content shown;
+    void showContent(const RenderedMarkdown &content) override { shown = content; }
+    RenderedMarkdown shown;
 };
 
 // A window with a toolbar button and a desk over a document, and the outline command on them.
@@ -82,7 +82,7 @@ struct Window {
 
     OutlinePopoverView *popover() const { return outline->popover(); }
     QTextEdit *editor() const { return desk->editor()->textView(); }
-    const PreviewPane::Content &preview() const
+    const RenderedMarkdown &preview() const
     {
         return static_cast<RecordingPreview *>(desk->preview())->shown;
     }
