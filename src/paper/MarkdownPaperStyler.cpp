@@ -1,5 +1,7 @@
 #include "MarkdownPaperStyler.h"
 
+#include "private/PaperFonts.h"
+
 #include "InkAttribute.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
@@ -57,27 +59,6 @@ QString documentText(const QTextDocument &document)
     return text;
 }
 
-QFont monospacedFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (!QFontInfo(font).fixedPitch()) {
-        font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-        font.setStyleHint(QFont::Monospace);
-        font.setFixedPitch(true);
-    }
-    return font;
-}
-
-qreal pointSize(const QFont &font)
-{
-    return font.pointSizeF() > 0 ? font.pointSizeF() : qreal(std::max(font.pixelSize(), 1));
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(color.alphaF() * alpha);
-    return color;
-}
 
 QColor inkOf(const QTextCharFormat &format)
 {

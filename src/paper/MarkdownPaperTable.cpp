@@ -1,5 +1,7 @@
 #include "MarkdownPaperTable.h"
 
+#include "private/PaperFonts.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
@@ -27,29 +29,6 @@ Qt::Alignment cellAlignment(Table::Alignment alignment)
     return Qt::AlignLeading;
 }
 
-// The system's fixed-pitch font, or a monospaced face when the platform offers none (the
-// offscreen and minimal platforms answer with a proportional font).
-QFont monospacedFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (!QFontInfo(font).fixedPitch()) {
-        font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-        font.setStyleHint(QFont::Monospace);
-        font.setFixedPitch(true);
-    }
-    return font;
-}
-
-qreal pointSize(const QFont &font)
-{
-    return font.pointSizeF() > 0 ? font.pointSizeF() : qreal(std::max(font.pixelSize(), 1));
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(color.alphaF() * alpha);
-    return color;
-}
 
 // Lays `cell` out in `width` (unbounded without wrapping) and gives the widest line and the
 // height of all lines, leading included.
