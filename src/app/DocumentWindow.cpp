@@ -6,6 +6,7 @@
 #include "DocumentController.h"
 #include "DocumentDesk.h"
 #include "DocumentError.h"
+#include "DocumentExport.h"
 #include "DocumentOutline.h"
 #include "DocumentToolbar.h"
 #include "EditorHost.h"
@@ -86,6 +87,7 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
     auto *outline = new DocumentOutline(m_document, m_desk);
     outline->setAnchor(m_toolbar->outlineButton());
     m_extensions.emplace_back(outline);
+    m_extensions.emplace_back(new DocumentExport(m_document, m_preferences, this));
     for (const CommandExtension &extension : commandExtensions()) {
         if (CommandTarget *target = extension(m_document, this)) {
             m_extensions.emplace_back(target);

@@ -298,7 +298,7 @@ TEST(DocumentWindow, commandsWaitForTheirMachineryAndCanBeTakenOverByAnExtension
         }
         bool respondsToCommand(const QString &command) const override
         {
-            return command == Command::exportPDF;
+            return command == Command::insertTable;
         }
         void performCommand(const QString &, const QVariant &) override { ++*exports; }
     };
@@ -306,8 +306,7 @@ TEST(DocumentWindow, commandsWaitForTheirMachineryAndCanBeTakenOverByAnExtension
     DocumentWindow *plain = app.controller.openFiles({app.file("a.md", "a")}).first();
     Application::activate(plain);
     app.dispatcher.revalidate();
-    for (const QString &command : {Command::exportPDF, Command::exportHTML, Command::exportRTF,
-             Command::printDocument, Command::insertTable, Command::showSettings, Command::togglePreview}) {
+    for (const QString &command : {Command::insertTable, Command::showSettings, Command::togglePreview}) {
         ASSERT_TRUE(app.dispatcher.action(command)) << qPrintable(command);
         EXPECT_FALSE(app.dispatcher.action(command)->isEnabled()) << qPrintable(command);
     }
@@ -315,7 +314,8 @@ TEST(DocumentWindow, commandsWaitForTheirMachineryAndCanBeTakenOverByAnExtension
     // Every window has its outline.
     EXPECT_TRUE(plain->documentToolbar()->outlineButton()->isEnabled());
     for (const QString &command : {Command::saveDocument, Command::newDocument, Command::toggleFocusMode,
-             Command::performClose, Command::applyMarkdownBold, Command::toggleOutline})
+             Command::performClose, Command::applyMarkdownBold, Command::toggleOutline, Command::exportPDF,
+             Command::exportHTML, Command::exportRTF, Command::printDocument})
         EXPECT_TRUE(app.dispatcher.action(command)->isEnabled()) << qPrintable(command);
     EXPECT_TRUE(app.dispatcher.action(Command::performTextFinderAction, 1)->isEnabled());
 
@@ -325,13 +325,13 @@ TEST(DocumentWindow, commandsWaitForTheirMachineryAndCanBeTakenOverByAnExtension
     DocumentWindow *extended = app.controller.openFiles({app.file("b.md", "b")}).first();
     Application::activate(extended);
     app.dispatcher.revalidate();
-    EXPECT_TRUE(app.dispatcher.action(Command::exportPDF)->isEnabled());
-    app.dispatcher.action(Command::exportPDF)->trigger();
+    EXPECT_TRUE(app.dispatcher.action(Command::insertTable)->isEnabled());
+    app.dispatcher.action(Command::insertTable)->trigger();
     EXPECT_EQ(exports, 1);
-    // The window without it still has no exporter.
+    // The window without it still has no table insertion.
     Application::activate(plain);
     app.dispatcher.revalidate();
-    EXPECT_FALSE(app.dispatcher.action(Command::exportPDF)->isEnabled());
+    EXPECT_FALSE(app.dispatcher.action(Command::insertTable)->isEnabled());
     DocumentWindow::clearCommandExtensions();
 }
 
