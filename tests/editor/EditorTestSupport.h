@@ -16,7 +16,8 @@ namespace EditorTest {
 /// A monospaced face present on every build machine, at a pixel size, so that advances are known.
 inline QFont paperFont(int pixelSize = 20)
 {
-    QFont font(QStringLiteral("Courier Prime"));
+    // A monospaced face scripts/setup installs.
+    QFont font(QStringLiteral("Nimbus Mono PS"));
     font.setPixelSize(pixelSize);
     return font;
 }

@@ -53,7 +53,7 @@ struct Paper {
 
     explicit Paper(const QString &text)
     {
-        QFont font(QStringLiteral("Courier Prime"));
+        QFont font(QStringLiteral("Nimbus Mono PS"));
         font.setPointSizeF(16);
         QTextCharFormat base;
         base.setFont(font);
