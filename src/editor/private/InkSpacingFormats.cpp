@@ -1,12 +1,108 @@
 #include "InkSpacingFormats.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace InkSpacingFormats {
+
+namespace {
+
+struct Measure {
+    qreal advance = 0;
+    int spacedItems = 1;
+};
+
+// Syntax repeats the same few characters in the same few fonts (every hidden asterisk, every
+// letter of every hidden link target), and shaping one costs more than the rest of a restyle, so
+// measures are kept per font: single ASCII characters in a table, other clusters by their text.
+class FontMeasures {
+public:
+    explicit FontMeasures(const QFont &font)
+        : m_font(font)
+    {
+    }
+
+    // Devices come and go (a measure outlives the view it was made for); those of one
+    // resolution measure alike, so the one at hand does the measuring.
+    void setDevice(QPaintDevice *device) { m_device = device; }
+
+    const Measure &cluster(QStringView text)
+    {
+        if (text.size() == 1 && text[0].unicode() < 0x80) {
+            Measure &measure = m_ascii[text[0].unicode()];
+            if (!m_asciiKnown[text[0].unicode()]) {
+                measureCluster(text.toString(), m_font, m_device, &measure.advance, &measure.spacedItems);
+                m_asciiKnown[text[0].unicode()] = true;
+            }
+            return measure;
+        }
+        return find(m_clusters, text, [&](const QString &key, Measure &measure) {
+            measureCluster(key, m_font, m_device, &measure.advance, &measure.spacedItems);
+        });
+    }
+
+    // A replacement's stand-in glyph, as the font's metrics give it.
+    qreal standIn(QChar glyph)
+    {
+        return find(m_standIns, QStringView(&glyph, 1), [&](const QString &key, Measure &measure) {
+            measure.advance = QFontMetricsF(m_font, m_device).horizontalAdvance(key);
+        }).advance;
+    }
+
+private:
+    template<typename Measuring>
+    const Measure &find(QHash<QString, Measure> &table, QStringView text, Measuring measuring)
+    {
+        auto it = table.constFind(text.toString());
+        if (it == table.constEnd()) {
+            if (table.size() >= 4096)
+                table.clear();
+            const QString key = text.toString();
+            Measure measure;
+            measuring(key, measure);
+            it = table.insert(key, measure);
+        }
+        return *it;
+    }
+
+    QFont m_font;
+    QPaintDevice *m_device = nullptr;
+    std::array<Measure, 128> m_ascii {};
+    std::array<bool, 128> m_asciiKnown {};
+    QHash<QString, Measure> m_clusters;
+    QHash<QString, Measure> m_standIns;
+};
+
+FontMeasures &measuresFor(const QFont &font, QPaintDevice *device)
+{
+    static std::unordered_map<QString, std::unique_ptr<FontMeasures>> fonts;
+    QString key = font.key();
+    key += u'|';
+    key += font.families().join(u',');
+    key += u'@';
+    key += QString::number(device ? device->logicalDpiX() : 0);
+    key += u',';
+    key += QString::number(device ? device->logicalDpiY() : 0);
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        if (fonts.size() >= 64)
+            fonts.clear();
+        it = fonts.emplace(key, std::make_unique<FontMeasures>(font)).first;
+    }
+    it->second->setDevice(device);
+    return *it->second;
+}
+
+} // namespace
 
 void measureCluster(
     const QString &cluster, const QFont &font, QPaintDevice *device, qreal *advance, int *spacedItems)
@@ -38,27 +134,35 @@ QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<Ink
     QList<QTextLayout::FormatRange> formats;
     const QString text = block.text();
     const QTextLayout *layout = block.layout();
+    std::optional<QTextBoundaryFinder> clusters;
+    QFont measuredFont;
+    FontMeasures *measures = nullptr;
     for (const InkRun &run : runs) {
         if (run.kind == InkRun::Kind::text || run.kind == InkRun::Kind::preedit)
             continue;
         const QFont font = run.format.font().resolve(defaultFont);
-        const QFontMetricsF metrics(font, device);
+        // Most syntax of a block is in one font: its measures are looked up once.
+        if (!measures || font != measuredFont) {
+            measuredFont = font;
+            measures = &measuresFor(font, device);
+        }
         const int textStart = InkBlockRuns::fromLayout(layout, run.start);
         const int textEnd = textStart + run.length;
-        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-        clusters.setPosition(textStart);
+        if (!clusters)
+            clusters.emplace(QTextBoundaryFinder::Grapheme, text);
+        clusters->setPosition(textStart);
         int at = textStart;
         bool firstCluster = true;
         while (at < textEnd) {
-            int next = int(clusters.toNextBoundary());
+            int next = int(clusters->toNextBoundary());
             if (next < 0 || next > textEnd)
                 next = textEnd;
-            qreal advance = 0;
-            int spacedItems = 1;
-            measureCluster(text.mid(at, next - at), font, device, &advance, &spacedItems);
+            const Measure &cluster = measures->cluster(QStringView(text).mid(at, next - at));
+            const qreal advance = cluster.advance;
+            const int spacedItems = cluster.spacedItems;
             qreal spacing = -advance;
             if (run.kind == InkRun::Kind::replacement)
-                spacing = metrics.horizontalAdvance(QString(QChar(run.replacement))) - advance;
+                spacing = measures->standIn(QChar(run.replacement)) - advance;
             else if (run.kind == InkRun::Kind::element && firstCluster)
                 spacing = run.element->size(availableWidth).width() - advance;
             spacing /= spacedItems;
