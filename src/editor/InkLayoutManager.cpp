@@ -3,11 +3,13 @@
 #include "InkAttribute.h"
 #include "private/InkBlockHeights.h"
 #include "private/InkBlockRuns.h"
+#include "private/InkLineCache.h"
 #include "private/InkLinePainter.h"
 #include "private/InkSpacingFormats.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -35,6 +38,7 @@ struct InkLayoutManager::ElementSlot {
 InkLayoutManager::InkLayoutManager(QTextDocument *document)
     : QAbstractTextDocumentLayout(document)
     , m_heights(std::make_unique<InkBlockHeights>())
+    , m_lineCache(std::make_unique<InkLineCache>())
 {
     m_backgroundLayout.setInterval(0);
     connect(document, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
@@ -59,6 +63,19 @@ void InkLayoutManager::setInkBuildup(double buildup)
         return;
     m_inkBuildup = buildup;
     emitUpdateFrom(0);
+}
+
+void InkLayoutManager::setLinePicturesEnabled(bool enabled)
+{
+    if (m_linePicturesEnabled == enabled)
+        return;
+    m_linePicturesEnabled = enabled;
+    m_lineCache->clear();
+}
+
+qsizetype InkLayoutManager::linePictureCount() const
+{
+    return m_lineCache->count();
 }
 
 void InkLayoutManager::setComposing(bool composing)
@@ -403,6 +420,13 @@ qreal InkLayoutManager::layoutBlock(const QTextBlock &block) const
     }
     layout->endLayout();
     ++m_blockLayouts;
+    InkBlockData *data = InkBlockRuns::data(block);
+    if (!data) {
+        data = new InkBlockData;
+        QTextBlock(block).setUserData(data);
+    }
+    data->layoutRevision = ++m_layoutRevision;
+    data->hasElements = !elements.isEmpty();
 
     const qreal height = std::ceil(y + std::round(format.bottomMargin() + style.spacingAfter));
     const int number = block.blockNumber();
@@ -695,6 +719,18 @@ std::optional<PaperHit> InkLayoutManager::paperElementAt(int position) const
 // ----------------------------------------------------------------------------------------------
 // Drawing
 
+// What drawing from line pictures needs for one paint: the ink to draw new pictures with, and
+// whether the painter maps document coordinates onto whole device pixels (otherwise a picture
+// would not come out as the letters drawn there directly would).
+struct InkLayoutManager::LinePictures {
+    InkLinePainter renderer;
+    QPainter::RenderHints hints;
+    qreal pixelRatio = 1;
+    // Fonts given in points (replacement glyphs, decorations) must resolve as on the device.
+    int dpiX = 96;
+    int dpiY = 96;
+};
+
 void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
 {
     const std::optional<RollGeometry> roll = rollGeometry();
@@ -715,27 +751,54 @@ void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
     ink.defaultFont = document()->defaultFont();
     ink.availableWidth = std::max(containerWidth() - 1, 1.0);
     InkLinePainter linePainter(painter, ink);
+
+    std::optional<LinePictures> pictures;
+    const QTransform transform = painter->transform();
+    const bool wholePixels = transform.type() <= QTransform::TxTranslate
+        && transform.dx() == std::round(transform.dx()) && transform.dy() == std::round(transform.dy());
+    if (m_linePicturesEnabled && !roll && wholePixels && painter->paintEngine()
+        && painter->paintEngine()->type() == QPaintEngine::Raster) {
+        const QPaintDevice *device = painter->device();
+        pictures.emplace(LinePictures {InkLinePainter(nullptr, ink), painter->renderHints(),
+            device ? device->devicePixelRatio() : 1.0, device ? device->logicalDpiX() : 96,
+            device ? device->logicalDpiY() : 96});
+        m_lineCache->setBasis(qHashMulti(0, ink.worn, qRound64(ink.buildup * 1e6), ink.defaultColor.rgba(),
+            ink.defaultFont.key(), qRound64(pictures->pixelRatio * 1e6), int(pictures->hints), pictures->dpiX,
+            pictures->dpiY));
+    }
+
     for (QTextBlock block = blockAtY(clip.top()); block.isValid(); block = block.next()) {
         const QRectF rect = rectOf(block);
         if (rect.top() > clip.bottom())
             break;
         if (rect.bottom() >= clip.top())
-            drawBlock(painter, linePainter, block, context, roll);
+            drawBlock(painter, linePainter, block, context, roll, pictures ? &*pictures : nullptr);
     }
     linePainter.flush();
     drawCaret(painter, context);
 }
 
 void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
-    const PaintContext &context, const std::optional<RollGeometry> &roll) const
+    const PaintContext &context, const std::optional<RollGeometry> &roll, LinePictures *pictures) const
 {
     const QRectF rect = rectOf(block);
     const QTextLayout *layout = block.layout();
     const QPointF origin = rect.topLeft();
-    const QList<InkRun> runs = InkBlockRuns::resolve(block);
+    // Resolving the runs costs more than drawing a line's picture: only lines drawn anew need them.
+    std::optional<QList<InkRun>> resolved;
+    const auto runs = [&]() -> const QList<InkRun> & {
+        if (!resolved)
+            resolved = InkBlockRuns::resolve(block);
+        return *resolved;
+    };
     QString text = block.text();
-    if (!layout->preeditAreaText().isEmpty())
+    const bool composing = !layout->preeditAreaText().isEmpty();
+    if (composing)
         text.insert(layout->preeditAreaPosition(), layout->preeditAreaText());
+    // Text being composed changes with every key of the input method, and paper elements draw
+    // themselves from state of their own: neither is kept as a picture.
+    const InkBlockData *data = InkBlockRuns::data(block);
+    const bool picturable = pictures && !composing && data && data->layoutRevision != 0 && !data->hasElements;
 
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
@@ -750,14 +813,74 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
         const QRectF band(origin.x(), origin.y() + line.y(), rect.width(), line.height() + m_lineSpacing);
         for (const Selection &selection : context.selections)
             linePainter.drawSelection(block, i, band, selection.cursor, selection.format);
-        linePainter.drawBackgrounds(line, runs, origin);
-        linePainter.drawLine(line, text, runs, origin);
+        if (!picturable || !drawLinePicture(painter, *pictures, block, i, runs, text, origin)) {
+            linePainter.drawBackgrounds(line, runs(), origin);
+            linePainter.drawLine(line, text, runs(), origin);
+        }
         if (roll) {
             // Each rolled line has a transform of its own.
             linePainter.flush();
             painter->restore();
         }
     }
+}
+
+bool InkLayoutManager::drawLinePicture(QPainter *painter, LinePictures &pictures, const QTextBlock &block,
+    int lineIndex, const std::function<const QList<InkRun> &()> &runs, QStringView text,
+    const QPointF &origin) const
+{
+    const InkBlockData *data = InkBlockRuns::data(block);
+    const QTextLine line = block.layout()->lineAt(lineIndex);
+    const int lineEnd = line.textStart() + line.textLength();
+
+    // The picture is drawn at the whole pixel at or above-left of the origin; the rest of the
+    // origin, to 1/64 of a pixel, is where its letters lie inside it.
+    const qint64 x64 = qRound64(origin.x() * 64);
+    const qint64 y64 = qRound64(origin.y() * 64);
+    const qint64 wholeX = x64 >= 0 ? x64 / 64 : -((-x64 + 63) / 64);
+    const qint64 wholeY = y64 >= 0 ? y64 / 64 : -((-y64 + 63) / 64);
+    const InkLineCache::Key key {
+        data->layoutRevision, lineIndex, int(x64 - wholeX * 64), int(y64 - wholeY * 64)};
+    const QPointF whole {qreal(wholeX), qreal(wholeY)};
+
+    const InkLineCache::Picture *picture = m_lineCache->find(key);
+    if (!picture && !m_lineCache->wanted(key))
+        return false;
+    if (!picture) {
+        const QPointF local(key.fractionX / 64.0, key.fractionY / 64.0);
+        // Room around the line for ink that reaches past it: italic overhangs, smudges, accents.
+        const qreal marginX = std::ceil(line.height() * 0.5) + 2;
+        const qreal marginY = std::ceil(line.height() * 0.25) + 2;
+        const qreal extent = std::max(line.naturalTextWidth(), line.cursorToX(lineEnd) - line.x());
+        const int left = int(std::floor(local.x() + line.x() - marginX));
+        const int top = int(std::floor(local.y() + line.y() - marginY));
+        const int right = int(std::ceil(local.x() + line.x() + extent + marginX));
+        const int bottom = int(std::ceil(local.y() + line.y() + line.height() + marginY));
+        QImage image(QSize(int(std::ceil((right - left) * pictures.pixelRatio)),
+                         int(std::ceil((bottom - top) * pictures.pixelRatio))),
+            QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return false;
+        image.setDevicePixelRatio(pictures.pixelRatio);
+        image.setDotsPerMeterX(qRound(pictures.dpiX / 0.0254));
+        image.setDotsPerMeterY(qRound(pictures.dpiY / 0.0254));
+        image.fill(Qt::transparent);
+        {
+            QPainter imagePainter(&image);
+            imagePainter.setRenderHints(pictures.hints);
+            imagePainter.translate(-left, -top);
+            pictures.renderer.setPainter(&imagePainter);
+            pictures.renderer.drawBackgrounds(line, runs(), local);
+            pictures.renderer.drawLine(line, text, runs(), local);
+            pictures.renderer.flush();
+            pictures.renderer.setPainter(nullptr);
+        }
+        picture = m_lineCache->insert(key, {std::move(image), QPointF(left, top)});
+        if (!picture)
+            return false;
+    }
+    painter->drawImage(whole + picture->offset, picture->image);
+    return true;
 }
 
 void InkLayoutManager::drawCaret(QPainter *painter, const PaintContext &context) const

@@ -12,10 +12,12 @@
 #include <QTransform>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class InkBlockHeights;
+class InkLineCache;
 class InkLinePainter;
 struct InkRun;
 class QTextLine;
@@ -88,6 +90,12 @@ public:
     void ensureLaidOut();
     /// How many block layouts have run since creation (incremental layout is measurable).
     quint64 blockLayoutCount() const { return m_blockLayouts; }
+    /// Whether unchanged lines are repainted from pictures kept of them (on by default); off, every
+    /// paint draws every letter again.
+    bool linePicturesEnabled() const { return m_linePicturesEnabled; }
+    void setLinePicturesEnabled(bool enabled);
+    /// How many line pictures are kept now.
+    qsizetype linePictureCount() const;
 
     /// The character format at a document position as drawn: the document's own format with the
     /// paper styling over it.
@@ -137,8 +145,11 @@ private:
     QTextBlock blockAtY(qreal y) const;
     QRectF rectOf(const QTextBlock &block) const;
     QTextLine lineAtY(const QTextLayout *layout, qreal y) const;
+    struct LinePictures;
     void drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
-        const PaintContext &context, const std::optional<RollGeometry> &roll) const;
+        const PaintContext &context, const std::optional<RollGeometry> &roll, LinePictures *pictures) const;
+    bool drawLinePicture(QPainter *painter, LinePictures &pictures, const QTextBlock &block, int lineIndex,
+        const std::function<const QList<InkRun> &()> &runs, QStringView text, const QPointF &origin) const;
     std::optional<QRectF> rawLine(const QPointF &point) const;
     std::optional<PaperHit> elementHit(const QTextBlock &block, const QTextLayout::FormatRange &range) const;
     int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;
@@ -149,10 +160,13 @@ private:
     void emitUpdateFrom(qreal y);
 
     std::unique_ptr<InkBlockHeights> m_heights;
+    std::unique_ptr<InkLineCache> m_lineCache;
+    mutable quint64 m_layoutRevision = 0;
     bool m_wornInk = true;
     double m_inkBuildup = 0.55;
     bool m_composing = false;
     bool m_paperRollEnabled = false;
+    bool m_linePicturesEnabled = true;
     qreal m_horizontalInset = 0;
     qreal m_topInset = 0;
     qreal m_lineSpacing = 0;

@@ -467,3 +467,100 @@ TEST(InkLayoutManager, draws_selections_under_the_text_to_the_end_of_lines_they_
     EXPECT_FALSE(selected(2.5 * cell, 1));
     EXPECT_FALSE(selected(380, 1));
 }
+
+// The largest difference of any colour channel between two pictures of the same size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+TEST(InkLayoutManager, lines_drawn_from_pictures_look_as_lines_inked_letter_by_letter)
+{
+    // Worn ink, emphasis, a code wash, underline and strike-through, hidden and replaced syntax,
+    // over several wrapped lines.
+    QString text;
+    for (int i = 0; i < 6; ++i)
+        text
+            += QStringLiteral("- **Bold** and `code` with a [link](https://example.org) in line %1\n").arg(i);
+    auto view = makeView(text, {420, 600});
+    InkLayoutManager *layout = view->inkLayout();
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    QTextCharFormat struck;
+    struck.setFontStrikeOut(true);
+    struck.setForeground(QColor(120, 30, 30));
+    QTextCharFormat code;
+    code.setBackground(QColor(0, 0, 0, 30));
+    code.setFontWeight(QFont::Bold);
+    const auto styleAll = [&](bool revealed) {
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.length() < 40)
+                continue;
+            QList<QTextLayout::FormatRange> formats {range(0, 1, InkAttribute::replacementGlyph, 0x2022)};
+            if (!revealed) {
+                formats.append(range(2, 2, InkAttribute::hiddenGlyph));
+                formats.append(range(8, 2, InkAttribute::hiddenGlyph));
+            }
+            formats.append({15, 6, code});
+            formats.append({29, 4, underline});
+            formats.append({35, 19, struck});
+            InkBlockStyle style;
+            style.formats = formats;
+            layout->setBlockStyle(block, style);
+        }
+    };
+    styleAll(false);
+
+    const auto render = [&](QPoint offset) {
+        QImage canvas(420, 600, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(QColor(238, 236, 217));
+        QPainter painter(&canvas);
+        painter.translate(offset);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(QPointF(0, 0), layout->documentSize());
+        context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
+        layout->draw(&painter, context);
+        return canvas;
+    };
+    const auto reference = [&](QPoint offset) {
+        layout->setLinePicturesEnabled(false);
+        const QImage image = render(offset);
+        layout->setLinePicturesEnabled(true);
+        return image;
+    };
+
+    // A picture is inked on transparency and then laid on the paper, which rounds a little
+    // differently from inking on the paper; a wrong or stale picture differs by far more.
+    const int tolerance = 4;
+    for (const QPoint offset : {QPoint(0, 0), QPoint(3, -7)}) {
+        const QImage expected = reference(offset);
+        // Drawn once directly, then kept as pictures, then drawn from them.
+        EXPECT_LE(largestDifference(render(offset), expected), tolerance);
+        EXPECT_LE(largestDifference(render(offset), expected), tolerance);
+        EXPECT_GT(layout->linePictureCount(), 6);
+        EXPECT_LE(largestDifference(render(offset), expected), tolerance);
+    }
+
+    // A restyle (syntax revealed) and an edit each lay their lines out anew: no picture of the
+    // old lines may stand in for them.
+    styleAll(true);
+    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
+    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
+    QTextCursor cursor(view->document());
+    cursor.setPosition(25);
+    cursor.insertText(QStringLiteral("inserted "));
+    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
+    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
+    layout->setWornInk(false);
+    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
+    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
+}

@@ -30,6 +30,10 @@ class InkBlockData : public QTextBlockUserData {
 public:
     InkBlockStyle style;
     QList<QTextLayout::FormatRange> ownFormats;
+    /// Changes whenever the block is laid out; pictures of its lines are known by it.
+    quint64 layoutRevision = 0;
+    /// Whether the block carried a paper element when it was laid out.
+    bool hasElements = false;
 };
 
 namespace InkBlockRuns {

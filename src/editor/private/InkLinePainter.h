@@ -54,6 +54,9 @@ public:
     void drawBackgrounds(const QTextLine &line, const QList<InkRun> &runs, const QPointF &origin);
     /// Draws the collected glyphs.
     void flush();
+    /// Draws from now on with another painter (after a `flush()`), keeping the impressions
+    /// worked out so far.
+    void setPainter(QPainter *painter) { m_painter = painter; }
 
     /// Whether a character is drawn with an impression: printable ASCII but space, a composed
     /// sequence of its own (no combining mark follows).
