@@ -7,6 +7,7 @@
 #include "MarkdownEmphasisWrap.h"
 #include "PaperFeedLayout.h"
 #include "PaperRollProjection.h"
+#include "PaperSheet.h"
 #include "WritingFontLookup.h"
 
 #include <QApplication>
@@ -88,7 +89,9 @@ PaperEditorCoordinator::PaperEditorCoordinator(
             scheduleCaretUpdate(false);
     });
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (m_view)
+        // The flat paper scrolls by moving what is drawn (the view does that); on the rolled
+        // paper every line changes its curl.
+        if (m_view && m_view->inkLayout()->rollGeometry())
             m_view->viewport()->update();
         scheduleCaretUpdate(false);
         emitScrollFraction();
@@ -340,8 +343,11 @@ void PaperEditorCoordinator::applyStyle()
     palette.setColor(QPalette::Text, ink);
     palette.setColor(QPalette::HighlightedText, ink);
     palette.setColor(QPalette::Highlight, QColor::fromRgbF(0.55f, 0.59f, 0.44f, 0.28f));
-    palette.setColor(QPalette::Base, Qt::transparent);
+    // The text view paints its own paper, so that scrolling can move what is already drawn
+    // instead of drawing everything again.
+    palette.setColor(QPalette::Base, PaperSheet::paperColor(preferences.paper, preferences.nightMode));
     m_view->setPalette(palette);
+    m_view->viewport()->setAutoFillBackground(true);
     QTextCharFormat base;
     base.setFont(font);
     base.setForeground(ink);
@@ -546,7 +552,13 @@ void PaperEditorCoordinator::selectionChanged()
         if (!m_view->isUndoingOrRedoing())
             m_pendingFollowCaret = false;
     }
-    m_view->viewport()->update();
+    // The text control repaints the caret where it was and where it is. A selection's band
+    // reaches into the line spacing below its lines, which the control does not know of, so a
+    // selection that changes repaints the paper.
+    const bool selecting = m_view->textCursor().hasSelection();
+    if (selecting || m_hadSelection || m_view->inkLayout()->rollGeometry())
+        m_view->viewport()->update();
+    m_hadSelection = selecting;
     scheduleCaretUpdate(false);
 }
 

@@ -89,6 +89,7 @@ private:
     std::optional<TextEmphasis> m_lastEmphasis;
     std::optional<std::pair<int, int>> m_pendingBlockRange; // [start, end)
     bool m_updating = false;
+    bool m_hadSelection = false;
     bool m_scheduled = false;
     int m_updates = 0;
     bool m_pendingFollowCaret = false;

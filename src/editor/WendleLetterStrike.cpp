@@ -57,8 +57,9 @@ WendleLetterStrike::WendleLetterStrike(QWidget *viewport, LetterStrikeAnimator::
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
-    // Shown from the start: it only paints while a strike lives.
-    setVisible(true);
+    // Shown only while a strike lives: a hidden overlay lets the paper scroll by moving what is
+    // drawn, where a shown one, lying over everything, makes it draw everything again.
+    setVisible(false);
 
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(qRound(LetterStrikeMotion::frameInterval * 1000));
@@ -185,7 +186,7 @@ void WendleLetterStrike::strikeCharacter(const QString &letter, int start, int l
 bool WendleLetterStrike::strike(
     const QString &letter, const QFont &font, const QColor &ink, QPointF baselineOrigin)
 {
-    if (letter.isEmpty() || !parentWidget() || !isVisible())
+    if (letter.isEmpty() || !parentWidget() || !parentWidget()->isVisible())
         return false;
     coverViewport();
 
@@ -219,6 +220,7 @@ bool WendleLetterStrike::strike(
     invalidate(glyph.bounds);
 
     raise();
+    show();
     if (!m_timer.isActive())
         m_timer.start();
     return true;
@@ -228,6 +230,7 @@ void WendleLetterStrike::clear()
 {
     forget(m_animator.clear());
     m_timer.stop();
+    hide();
 }
 
 bool WendleLetterStrike::eventFilter(QObject *watched, QEvent *event)
@@ -291,8 +294,10 @@ void WendleLetterStrike::tick()
     forget(isVisible() ? m_animator.tick() : m_animator.clear());
     for (const LetterStrikeAnimator::Strike &strike : m_animator.strikes())
         invalidate(m_glyphs.value(strike.id).bounds);
-    if (m_animator.isEmpty())
+    if (m_animator.isEmpty()) {
         m_timer.stop();
+        hide();
+    }
 }
 
 void WendleLetterStrike::forget(const std::vector<LetterStrikeAnimator::Strike> &strikes)

@@ -13,6 +13,8 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -90,6 +92,29 @@ struct Paper {
         }
     }
 };
+
+// Adds up the area of every paint event a widget receives.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
+
+// What the window shows now, as the platform holds it.
+QImage shown(QWidget *window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+}
 
 } // namespace
 
@@ -431,4 +456,33 @@ TEST(PaperSheet, frames_the_editor_to_the_paper_width_of_the_desk_layout)
     sheet.resize(2000, 500);
     EXPECT_DOUBLE_EQ(sheet.paperRect().width(), 960);
     EXPECT_EQ(PaperSheet::paperColor(PaperKind::cream, false), QColor(229, 215, 183));
+}
+
+TEST(PaperEditor, caret_moves_repaint_only_what_changed_and_leave_the_paper_as_a_full_repaint_would)
+{
+    Paper paper(lines(120));
+    paper.type(Qt::Key_Up, 30);
+    QWidget *viewport = paper.view()->viewport();
+    const qint64 area = qint64(viewport->width()) * viewport->height();
+    PaintedArea painted(viewport);
+    const int scrolled = paper.bar()->value();
+    for (const int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}) {
+        painted.pixels = 0;
+        paper.type(key);
+        EXPECT_GT(painted.pixels, 0) << "the caret moved";
+        // Feeding the paper moves what is drawn; only the line that comes into view and the
+        // caret's old and new places are drawn anew.
+        EXPECT_LT(painted.pixels, area / 4) << "key " << key;
+    }
+    EXPECT_NE(paper.bar()->value(), scrolled) << "the paper fed";
+
+    // A selection made and dropped again, then what partial repaints left on screen against a
+    // fresh paint of everything.
+    QTest::keyClick(paper.view(), Qt::Key_Right, Qt::ShiftModifier);
+    paper.settle();
+    paper.type(Qt::Key_Up);
+    paper.type(Qt::Key_Right);
+    const QImage partial = shown(paper.window.get());
+    viewport->repaint();
+    EXPECT_EQ(partial, shown(paper.window.get()));
 }
