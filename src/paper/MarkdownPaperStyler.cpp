@@ -1,14 +1,14 @@
 #include "MarkdownPaperStyler.h"
 
-#include "private/PaperFonts.h"
-
 #include "InkAttribute.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
 #include "LetterFormatting.h"
 #include "MarkdownImages.h"
+#include "MarkdownPaperRescan.h"
 #include "MarkdownPaperTable.h"
 #include "MarkdownTaskCheckboxTag.h"
+#include "private/PaperFonts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -58,7 +58,6 @@ QString documentText(const QTextDocument &document)
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
 }
-
 
 QColor inkOf(const QTextCharFormat &format)
 {
@@ -198,6 +197,11 @@ void MarkdownPaperStyler::refresh(
 
     bool rebuild = reset || changed || showingSource != m_showingSource;
     const bool modeChanged = showingSource != m_showingSource;
+    // Only an edit of the text, with everything else as it was, may rescan just what it touched.
+    const bool rescannable = changed && !reset && !modeChanged && !edits.whole && m_styled && m_markup
+        && m_source && assets == m_assets;
+    const std::optional<QString> previousSource = m_source;
+
     if (assets != m_assets) {
         m_imageCache.clear();
         rebuild = true;
@@ -216,6 +220,7 @@ void MarkdownPaperStyler::refresh(
     if (showingSource) {
         if (rebuild) {
             m_styled = false;
+            m_markup.reset();
             m_markers.clear();
             m_checkboxes.clear();
             m_folds.clear();
@@ -235,7 +240,15 @@ void MarkdownPaperStyler::refresh(
         if (!rebuild)
             m_appliedDigests.clear();
         rebuild = true;
-        this->rebuild(view, text);
+        std::optional<MarkdownPaperMarkup> markup;
+        if (rescannable) {
+            QElapsedTimer rescanClock;
+            rescanClock.start();
+            markup = MarkdownPaperRescan::after(*m_markup, *previousSource, text, edits.start, edits.end);
+            m_timing.scan += rescanClock.nsecsElapsed();
+            m_timing.rescanned = markup.has_value();
+        }
+        this->rebuild(view, text, std::move(markup));
     }
 
     QElapsedTimer revealClock;
@@ -288,11 +301,13 @@ int MarkdownPaperStyler::blockOf(qsizetype position) const
         0);
 }
 
-void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text)
+void MarkdownPaperStyler::rebuild(
+    InkTextView &view, const QString &text, std::optional<MarkdownPaperMarkup> rescanned)
 {
     QElapsedTimer clock;
     clock.start();
-    const MarkdownPaperMarkup markup(text);
+    m_markup = rescanned ? std::move(*rescanned) : MarkdownPaperMarkup(text);
+    const MarkdownPaperMarkup &markup = *m_markup;
     m_timing.scan += clock.nsecsElapsed();
     clock.restart();
 

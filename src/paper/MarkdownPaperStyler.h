@@ -47,6 +47,7 @@ public:
         int blocksCompared = 0;
         int blocksWritten = 0;
         bool rebuilt = false;
+        bool rescanned = false; // only the paragraphs an edit touched were scanned
     };
 
     static constexpr qreal revealedAlpha = 0.52;
@@ -84,7 +85,7 @@ private:
         bool isCaret() const { return start == end; }
     };
 
-    void rebuild(InkTextView &view, const QString &text);
+    void rebuild(InkTextView &view, const QString &text, std::optional<MarkdownPaperMarkup> rescanned);
     void buildStyled(InkTextView &view, const QString &text, const MarkdownPaperMarkup &markup);
     QList<Fold> renderedElements(const MarkdownPaperMarkup &markup, InkTextView &view, const QString &text);
     void indexByBlock();
@@ -107,6 +108,7 @@ private:
     bool m_forgetFolds = false;
     QList<bool> m_expanded;
     std::optional<QString> m_source;
+    std::optional<MarkdownPaperMarkup> m_markup; // the scan of m_source
     QList<MarkdownPaperMarkup::Marker> m_markers;
     QList<MarkdownPaperMarkup::TaskCheckbox> m_checkboxes;
     QList<int> m_revealed;

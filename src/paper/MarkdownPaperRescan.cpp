@@ -1,0 +1,332 @@
+#include "MarkdownPaperRescan.h"
+
+#include <QStringView>
+
+#include <algorithm>
+
+namespace {
+
+using Markup = MarkdownPaperMarkup;
+
+bool isBlank(QStringView line)
+{
+    return std::all_of(
+        line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; });
+}
+
+// The lines of [from, to), each without its line feed.
+template<typename Visit> bool eachLine(const QString &text, qsizetype from, qsizetype to, Visit visit)
+{
+    qsizetype start = from;
+    while (start <= to) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0 || end > to)
+            end = to;
+        if (!visit(QStringView(text).mid(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A line that can only continue or start a plain paragraph wherever it stands, and that no
+// construct elsewhere can depend on: it starts with no indent and none of the characters that
+// open or close a block, and defines no link reference.
+bool isPlainLine(QStringView line)
+{
+    if (isBlank(line))
+        return true;
+    const QChar first = line.front();
+    if (QStringView(u"#>-*+=_`~|<:[ \t").contains(first))
+        return first == u'[' && !line.contains(u"]:");
+    if (first.isDigit()) {
+        // An ordered list item: up to nine digits and a "." or ")".
+        qsizetype digits = 0;
+        while (digits < line.size() && line[digits].isDigit())
+            ++digits;
+        if (digits <= 9 && digits < line.size() && (line[digits] == u'.' || line[digits] == u')'))
+            return false;
+    }
+    return true;
+}
+
+// Whether any line of the whole text could start an HTML block, which may run over blank lines,
+// or anything could define a link reference or footnote, which reaches every paragraph (a
+// definition may stand inside a list item or a quote, so any "]:" counts).
+bool hasFarReachingLines(const QString &text)
+{
+    if (text.contains(u"]:"))
+        return true;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype at = start;
+        while (at < text.size() && at - start < 3 && text[at] == u' ')
+            ++at;
+        if (at < text.size() && text[at] == u'<')
+            return true;
+        const qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+TextRange shifted(TextRange range, qsizetype by)
+{
+    return {range.location + by, range.length};
+}
+
+void shift(Markup::StyledRange &item, qsizetype by)
+{
+    item.range = shifted(item.range, by);
+}
+void shift(Markup::Marker &item, qsizetype by)
+{
+    item.range = shifted(item.range, by);
+    if (item.inlineRange)
+        item.inlineRange = shifted(*item.inlineRange, by);
+}
+void shift(Markup::TaskCheckbox &item, qsizetype by)
+{
+    item.range = shifted(item.range, by);
+    item.toggleRange = shifted(item.toggleRange, by);
+}
+void shift(Markup::Image &item, qsizetype by)
+{
+    item.range = shifted(item.range, by);
+}
+void shift(Markup::Table &item, qsizetype by)
+{
+    item.range = shifted(item.range, by);
+    item.separator = shifted(item.separator, by);
+    item.separatorSource.range = shifted(item.separatorSource.range, by);
+    for (Markup::Table::Row &row : item.rows) {
+        row.range = shifted(row.range, by);
+        row.source.range = shifted(row.source.range, by);
+    }
+}
+
+// The span an item covers, all of its ranges together.
+TextRange spanOf(const Markup::StyledRange &item)
+{
+    return item.range;
+}
+TextRange spanOf(const Markup::Marker &item)
+{
+    if (!item.inlineRange)
+        return item.range;
+    const qsizetype from = std::min(item.range.location, item.inlineRange->location);
+    return {from, std::max(item.range.end(), item.inlineRange->end()) - from};
+}
+TextRange spanOf(const Markup::TaskCheckbox &item)
+{
+    return item.range;
+}
+TextRange spanOf(const Markup::Image &item)
+{
+    return item.range;
+}
+TextRange spanOf(const Markup::Table &item)
+{
+    return item.range;
+}
+
+// Replaces the items of `old` inside [from, to) by `fresh` (positions of the region) and moves
+// the ones after by `delta`. False when an item reaches across the region's edges or the items
+// are not in the order of the regions they lie in.
+template<typename Item>
+bool splice(
+    QList<Item> &old, QList<Item> fresh, qsizetype from, qsizetype to, qsizetype regionStart, qsizetype delta)
+{
+    qsizetype firstInside = -1;
+    qsizetype firstAfter = old.size();
+    int stage = 0; // 0 before, 1 inside, 2 after
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        const TextRange span = spanOf(old[i]);
+        int place;
+        if (span.end() <= from && span.location < from)
+            place = 0;
+        else if (span.location >= from && span.end() <= to)
+            place = 1;
+        else if (span.location > to)
+            place = 2;
+        else
+            return false;
+        if (place < stage)
+            return false;
+        if (place == 1 && firstInside < 0)
+            firstInside = i;
+        if (place == 2 && stage < 2)
+            firstAfter = i;
+        stage = place;
+    }
+    const qsizetype insideStart = firstInside >= 0 ? firstInside : firstAfter;
+    QList<Item> result;
+    result.reserve(insideStart + fresh.size() + (old.size() - firstAfter));
+    for (qsizetype i = 0; i < insideStart; ++i)
+        result.append(old[i]);
+    for (Item &item : fresh) {
+        shift(item, regionStart);
+        result.append(std::move(item));
+    }
+    for (qsizetype i = firstAfter; i < old.size(); ++i) {
+        Item item = old[i];
+        shift(item, delta);
+        result.append(std::move(item));
+    }
+    old = std::move(result);
+    return true;
+}
+
+// The start of the paragraph run that holds `position`: the line after the nearest blank line
+// above (or the text's start).
+qsizetype regionStart(const QString &text, qsizetype position)
+{
+    qsizetype lineStart = position > 0 ? text.lastIndexOf(u'\n', position - 1) + 1 : 0;
+    while (lineStart > 0) {
+        const qsizetype previousStart = lineStart >= 2 ? text.lastIndexOf(u'\n', lineStart - 2) + 1 : 0;
+        if (isBlank(QStringView(text).mid(previousStart, lineStart - 1 - previousStart)))
+            break;
+        lineStart = previousStart;
+    }
+    return lineStart;
+}
+
+// The end of the paragraph run that holds `position`: the end of the line before the nearest
+// blank line below (or the text's end).
+qsizetype regionEnd(const QString &text, qsizetype position)
+{
+    qsizetype lineEnd = text.indexOf(u'\n', position);
+    if (lineEnd < 0)
+        return text.size();
+    for (;;) {
+        qsizetype nextEnd = text.indexOf(u'\n', lineEnd + 1);
+        if (nextEnd < 0)
+            nextEnd = text.size();
+        if (isBlank(QStringView(text).mid(lineEnd + 1, nextEnd - lineEnd - 1)))
+            return lineEnd;
+        lineEnd = nextEnd;
+        if (lineEnd == text.size())
+            return lineEnd;
+    }
+}
+
+// Whether `position` lies inside a fenced code block opened above it and not closed: such a block
+// runs over blank lines to the end of the text. Fences nested in quotes or list items close with
+// their container, which a blank line and an unindented line end.
+bool insideOpenFence(const QString &text, qsizetype position)
+{
+    QChar fence;
+    qsizetype fenceLength = 0;
+    qsizetype start = 0;
+    while (start < position) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        qsizetype at = start;
+        while (at < end && at - start < 3 && text[at] == u' ')
+            ++at;
+        if (at < end && (text[at] == u'`' || text[at] == u'~')) {
+            const QChar c = text[at];
+            qsizetype run = 0;
+            while (at + run < end && text[at + run] == c)
+                ++run;
+            const QStringView rest = QStringView(text).mid(at + run, end - at - run);
+            if (fenceLength == 0) {
+                if (run >= 3 && !(c == u'`' && rest.contains(u'`'))) {
+                    fence = c;
+                    fenceLength = run;
+                }
+            } else if (c == fence && run >= fenceLength && isBlank(rest)) {
+                fenceLength = 0;
+            }
+        }
+        start = end + 1;
+    }
+    return fenceLength > 0;
+}
+
+// Whether a style of the text above the region reaches past its last line into the blank lines
+// before the region: how far a block such as indented code takes trailing blank lines depends on
+// what follows them.
+bool reachesIntoTheGap(const Markup &markup, const QString &text, qsizetype from)
+{
+    qsizetype gap = from;
+    while (gap > 0) {
+        const qsizetype previousStart = gap >= 2 ? text.lastIndexOf(u'\n', gap - 2) + 1 : 0;
+        if (!isBlank(QStringView(text).mid(previousStart, gap - 1 - previousStart)))
+            break;
+        gap = previousStart;
+    }
+    // Where a code block, a quote or a list that ends at the gap stops is reported by what comes
+    // after the gap, so their neighbour is left to a full scan too.
+    return std::any_of(markup.styles.begin(), markup.styles.end(), [&](const Markup::StyledRange &styled) {
+        if (styled.range.location >= from)
+            return false;
+        const bool container = std::holds_alternative<Markup::CodeBlock>(styled.style)
+            || std::holds_alternative<Markup::Quote>(styled.style)
+            || std::holds_alternative<Markup::List>(styled.style);
+        return styled.range.end() > gap || (container && styled.range.end() >= gap - 1);
+    });
+}
+
+bool hasBlockStyleNear(const Markup &markup, qsizetype from, qsizetype to)
+{
+    // Container and code block styles that reach the region say it lies inside them (a fence
+    // left open above runs to the end of the text).
+    return std::any_of(markup.styles.begin(), markup.styles.end(), [&](const Markup::StyledRange &styled) {
+        const bool block = std::holds_alternative<Markup::CodeBlock>(styled.style)
+            || std::holds_alternative<Markup::Quote>(styled.style)
+            || std::holds_alternative<Markup::List>(styled.style)
+            || std::holds_alternative<Markup::Heading>(styled.style);
+        return block && styled.range.location <= to && styled.range.end() >= from;
+    });
+}
+
+} // namespace
+
+std::optional<MarkdownPaperMarkup> MarkdownPaperRescan::after(const MarkdownPaperMarkup &previous,
+    const QString &before, const QString &after, qsizetype editStart, qsizetype editEnd)
+{
+    const qsizetype delta = after.size() - before.size();
+    editStart = std::clamp<qsizetype>(editStart, 0, after.size());
+    editEnd = std::clamp<qsizetype>(editEnd, editStart, after.size());
+    if (editEnd - delta < editStart || editEnd - delta > before.size())
+        return std::nullopt;
+
+    const qsizetype from = regionStart(after, editStart);
+    const qsizetype to = regionEnd(after, editEnd);
+    const qsizetype oldTo = to - delta;
+    if (oldTo < from || oldTo > before.size())
+        return std::nullopt;
+    // What lies outside the region must really be the same text on both sides.
+    if (QStringView(before).left(from) != QStringView(after).left(from)
+        || QStringView(before).mid(oldTo) != QStringView(after).mid(to))
+        return std::nullopt;
+
+    const QStringView region = QStringView(after).mid(from, to - from);
+    // Bracket-heavy paragraphs are parsed under a budget that depends on the whole text.
+    if (region.count(u'[') > 256 || QStringView(before).mid(from, oldTo - from).count(u'[') > 256)
+        return std::nullopt;
+    if (!eachLine(after, from, to, isPlainLine) || !eachLine(before, from, oldTo, isPlainLine))
+        return std::nullopt;
+    // Blank lines alone belong to whatever surrounds them (indented code takes them in).
+    if (isBlank(region) || isBlank(QStringView(before).mid(from, oldTo - from)))
+        return std::nullopt;
+    if (hasBlockStyleNear(previous, from, oldTo) || reachesIntoTheGap(previous, before, from)
+        || insideOpenFence(after, from) || hasFarReachingLines(after))
+        return std::nullopt;
+
+    const MarkdownPaperMarkup fresh(region.toString());
+    if (!fresh.tables.isEmpty())
+        return std::nullopt;
+    MarkdownPaperMarkup result = previous;
+    if (!splice(result.styles, fresh.styles, from, oldTo, from, delta)
+        || !splice(result.markers, fresh.markers, from, oldTo, from, delta)
+        || !splice(result.checkboxes, fresh.checkboxes, from, oldTo, from, delta)
+        || !splice(result.images, fresh.images, from, oldTo, from, delta)
+        || !splice(result.tables, fresh.tables, from, oldTo, from, delta))
+        return std::nullopt;
+    return result;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "MarkdownPaperMarkup.h"
+
+#include <QString>
+
+#include <optional>
+
+/// Brings a document's paper markup up to date after an edit by scanning only the paragraphs the
+/// edit touched, when nothing around them can reach into them or be reached by them: plain
+/// paragraphs between blank lines, in a document without link reference or footnote definitions
+/// and without HTML blocks. Anything else asks for a full scan, which gives the same markup
+/// (the incremental one is exactly what a full scan would give, or nothing).
+class MarkdownPaperRescan {
+public:
+    /// `previous` is the markup of `before`; `after` is the text now. All edits since lie in
+    /// [`editStart`, `editEnd`) of `after`; the text outside is the same in both. None when only a
+    /// full scan can tell.
+    static std::optional<MarkdownPaperMarkup> after(const MarkdownPaperMarkup &previous,
+        const QString &before, const QString &after, qsizetype editStart, qsizetype editEnd);
+};

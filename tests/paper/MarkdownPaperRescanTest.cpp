@@ -1,0 +1,136 @@
+#include "MarkdownPaperRescan.h"
+
+#include <gtest/gtest.h>
+
+#include "PaperTestSupport.h"
+
+#include <QRandomGenerator>
+
+using Markup = MarkdownPaperMarkup;
+
+namespace {
+
+// Plain paragraphs with inline constructs between every kind of block the rescan must leave to
+// a full scan.
+const QString corpus = QStringLiteral(
+    "# A heading\n\n"
+    "A paragraph with **bold**, *italic*, `code`, ~~struck~~ and a [link](https://example.org).\n"
+    "Its second line has an ![image](pic.png) and www.example.com too.\n\n"
+    "- a list item with *emphasis*\n"
+    "- [ ] an open task\n\n"
+    "> a quote with **bold**\n\n"
+    "Another paragraph, which ends here.\n\n"
+    "```\nfenced code\n```\n\n"
+    "| Key | Sound |\n|---|---|\n| a | down |\n\n"
+    "Setext title\n===\n\n"
+    "1. first\n2. second\n\n"
+    "Last paragraph with _underscores_ and 2026 in it.\n");
+
+struct Edit {
+    qsizetype at;
+    qsizetype removed;
+    QString added;
+};
+
+// Applies an edit and checks the rescan against a full scan; true when the rescan answered.
+bool editAndCompare(QString &text, Markup &markup, const Edit &edit)
+{
+    const QString before = text;
+    text.replace(edit.at, edit.removed, edit.added);
+    const Markup full(text);
+    const std::optional<Markup> quick
+        = MarkdownPaperRescan::after(markup, before, text, edit.at, edit.at + edit.added.size());
+    if (quick) {
+        EXPECT_EQ(*quick, full) << "after editing at " << edit.at << ":\n" << text.toStdString();
+        EXPECT_EQ(styleDescriptions(*quick, text), styleDescriptions(full, text));
+    }
+    markup = quick.value_or(full);
+    return quick.has_value();
+}
+
+} // namespace
+
+TEST(MarkdownPaperRescan, typingInAPlainParagraphRescansOnlyItAndMatchesAFullScan)
+{
+    QString text = corpus;
+    Markup markup(text);
+    qsizetype at = text.indexOf(u"second line");
+    int answered = 0;
+    // Letters, a new emphasis, a link and a line break, typed one key at a time, then erased.
+    const QString typed = QStringLiteral("so *very* [much](x) \nmore ");
+    for (const QChar c : typed) {
+        answered += editAndCompare(text, markup, {at, 0, QString(c)}) ? 1 : 0;
+        ++at;
+    }
+    for (qsizetype i = 0; i < typed.size(); ++i)
+        answered += editAndCompare(text, markup, {--at, 1, {}}) ? 1 : 0;
+    EXPECT_EQ(text, corpus);
+    EXPECT_EQ(markup, Markup(corpus));
+    EXPECT_EQ(answered, 2 * typed.size()) << "every key in a plain paragraph is rescanned alone";
+}
+
+TEST(MarkdownPaperRescan, leavesToAFullScanWhatReachesBeyondTheParagraph)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString anchor; // the edit goes right after it
+        QString added;
+    };
+    const Case cases[] = {
+        {"a heading typed", u"para\n\nx\n"_qs, u"\n\n"_qs, u"# "_qs},
+        {"a fence opened", u"para\n\nx\n\nmore\n"_qs, u"\n\n"_qs, u"```"_qs},
+        {"a list marker typed", u"para\n\nx\n"_qs, u"\n\n"_qs, u"- "_qs},
+        {"a setext underline", u"title\n\nx\n"_qs, u"title"_qs, u"\n---"_qs},
+        {"a table delimiter row", u"a | b\n\nx\n"_qs, u"a | b"_qs, u"\n|-|-|"_qs},
+        {"a link reference elsewhere", u"see [x]\n\n[x]: https://example.org\n"_qs, u"see"_qs, u"!"_qs},
+        {"a reference being defined", u"see [x]\n\nx\n"_qs, u"\n\n"_qs, u"[x]: /u"_qs},
+        {"an html block elsewhere", u"<!--\n\npara\n\n-->\n"_qs, u"pa"_qs, u"r"_qs},
+        {"a paragraph inside an open fence", u"```\ncode\n\npara\n"_qs, u"pa"_qs, u"r"_qs},
+        {"an indented line", u"- item\n\n  more\n"_qs, u"  mo"_qs, u"r"_qs},
+        {"a quote continued", u"> quote\nlazy\n"_qs, u"la"_qs, u"z"_qs},
+    };
+    for (const Case &c : cases) {
+        const qsizetype at = c.text.indexOf(c.anchor) + c.anchor.size();
+        ASSERT_GE(at, c.anchor.size()) << c.name;
+        QString after = c.text;
+        after.insert(at, c.added);
+        EXPECT_FALSE(MarkdownPaperRescan::after(Markup(c.text), c.text, after, at, at + c.added.size()))
+            << c.name;
+    }
+}
+
+TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
+{
+    const QStringList pieces {u"a"_qs, u" "_qs, u"*"_qs, u"**"_qs, u"`"_qs, u"["_qs, u"]("_qs, u")"_qs,
+        u"\n"_qs, u"\n\n"_qs, u"# "_qs, u"- "_qs, u"```"_qs, u"|"_qs, u"<b>"_qs, u"[x]: y"_qs, u"> "_qs,
+        u"1. "_qs, u"é"_qs, u"😀"_qs, u"~~"_qs, u"![p](q)"_qs, u"[ ] "_qs, u"    "_qs, u"==="_qs};
+    int answered = 0;
+    for (const quint32 seed : {11u, 12u, 13u, 14u}) {
+        QRandomGenerator random(seed);
+        QString text = corpus;
+        Markup markup(text);
+        for (int step = 0; step < 3000; ++step) {
+            Edit edit;
+            edit.at = random.bounded(int(text.size()) + 1);
+            if (random.bounded(3) == 0 && edit.at < text.size()) {
+                edit.removed = std::min<qsizetype>(random.bounded(1, 6), text.size() - edit.at);
+                // Never split a surrogate pair.
+                if (edit.at > 0 && text[edit.at].isLowSurrogate())
+                    --edit.at;
+                if (edit.at + edit.removed < text.size() && text[edit.at + edit.removed].isLowSurrogate())
+                    ++edit.removed;
+            } else {
+                if (edit.at > 0 && edit.at < text.size() && text[edit.at].isLowSurrogate())
+                    --edit.at;
+                edit.added = pieces[random.bounded(int(pieces.size()))];
+            }
+            answered += editAndCompare(text, markup, edit) ? 1 : 0;
+            if (HasFailure())
+                return;
+            if (text.size() > 4000)
+                text = corpus, markup = Markup(text);
+        }
+    }
+    EXPECT_GT(answered, 400) << "plain paragraphs are common enough to be rescanned alone";
+}
