@@ -1,18 +1,22 @@
-// Typing latency of the paper editor: from a key event to the end of the deferred update and a
-// paint of the visible area, for realistic Markdown of about 10 KB, 100 KB and 1 MB, typing at
-// the end, in the middle, and pressing Return in the middle; then the same with the Markdown
-// paper styler on, and caret movement with the arrow keys from the middle of the document
-// ("pos=caret"). With the styler on a "typing-parts" line splits the median key into the
-// styler's steps (parse and scan, character styles and elements, reveal, block styles handed to
-// the layout with the relayout they cause) and the rest of the pass (the key's own edit and
-// layout, feeding the paper) and the paint.
+// Typing latency of the paper editor: from a key event to the end of the deferred update and the
+// repaint the window makes for it ("paint=window": what changed, with fed paper moved rather than
+// drawn again; "painted_px_p50" says how much was drawn), for realistic Markdown of about 10 KB,
+// 100 KB and 1 MB, typing at the end, in the middle (a list item in the larger documents), at the
+// end of a plain paragraph past the middle ("pos=paragraph", which the styler rescans alone), and
+// pressing Return in the middle; then the same with the Markdown paper styler on, and caret movement with the
+// arrow keys from the middle of the document ("pos=caret"). Caret moves are measured a second time repainting
+// the whole visible area after every key ("paint=full"), the most a key's paint can cost. With the styler on
+// a "typing-parts" line splits the median key into the styler's steps (parse and scan, character styles and
+// elements, reveal, block styles handed to the layout with the relayout they cause), the rest of the pass
+// (the key's own edit and layout, feeding the paper) and the paint.
 //
 // Each line gives wall-clock figures; a second line ("typing-cpu") gives the main thread's CPU time
 // for the same keys, which other programs on a busy machine cannot inflate.
 //
 // Keys arrive 60 ms apart (about 200 words a minute, faster than anyone types), and the event
 // loop runs in between, so the letter strikes alive at each key are as many as fast typing
-// makes. BENCH_KEY_GAP_MS=0 sends them back to back.
+// makes. BENCH_KEY_GAP_MS=0 sends them back to back. BENCH_STYLER=on|off, BENCH_SIZE=100KB and
+// BENCH_POS=caret run a part; BENCH_DUMP=1 lists every key's figures on standard error.
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
 #include "MarkdownPaperStyler.h"
@@ -23,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QThread>
@@ -30,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -121,10 +127,29 @@ QString markdown(qsizetype bytes)
     return text;
 }
 
+enum class Paint { window, full };
+
+// Counts what the viewport paints.
+class PaintCounter : public QObject {
+public:
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
+
 struct Sample {
     double wall;
     double cpu;
     double paint = 0;
+    qint64 paintedPixels = 0;
     MarkdownPaperStyler::Timing styler;
 };
 
@@ -156,9 +181,10 @@ void settle()
 }
 
 // One key press and release, measured to the end of the deferred update and a paint.
-Sample strike(PaperEditor &editor, int key, const QString &text)
+Sample strike(PaperEditor &editor, int key, const QString &text, Paint paint, PaintCounter &counter)
 {
     InkTextView *view = editor.textView();
+    counter.pixels = 0;
     QElapsedTimer timer;
     const double cpuStart = threadCpuMs();
     timer.start();
@@ -169,9 +195,13 @@ Sample strike(PaperEditor &editor, int key, const QString &text)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     editor.coordinator()->flushUpdate();
     const qint64 beforePaint = timer.nsecsElapsed();
-    view->viewport()->repaint();
-    Sample sample {timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart, 0, {}};
+    if (paint == Paint::full)
+        view->viewport()->repaint();
+    else
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    Sample sample {timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart, 0, 0, {}};
     sample.paint = (timer.nsecsElapsed() - beforePaint) / 1e6;
+    sample.paintedPixels = counter.pixels;
     if (const auto *styler = dynamic_cast<MarkdownPaperStyler *>(editor.styler()))
         sample.styler = styler->lastTiming();
     // Whatever the pass queued beyond the update (strike frames, a second caret report) runs
@@ -192,7 +222,7 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : percentiles(std::move(values)).p50;
 }
 
-void run(const QString &label, qsizetype bytes, const QString &position, bool styled)
+void run(const QString &label, qsizetype bytes, const QString &position, bool styled, Paint paint)
 {
     PaperEditorContent content;
     content.pageID = QUuid::createUuid();
@@ -203,6 +233,8 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
         editor.setStyler(std::make_unique<MarkdownPaperStyler>());
     editor.resize(1000, 800);
     editor.show();
+    PaintCounter counter;
+    editor.textView()->viewport()->installEventFilter(&counter);
     settle();
     editor.coordinator()->flushUpdate();
     editor.textView()->inkLayout()->ensureLaidOut();
@@ -212,6 +244,18 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
     QTextCursor cursor = view->textCursor();
     if (position == QStringLiteral("end")) {
         cursor.movePosition(QTextCursor::End);
+    } else if (position == QStringLiteral("paragraph")) {
+        // The end of the first plain paragraph (between blank lines, no list, quote or heading)
+        // past the middle.
+        QTextBlock block = view->document()->findBlock(view->document()->characterCount() / 2);
+        const auto plain = [](const QTextBlock &b) {
+            const QString text = b.text();
+            return text.size() >= 40 && text[0].isLetter() && b.previous().isValid()
+                && b.previous().text().isEmpty() && b.next().isValid() && b.next().text().isEmpty();
+        };
+        while (block.isValid() && !plain(block))
+            block = block.next();
+        cursor.setPosition(block.position() + block.length() - 1);
     } else {
         // The end of a paragraph halfway down.
         QTextBlock block = view->document()->findBlock(view->document()->characterCount() / 2);
@@ -231,14 +275,14 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
         // syntax of the line it reaches, or nothing at all.
         for (int i = 0; i < 200; ++i) {
             const int key = i % 4 == 3 ? int(Qt::Key_Right) : int(Qt::Key_Down);
-            const Sample sample = strike(editor, key, QString());
+            const Sample sample = strike(editor, key, QString(), paint, counter);
             samples.push_back(sample.wall);
             cpu.push_back(sample.cpu);
             all.push_back(sample);
         }
     } else if (position == QStringLiteral("return")) {
         for (int i = 0; i < 20; ++i) {
-            const Sample sample = strike(editor, Qt::Key_Return, QStringLiteral("\r"));
+            const Sample sample = strike(editor, Qt::Key_Return, QStringLiteral("\r"), paint, counter);
             samples.push_back(sample.wall);
             cpu.push_back(sample.cpu);
             all.push_back(sample);
@@ -247,19 +291,31 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
         for (int i = 0; i < 200; ++i) {
             const QChar c = typed[i % typed.size()];
             const int key = c == u' ' ? int(Qt::Key_Space) : int(Qt::Key_A) + (c.unicode() - 'a');
-            const Sample sample = strike(editor, key, QString(c));
+            const Sample sample = strike(editor, key, QString(c), paint, counter);
             samples.push_back(sample.wall);
             cpu.push_back(sample.cpu);
             all.push_back(sample);
         }
     }
     const Figures figures = percentiles(samples);
+    if (qEnvironmentVariableIsSet("BENCH_DUMP")) {
+        for (size_t i = 0; i < all.size(); ++i)
+            std::fprintf(stderr,
+                "%zu wall=%.3f paint=%.3f scan=%.3f rescanned=%d apply=%.3f reveal=%.3f written=%d px=%lld\n",
+                i, all[i].wall, all[i].paint, all[i].styler.scan / 1e6, int(all[i].styler.rescanned),
+                all[i].styler.apply / 1e6, all[i].styler.reveal / 1e6, all[i].styler.blocksWritten,
+                (long long)all[i].paintedPixels);
+    }
     const Figures cpuFigures = percentiles(cpu);
     const char *on = styled ? "on" : "off";
-    std::printf("typing size=%s pos=%s styler=%s p50_ms=%.3f p99_ms=%.3f\n", qPrintable(label),
-        qPrintable(position), on, figures.p50, figures.p99);
-    std::printf("typing-cpu size=%s pos=%s styler=%s p50_ms=%.3f p99_ms=%.3f\n", qPrintable(label),
-        qPrintable(position), on, cpuFigures.p50, cpuFigures.p99);
+    const char *painted = paint == Paint::full ? "full" : "window";
+    std::vector<double> pixels;
+    for (const Sample &sample : all)
+        pixels.push_back(double(sample.paintedPixels));
+    std::printf("typing size=%s pos=%s styler=%s paint=%s p50_ms=%.3f p99_ms=%.3f painted_px_p50=%.0f\n",
+        qPrintable(label), qPrintable(position), on, painted, figures.p50, figures.p99, median(pixels));
+    std::printf("typing-cpu size=%s pos=%s styler=%s paint=%s p50_ms=%.3f p99_ms=%.3f\n", qPrintable(label),
+        qPrintable(position), on, painted, cpuFigures.p50, cpuFigures.p99);
     if (styled) {
         std::vector<double> scan, style, reveal, apply, rest, paint, written;
         for (const Sample &sample : all) {
@@ -273,10 +329,11 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
             rest.push_back(std::max(sample.wall - styler - sample.paint, 0.0));
             written.push_back(t.blocksWritten);
         }
-        std::printf("typing-parts size=%s pos=%s styler=on scan_ms=%.3f style_ms=%.3f reveal_ms=%.3f "
-                    "apply_ms=%.3f edit_layout_feed_ms=%.3f paint_ms=%.3f blocks_written=%.0f\n",
-            qPrintable(label), qPrintable(position), median(scan), median(style), median(reveal), median(apply),
-            median(rest), median(paint), median(written));
+        std::printf(
+            "typing-parts size=%s pos=%s styler=on paint=%s scan_ms=%.3f style_ms=%.3f reveal_ms=%.3f "
+            "apply_ms=%.3f edit_layout_feed_ms=%.3f paint_ms=%.3f blocks_written=%.0f\n",
+            qPrintable(label), qPrintable(position), painted, median(scan), median(style), median(reveal),
+            median(apply), median(rest), median(paint), median(written));
     }
     std::fflush(stdout);
 }
@@ -300,9 +357,15 @@ int main(int argc, char **argv)
             // BENCH_SIZE=100KB runs only that size.
             if (qEnvironmentVariableIsSet("BENCH_SIZE") && qgetenv("BENCH_SIZE") != label)
                 continue;
-            for (const char *position : {"end", "middle", "return"})
-                run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled);
-            run(QString::fromLatin1(label), bytes, QStringLiteral("caret"), styled);
+            // BENCH_POS=caret runs only that position.
+            for (const char *position : {"end", "middle", "paragraph", "return", "caret"}) {
+                if (qEnvironmentVariableIsSet("BENCH_POS") && qgetenv("BENCH_POS") != position)
+                    continue;
+                run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled, Paint::window);
+                if (position == std::string_view("caret"))
+                    run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled,
+                        Paint::full);
+            }
         }
     }
     return 0;
