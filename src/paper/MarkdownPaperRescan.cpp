@@ -286,7 +286,7 @@ bool hasBlockStyleNear(const Markup &markup, qsizetype from, qsizetype to)
 
 } // namespace
 
-std::optional<MarkdownPaperMarkup> MarkdownPaperRescan::after(const MarkdownPaperMarkup &previous,
+std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(const MarkdownPaperMarkup &previous,
     const QString &before, const QString &after, qsizetype editStart, qsizetype editEnd)
 {
     const qsizetype delta = after.size() - before.size();
@@ -328,5 +328,5 @@ std::optional<MarkdownPaperMarkup> MarkdownPaperRescan::after(const MarkdownPape
         || !splice(result.images, fresh.images, from, oldTo, from, delta)
         || !splice(result.tables, fresh.tables, from, oldTo, from, delta))
         return std::nullopt;
-    return result;
+    return Result {std::move(result), {from, to - from}};
 }

@@ -13,9 +13,16 @@
 /// (the incremental one is exactly what a full scan would give, or nothing).
 class MarkdownPaperRescan {
 public:
+    struct Result {
+        MarkdownPaperMarkup markup;
+        /// The lines scanned again, in the new text: whole lines, from a line's start to the end
+        /// of a line (its line feed excluded). Nothing outside changed but its position.
+        TextRange region;
+    };
+
     /// `previous` is the markup of `before`; `after` is the text now. All edits since lie in
     /// [`editStart`, `editEnd`) of `after`; the text outside is the same in both. None when only a
     /// full scan can tell.
-    static std::optional<MarkdownPaperMarkup> after(const MarkdownPaperMarkup &previous,
-        const QString &before, const QString &after, qsizetype editStart, qsizetype editEnd);
+    static std::optional<Result> after(const MarkdownPaperMarkup &previous, const QString &before,
+        const QString &after, qsizetype editStart, qsizetype editEnd);
 };

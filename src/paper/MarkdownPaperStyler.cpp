@@ -240,7 +240,7 @@ void MarkdownPaperStyler::refresh(
         if (!rebuild)
             m_appliedDigests.clear();
         rebuild = true;
-        std::optional<MarkdownPaperMarkup> markup;
+        std::optional<MarkdownPaperRescan::Result> markup;
         if (rescannable) {
             QElapsedTimer rescanClock;
             rescanClock.start();
@@ -295,56 +295,97 @@ void MarkdownPaperStyler::refresh(
 
 int MarkdownPaperStyler::blockOf(qsizetype position) const
 {
-    return std::max(int(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), int(position))
-                        - m_blockStarts.begin())
+    return std::max(int(std::upper_bound(m_blockStarts.cbegin(), m_blockStarts.cend(), int(position))
+                        - m_blockStarts.cbegin())
             - 1,
         0);
 }
 
 void MarkdownPaperStyler::rebuild(
-    InkTextView &view, const QString &text, std::optional<MarkdownPaperMarkup> rescanned)
+    InkTextView &view, const QString &text, std::optional<MarkdownPaperRescan::Result> rescanned)
 {
     QElapsedTimer clock;
     clock.start();
-    m_markup = rescanned ? std::move(*rescanned) : MarkdownPaperMarkup(text);
+    std::optional<TextRange> region;
+    if (rescanned) {
+        m_markup = std::move(rescanned->markup);
+        region = rescanned->region;
+    } else {
+        m_markup = MarkdownPaperMarkup(text);
+    }
     const MarkdownPaperMarkup &markup = *m_markup;
     m_timing.scan += clock.nsecsElapsed();
     clock.restart();
 
-    if (view.baseFormat() != m_baseFormat || m_forgetFolds) {
+    // Styles of blocks outside a rescanned region hold as they were: only the region's blocks
+    // are styled again, unless the paper's look changed.
+    const bool sameLook = view.baseFormat() == m_baseFormat && !m_forgetFolds;
+    if (!sameLook) {
         // Tables drawn in another face or size are built again.
         m_folds.clear();
         m_foldSources.clear();
+        region.reset();
     }
     m_forgetFolds = false;
     m_baseFormat = view.baseFormat();
     m_markers = markup.markers;
     m_checkboxes = markup.checkboxes;
+    const QList<int> oldStarts = m_blockStarts;
     m_blockStarts.clear();
     m_blockStarts.append(0);
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('\n'))
             m_blockStarts.append(int(i + 1));
     }
-    buildStyled(view, text, markup);
+    const int count = int(m_blockStarts.size());
+    const int shift = count - int(oldStarts.size());
+    int first = 0;
+    int last = count - 1;
+    if (region && m_baseStyles.size() == oldStarts.size()) {
+        first = blockOf(region->location);
+        last = blockOf(region->end());
+        // The blocks after the region are the old ones moved by `shift`.
+        if (last - shift < first - 1 || last - shift >= int(oldStarts.size()))
+            first = 0, last = count - 1;
+    } else {
+        region.reset();
+    }
+    QList<InkBlockStyle> styles;
+    QList<quint64> digests;
+    buildStyled(view, text, markup, first, last, styles, digests);
+    if (first == 0 && last == count - 1) {
+        m_baseStyles = std::move(styles);
+        m_baseDigests = std::move(digests);
+    } else {
+        const int oldAfter = last + 1 - shift;
+        m_baseStyles = m_baseStyles.mid(0, first) + styles + m_baseStyles.mid(oldAfter);
+        m_baseDigests = m_baseDigests.mid(0, first) + digests + m_baseDigests.mid(oldAfter);
+    }
     m_folds = renderedElements(markup, view, text);
     indexByBlock();
     m_styled = true;
     m_timing.style = clock.nsecsElapsed();
 }
 
-void MarkdownPaperStyler::buildStyled(
-    InkTextView &view, const QString &text, const MarkdownPaperMarkup &markup)
+void MarkdownPaperStyler::buildStyled(InkTextView &view, const QString &text,
+    const MarkdownPaperMarkup &markup, int firstBlock, int lastBlock, QList<InkBlockStyle> &blockStyles,
+    QList<quint64> &blockDigests) const
 {
+    // Keys are worked out for the characters of the blocks asked for only.
     const qsizetype length = text.size();
-    std::vector<quint64> keys(size_t(length), 0);
+    const qsizetype spanStart = m_blockStarts.value(firstBlock);
+    // An empty block takes its look from its line feed, so the span ends past the last one's.
+    const qsizetype spanEnd = lastBlock + 1 < m_blockStarts.size() ? m_blockStarts[lastBlock + 1] : length;
+    std::vector<quint64> keys(size_t(std::max<qsizetype>(spanEnd - spanStart, 0)), 0);
     const auto each = [&](TextRange range, const std::function<void(quint64 &)> &change) {
-        const qsizetype from = std::clamp<qsizetype>(range.location, 0, length);
-        const qsizetype to = std::clamp<qsizetype>(range.end(), from, length);
+        const qsizetype from = std::clamp<qsizetype>(range.location, spanStart, spanEnd);
+        const qsizetype to = std::clamp<qsizetype>(range.end(), from, spanEnd);
         for (qsizetype i = from; i < to; ++i)
-            change(keys[size_t(i)]);
+            change(keys[size_t(i - spanStart)]);
     };
     for (const Markup::StyledRange &styled : markup.styles) {
+        if (styled.range.end() <= spanStart || styled.range.location >= spanEnd)
+            continue;
         if (const auto *emphasis = std::get_if<Markup::Emphasis>(&styled.style)) {
             const quint64 flags = quint64(emphasis->flags.rawValue) & emphasisMask;
             each(styled.range, [flags](quint64 &key) { key |= flags; });
@@ -398,18 +439,18 @@ void MarkdownPaperStyler::buildStyled(
         return *formats.insert(key, format);
     };
 
-    m_baseStyles.clear();
-    m_baseStyles.reserve(m_blockStarts.size());
-    m_baseDigests.clear();
-    m_baseDigests.reserve(m_blockStarts.size());
-    for (qsizetype block = 0; block < m_blockStarts.size(); ++block) {
+    blockStyles.clear();
+    blockStyles.reserve(lastBlock - firstBlock + 1);
+    blockDigests.clear();
+    blockDigests.reserve(lastBlock - firstBlock + 1);
+    const auto keyAt = [&](qsizetype position) { return keys[size_t(position - spanStart)]; };
+    for (int block = firstBlock; block <= lastBlock; ++block) {
         const int start = m_blockStarts[block];
         const int end = block + 1 < m_blockStarts.size() ? m_blockStarts[block + 1] - 1 : int(length);
         InkBlockStyle style;
         if (start < length) {
-            const quint64 first = keys[size_t(start)];
-            if (const int level = headingOf(first)) {
-                (void)level;
+            const quint64 first = keyAt(start);
+            if (headingOf(first)) {
                 style.spacingBefore = 0.44 * baseSize;
                 style.spacingAfter = 0.18 * baseSize;
             }
@@ -418,12 +459,12 @@ void MarkdownPaperStyler::buildStyled(
             if (const int indent = indentOf(first))
                 style.headIndent += indent * baseSize * 0.53;
         }
-        quint64 digest = start < length ? keys[size_t(start)] : 0;
+        quint64 digest = start < length ? keyAt(start) : 0;
         int at = start;
         while (at < end) {
-            const quint64 key = keys[size_t(at)];
+            const quint64 key = keyAt(at);
             int next = at + 1;
-            while (next < end && keys[size_t(next)] == key)
+            while (next < end && keyAt(next) == key)
                 ++next;
             if (key != 0) {
                 style.formats.append({at - start, next - at, formatFor(key)});
@@ -432,8 +473,8 @@ void MarkdownPaperStyler::buildStyled(
             }
             at = next;
         }
-        m_baseStyles.append(std::move(style));
-        m_baseDigests.append(digest);
+        blockStyles.append(std::move(style));
+        blockDigests.append(digest);
     }
 }
 
@@ -520,33 +561,59 @@ QList<MarkdownPaperStyler::Fold> MarkdownPaperStyler::renderedElements(
 void MarkdownPaperStyler::indexByBlock()
 {
     const qsizetype count = m_blockStarts.size();
-    m_blockMarkers = QList<QList<int>>(count);
-    m_blockFolds = QList<QList<int>>(count);
-    m_blockCheckboxes = QList<QList<int>>(count);
-    const auto add = [&](QList<QList<int>> &index, TextRange range, int item) {
-        const auto blockOf = [this](qsizetype position) {
-            return int(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), int(position))
-                       - m_blockStarts.begin())
-                - 1;
-        };
-        if (range.length <= 0 || range.location < 0)
-            return;
-        const int first = blockOf(range.location);
-        const int last = blockOf(range.end() - 1);
-        for (int block = std::max(first, 0); block <= last && block < count; ++block)
-            index[block].append(item);
+    // Items come mostly in text order, so the block of the previous one is the place to start
+    // looking; a binary search only for jumps.
+    int hint = 0;
+    const auto blockOf = [this, count, &hint](qsizetype position) {
+        const QList<int> &starts = m_blockStarts;
+        for (int step = 0; step < 4 && hint >= 0 && hint < count; ++step) {
+            if (position < starts[hint]) {
+                --hint;
+            } else if (hint + 1 < count && position >= starts[hint + 1]) {
+                ++hint;
+            } else {
+                return hint;
+            }
+        }
+        hint = int(std::upper_bound(starts.cbegin(), starts.cend(), int(position)) - starts.cbegin()) - 1;
+        hint = std::max(hint, 0);
+        return hint;
     };
-    m_revealCandidates = QList<QList<int>>(count);
-    for (qsizetype i = 0; i < m_markers.size(); ++i) {
-        add(m_blockMarkers, m_markers[i].range, int(i));
-        const TextRange reach = m_markers[i].inlineRange ? *m_markers[i].inlineRange : m_markers[i].range;
-        const qsizetype from = std::min(reach.location, m_markers[i].range.location);
-        add(m_revealCandidates, {from, std::max(reach.end(), m_markers[i].range.end()) - from}, int(i));
-    }
-    for (qsizetype i = 0; i < m_folds.size(); ++i)
-        add(m_blockFolds, m_folds[i].range, int(i));
-    for (qsizetype i = 0; i < m_checkboxes.size(); ++i)
-        add(m_blockCheckboxes, m_checkboxes[i].range, int(i));
+    // Counts the blocks of every item's range first, then fills them in item order.
+    const auto build = [&](BlockIndex &index, qsizetype itemCount, const auto &rangeOf) {
+        QList<std::pair<int, int>> spans(itemCount, {0, -1});
+        QList<int> sizes(count + 1, 0);
+        for (qsizetype i = 0; i < itemCount; ++i) {
+            const TextRange range = rangeOf(i);
+            if (range.length <= 0 || range.location < 0)
+                continue;
+            const int first = std::max(blockOf(range.location), 0);
+            const int last = std::min(blockOf(range.end() - 1), int(count) - 1);
+            spans[i] = {first, last};
+            for (int block = first; block <= last; ++block)
+                ++sizes[block + 1];
+        }
+        for (qsizetype block = 0; block < count; ++block)
+            sizes[block + 1] += sizes[block];
+        index.starts = sizes;
+        index.items = QList<int>(sizes.value(count), 0);
+        QList<int> next = sizes;
+        for (qsizetype i = 0; i < itemCount; ++i) {
+            for (int block = spans[i].first; block <= spans[i].second; ++block)
+                index.items[next[block]++] = int(i);
+        }
+    };
+    const QList<Markup::Marker> &markers = m_markers;
+    build(m_blockMarkers, markers.size(), [&](qsizetype i) { return markers[i].range; });
+    build(m_revealCandidates, markers.size(), [&](qsizetype i) {
+        const Markup::Marker &marker = markers[i];
+        const TextRange reach = marker.inlineRange ? *marker.inlineRange : marker.range;
+        const qsizetype from = std::min(reach.location, marker.range.location);
+        return TextRange {from, std::max(reach.end(), marker.range.end()) - from};
+    });
+    build(m_blockFolds, m_folds.size(), [&](qsizetype i) { return std::as_const(m_folds)[i].range; });
+    build(m_blockCheckboxes, m_checkboxes.size(),
+        [&](qsizetype i) { return std::as_const(m_checkboxes)[i].range; });
 }
 
 QList<MarkdownPaperStyler::Selection> MarkdownPaperStyler::selections(
@@ -604,7 +671,7 @@ void MarkdownPaperStyler::reveal(const QTextDocument &document, const QList<Sele
         const int paragraphEnd = std::min(last.position() + last.length(), length);
         for (int block = first.blockNumber();
              block <= last.blockNumber() && block < m_revealCandidates.size(); ++block) {
-            for (const int index : m_revealCandidates[block]) {
+            for (const int index : m_revealCandidates.value(block)) {
                 const Markup::Marker &marker = m_markers[index];
                 bool shown = false;
                 if (!marker.inlineRange) {

@@ -6,6 +6,7 @@
 #include "MarkdownPaperElement.h"
 #include "MarkdownPaperImages.h"
 #include "MarkdownPaperMarkup.h"
+#include "MarkdownPaperRescan.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -14,8 +15,10 @@
 #include <QStringList>
 #include <QTextCharFormat>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 
 class InkTextView;
 class QTextDocument;
@@ -85,8 +88,10 @@ private:
         bool isCaret() const { return start == end; }
     };
 
-    void rebuild(InkTextView &view, const QString &text, std::optional<MarkdownPaperMarkup> rescanned);
-    void buildStyled(InkTextView &view, const QString &text, const MarkdownPaperMarkup &markup);
+    void rebuild(
+        InkTextView &view, const QString &text, std::optional<MarkdownPaperRescan::Result> rescanned);
+    void buildStyled(InkTextView &view, const QString &text, const MarkdownPaperMarkup &markup,
+        int firstBlock, int lastBlock, QList<InkBlockStyle> &styles, QList<quint64> &digests) const;
     QList<Fold> renderedElements(const MarkdownPaperMarkup &markup, InkTextView &view, const QString &text);
     void indexByBlock();
     QList<Selection> selections(InkTextView &view, const QString &text) const;
@@ -120,10 +125,23 @@ private:
     bool m_styled = false;
     QList<int> m_blockStarts;
     QList<InkBlockStyle> m_baseStyles;
-    QList<QList<int>> m_blockMarkers;
-    QList<QList<int>> m_blockFolds;
-    QList<QList<int>> m_blockCheckboxes;
-    QList<QList<int>> m_revealCandidates; // markers whose range or construct touches the block
+    // Items listed per block, kept flat: a list per block of a long document costs more to
+    // make at every keystroke than the rest of the styling.
+    struct BlockIndex {
+        QList<int> starts; // where each block's items begin in `items`, and one past the last block
+        QList<int> items;
+        std::span<const int> value(qsizetype block) const
+        {
+            if (block < 0 || block + 1 >= starts.size())
+                return {};
+            return {items.constData() + starts[block], size_t(starts[block + 1] - starts[block])};
+        }
+        qsizetype size() const { return std::max<qsizetype>(starts.size() - 1, 0); }
+    };
+    BlockIndex m_blockMarkers;
+    BlockIndex m_blockFolds;
+    BlockIndex m_blockCheckboxes;
+    BlockIndex m_revealCandidates; // markers whose range or construct touches the block
     // A digest of everything a block's styling is made from, as last handed to the layout, so
     // that after an edit only blocks whose digest changed, or that the edit touched, are built
     // and compared.

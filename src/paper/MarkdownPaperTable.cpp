@@ -29,7 +29,6 @@ Qt::Alignment cellAlignment(Table::Alignment alignment)
     return Qt::AlignLeading;
 }
 
-
 // Lays `cell` out in `width` (unbounded without wrapping) and gives the widest line and the
 // height of all lines, leading included.
 QSizeF layOut(const MarkdownPaperTable::Cell &cell, const QFont &font, std::optional<qreal> width)

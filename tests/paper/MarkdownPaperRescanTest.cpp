@@ -38,13 +38,18 @@ bool editAndCompare(QString &text, Markup &markup, const Edit &edit)
     const QString before = text;
     text.replace(edit.at, edit.removed, edit.added);
     const Markup full(text);
-    const std::optional<Markup> quick
+    const std::optional<MarkdownPaperRescan::Result> quick
         = MarkdownPaperRescan::after(markup, before, text, edit.at, edit.at + edit.added.size());
     if (quick) {
-        EXPECT_EQ(*quick, full) << "after editing at " << edit.at << ":\n" << text.toStdString();
-        EXPECT_EQ(styleDescriptions(*quick, text), styleDescriptions(full, text));
+        EXPECT_EQ(quick->markup, full) << "after editing at " << edit.at << ":\n" << text.toStdString();
+        EXPECT_EQ(styleDescriptions(quick->markup, text), styleDescriptions(full, text));
+        // The region is whole lines holding the edit.
+        EXPECT_LE(quick->region.location, edit.at);
+        EXPECT_GE(quick->region.end(), edit.at + edit.added.size());
+        EXPECT_TRUE(quick->region.location == 0 || text[quick->region.location - 1] == u'\n');
+        EXPECT_TRUE(quick->region.end() == text.size() || text[quick->region.end()] == u'\n');
     }
-    markup = quick.value_or(full);
+    markup = quick ? quick->markup : full;
     return quick.has_value();
 }
 

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -312,6 +313,46 @@ TEST(MarkdownPaperStyler, after_edits_the_paper_looks_as_if_styled_from_scratch)
         Paper fresh(expected);
         EXPECT_EQ(paper.blockStyles(), fresh.blockStyles());
     }
+}
+
+TEST(MarkdownPaperStyler, typing_through_paragraphs_keeps_the_paper_as_if_styled_from_scratch)
+{
+    // Paragraphs rescanned alone, next to headings, lists, quotes and code that are not; keys
+    // that open and close emphasis, break lines and make paragraphs.
+    QString text;
+    for (int i = 0; i < 6; ++i) {
+        text
+            += QStringLiteral("## Part %1\n\nA paragraph with **bold** and a [link](x).\nIts second line.\n\n"
+                              "Another *one* here.\n\n- an item\n\n> a quote\n\n```\ncode\n```\n\n")
+                   .arg(i);
+    }
+    Paper paper(text);
+    QRandomGenerator random(5);
+    const QStringList keys {
+        u"a"_qs, u" "_qs, u"*"_qs, u"**"_qs, u"`"_qs, u"\n"_qs, u"\n\n"_qs, u"["_qs, u"]"_qs};
+    int rescanned = 0;
+    for (int step = 0; step < 60; ++step) {
+        // Somewhere in a paragraph's text.
+        const QString current = paper.text().replace(QChar::ParagraphSeparator, u'\n');
+        int at = int(
+            current.indexOf(step % 2 ? u"Another"_qs : u"second"_qs, random.bounded(int(current.size()))));
+        if (at < 0)
+            at = int(current.indexOf(u"A paragraph"_qs));
+        at += random.bounded(1, 6);
+        QTextCursor cursor(paper.view->document());
+        cursor.setPosition(at);
+        if (step % 5 == 4)
+            cursor.deletePreviousChar();
+        else
+            cursor.insertText(keys[random.bounded(int(keys.size()))]);
+        paper.refresh();
+        rescanned += paper.styler.lastTiming().rescanned ? 1 : 0;
+        Paper fresh(paper.text().replace(QChar::ParagraphSeparator, u'\n'));
+        fresh.caret(paper.caret());
+        fresh.refresh();
+        ASSERT_EQ(paper.blockStyles(), fresh.blockStyles()) << "step " << step;
+    }
+    EXPECT_GT(rescanned, 10);
 }
 
 // ------------------------------------------------------------------------------------------------
