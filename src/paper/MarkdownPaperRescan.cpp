@@ -55,8 +55,10 @@ bool isPlainLine(QStringView line)
 // definition may stand inside a list item or a quote, so any "]:" counts).
 bool hasFarReachingLines(const QString &text)
 {
-    if (text.contains(u"]:"))
-        return true;
+    for (qsizetype at = text.indexOf(u']'); at >= 0; at = text.indexOf(u']', at + 1)) {
+        if (at + 1 < text.size() && text[at + 1] == u':')
+            return true;
+    }
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype at = start;
@@ -136,14 +138,15 @@ TextRange spanOf(const Markup::Table &item)
 // the ones after by `delta`. False when an item reaches across the region's edges or the items
 // are not in the order of the regions they lie in.
 template<typename Item>
-bool splice(
-    QList<Item> &old, QList<Item> fresh, qsizetype from, qsizetype to, qsizetype regionStart, qsizetype delta)
+bool splice(QList<Item> &items, QList<Item> fresh, qsizetype from, qsizetype to, qsizetype regionStart,
+    qsizetype delta)
 {
+    const qsizetype size = items.size();
     qsizetype firstInside = -1;
-    qsizetype firstAfter = old.size();
+    qsizetype firstAfter = size;
     int stage = 0; // 0 before, 1 inside, 2 after
-    for (qsizetype i = 0; i < old.size(); ++i) {
-        const TextRange span = spanOf(old[i]);
+    for (qsizetype i = 0; i < size; ++i) {
+        const TextRange span = spanOf(std::as_const(items)[i]);
         int place;
         if (span.end() <= from && span.location < from)
             place = 0;
@@ -161,21 +164,22 @@ bool splice(
             firstAfter = i;
         stage = place;
     }
+    // In place, so that a long document's items are moved once at most, not copied.
     const qsizetype insideStart = firstInside >= 0 ? firstInside : firstAfter;
-    QList<Item> result;
-    result.reserve(insideStart + fresh.size() + (old.size() - firstAfter));
-    for (qsizetype i = 0; i < insideStart; ++i)
-        result.append(old[i]);
-    for (Item &item : fresh) {
-        shift(item, regionStart);
-        result.append(std::move(item));
+    const qsizetype grow = fresh.size() - (firstAfter - insideStart);
+    for (qsizetype i = firstAfter; i < size; ++i)
+        shift(items[i], delta);
+    if (grow > 0) {
+        items.resize(size + grow);
+        std::move_backward(items.begin() + firstAfter, items.begin() + size, items.end());
+    } else if (grow < 0) {
+        std::move(items.begin() + firstAfter, items.end(), items.begin() + firstAfter + grow);
+        items.resize(size + grow);
     }
-    for (qsizetype i = firstAfter; i < old.size(); ++i) {
-        Item item = old[i];
-        shift(item, delta);
-        result.append(std::move(item));
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        shift(fresh[i], regionStart);
+        items[insideStart + i] = std::move(fresh[i]);
     }
-    old = std::move(result);
     return true;
 }
 
@@ -286,7 +290,7 @@ bool hasBlockStyleNear(const Markup &markup, qsizetype from, qsizetype to)
 
 } // namespace
 
-std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(const MarkdownPaperMarkup &previous,
+std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPaperMarkup previous,
     const QString &before, const QString &after, qsizetype editStart, qsizetype editEnd)
 {
     const qsizetype delta = after.size() - before.size();
@@ -321,7 +325,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(const Mark
     const MarkdownPaperMarkup fresh(region.toString());
     if (!fresh.tables.isEmpty())
         return std::nullopt;
-    MarkdownPaperMarkup result = previous;
+    MarkdownPaperMarkup &result = previous;
     if (!splice(result.styles, fresh.styles, from, oldTo, from, delta)
         || !splice(result.markers, fresh.markers, from, oldTo, from, delta)
         || !splice(result.checkboxes, fresh.checkboxes, from, oldTo, from, delta)

@@ -20,9 +20,10 @@ public:
         TextRange region;
     };
 
-    /// `previous` is the markup of `before`; `after` is the text now. All edits since lie in
+    /// `previous` is the markup of `before` (taken, to be brought up to date in place); `after` is the text
+    /// now. All edits since lie in
     /// [`editStart`, `editEnd`) of `after`; the text outside is the same in both. None when only a
     /// full scan can tell.
-    static std::optional<Result> after(const MarkdownPaperMarkup &previous, const QString &before,
+    static std::optional<Result> after(MarkdownPaperMarkup previous, const QString &before,
         const QString &after, qsizetype editStart, qsizetype editEnd);
 };

@@ -55,7 +55,7 @@ QString documentText(const QTextDocument &document)
     const qsizetype length = std::max(document.characterCount() - 1, 0);
     if (text.size() > length)
         text.truncate(length);
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    std::replace(text.begin(), text.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
     return text;
 }
 
@@ -244,7 +244,13 @@ void MarkdownPaperStyler::refresh(
         if (rescannable) {
             QElapsedTimer rescanClock;
             rescanClock.start();
-            markup = MarkdownPaperRescan::after(*m_markup, *previousSource, text, edits.start, edits.end);
+            // The scan is handed over to be brought up to date in place; the lists shared from
+            // it are let go first, so that nothing is copied.
+            m_markers.clear();
+            m_checkboxes.clear();
+            markup = MarkdownPaperRescan::after(
+                std::move(*m_markup), *previousSource, text, edits.start, edits.end);
+            m_markup.reset();
             m_timing.scan += rescanClock.nsecsElapsed();
             m_timing.rescanned = markup.has_value();
         }
@@ -333,10 +339,8 @@ void MarkdownPaperStyler::rebuild(
     const QList<int> oldStarts = m_blockStarts;
     m_blockStarts.clear();
     m_blockStarts.append(0);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('\n'))
-            m_blockStarts.append(int(i + 1));
-    }
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+        m_blockStarts.append(int(at + 1));
     const int count = int(m_blockStarts.size());
     const int shift = count - int(oldStarts.size());
     int first = 0;
