@@ -29,12 +29,18 @@ template<typename Visit> bool eachLine(const QString &text, qsizetype from, qsiz
     return true;
 }
 
-// A line that can only continue or start a plain paragraph wherever it stands, and that no
-// construct elsewhere can depend on: it starts with no indent and none of the characters that
-// open or close a block, and defines no link reference.
+// A top-level bullet list item's line: "-", "*" or "+" and a blank, unindented.
+bool isBulletLine(QStringView line)
+{
+    return line.size() >= 2 && QStringView(u"-*+").contains(line[0]) && (line[1] == u' ' || line[1] == u'\t');
+}
+
+// A line that starts or continues a plain paragraph or a top-level bullet item wherever it stands,
+// and that no construct elsewhere can depend on: it starts with no indent and none of the other
+// characters that open or close a block, and defines no link reference.
 bool isPlainLine(QStringView line)
 {
-    if (isBlank(line))
+    if (isBlank(line) || isBulletLine(line))
         return true;
     const QChar first = line.front();
     if (QStringView(u"#>-*+=_`~|<:[ \t").contains(first))
@@ -48,6 +54,22 @@ bool isPlainLine(QStringView line)
             return false;
     }
     return true;
+}
+
+// The first line that is not blank at or after `position` (none at the end of the text).
+QStringView nextContentLine(const QString &text, qsizetype position)
+{
+    qsizetype start = position;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (!isBlank(line))
+            return line;
+        start = end + 1;
+    }
+    return {};
 }
 
 // Whether any line of the whole text could start an HTML block, which may run over blank lines,
@@ -277,14 +299,16 @@ bool reachesIntoTheGap(const Markup &markup, const QString &text, qsizetype from
 
 bool hasBlockStyleNear(const Markup &markup, qsizetype from, qsizetype to)
 {
-    // Container and code block styles that reach the region say it lies inside them (a fence
-    // left open above runs to the end of the text).
+    // Container and code block styles that reach into the region from above, or out of it below,
+    // say it lies inside them (a fence left open above runs to the end of the text).
     return std::any_of(markup.styles.begin(), markup.styles.end(), [&](const Markup::StyledRange &styled) {
         const bool block = std::holds_alternative<Markup::CodeBlock>(styled.style)
             || std::holds_alternative<Markup::Quote>(styled.style)
             || std::holds_alternative<Markup::List>(styled.style)
             || std::holds_alternative<Markup::Heading>(styled.style);
-        return block && styled.range.location <= to && styled.range.end() >= from;
+        const bool fromAbove = styled.range.location < from && styled.range.end() >= from;
+        const bool outBelow = styled.range.location <= to && styled.range.end() > to + 1;
+        return block && (fromAbove || outBelow);
     });
 }
 
@@ -318,19 +342,48 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     // Blank lines alone belong to whatever surrounds them (indented code takes them in).
     if (isBlank(region) || isBlank(QStringView(before).mid(from, oldTo - from)))
         return std::nullopt;
+    // A list in the region would take in an indented line or a bullet list after the blank lines
+    // below.
+    const auto hasBullet = [](const QString &text, qsizetype start, qsizetype end) {
+        return !eachLine(text, start, end, [](QStringView line) { return !isBulletLine(line); });
+    };
+    const bool list = hasBullet(after, from, to) || hasBullet(before, from, oldTo);
+    if (list) {
+        const QStringView next = nextContentLine(after, to);
+        if (!next.isEmpty() && (next[0] == u' ' || next[0] == u'\t' || isBulletLine(next)))
+            return std::nullopt;
+        // Blanks on the empty lines below may continue an item.
+        const qsizetype nextStart = next.isEmpty() ? after.size() : next.data() - after.data();
+        const QStringView gap = QStringView(after).mid(to, nextStart - to);
+        if (gap.contains(u' ') || gap.contains(u'\t'))
+            return std::nullopt;
+    }
     if (hasBlockStyleNear(previous, from, oldTo) || reachesIntoTheGap(previous, before, from)
-        || insideOpenFence(after, from) || hasFarReachingLines(after))
+        || insideOpenFence(after, from) || hasFarReachingLines(after)
+        || QStringView(before).mid(from, oldTo - from).contains(u"]:"))
         return std::nullopt;
 
-    const MarkdownPaperMarkup fresh(region.toString());
+    // The region is scanned with the line feed that ends it, as it stands in the text: a list
+    // item's style takes it in.
+    const qsizetype scanEnd = std::min(to + 1, after.size());
+    const qsizetype oldScanEnd = scanEnd - delta;
+    const MarkdownPaperMarkup fresh(after.mid(from, scanEnd - from));
     if (!fresh.tables.isEmpty())
         return std::nullopt;
+    // Blocks inside list items (code, quotes, headings) may run on past the item's lines.
+    const auto isBlock = [](const Markup::StyledRange &styled) {
+        return std::holds_alternative<Markup::CodeBlock>(styled.style)
+            || std::holds_alternative<Markup::Quote>(styled.style)
+            || std::holds_alternative<Markup::Heading>(styled.style);
+    };
+    if (list && std::any_of(fresh.styles.begin(), fresh.styles.end(), isBlock))
+        return std::nullopt;
     MarkdownPaperMarkup &result = previous;
-    if (!splice(result.styles, fresh.styles, from, oldTo, from, delta)
-        || !splice(result.markers, fresh.markers, from, oldTo, from, delta)
-        || !splice(result.checkboxes, fresh.checkboxes, from, oldTo, from, delta)
-        || !splice(result.images, fresh.images, from, oldTo, from, delta)
-        || !splice(result.tables, fresh.tables, from, oldTo, from, delta))
+    if (!splice(result.styles, fresh.styles, from, oldScanEnd, from, delta)
+        || !splice(result.markers, fresh.markers, from, oldScanEnd, from, delta)
+        || !splice(result.checkboxes, fresh.checkboxes, from, oldScanEnd, from, delta)
+        || !splice(result.images, fresh.images, from, oldScanEnd, from, delta)
+        || !splice(result.tables, fresh.tables, from, oldScanEnd, from, delta))
         return std::nullopt;
     return Result {std::move(result), {from, to - from}};
 }

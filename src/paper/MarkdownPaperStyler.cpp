@@ -463,7 +463,13 @@ void MarkdownPaperStyler::buildStyled(InkTextView &view, const QString &text,
             if (const int indent = indentOf(first))
                 style.headIndent += indent * baseSize * 0.53;
         }
-        quint64 digest = start < length ? keyAt(start) : 0;
+        // Everything the block's look is made of, mixed so that no part cancels another (a block
+        // whose one run changed its key must not digest as before).
+        quint64 digest = 0xcbf29ce484222325ULL;
+        const auto mix = [&digest](quint64 value) {
+            digest = (digest ^ value) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+        };
+        mix(start < length ? keyAt(start) : 0);
         int at = start;
         while (at < end) {
             const quint64 key = keyAt(at);
@@ -472,8 +478,8 @@ void MarkdownPaperStyler::buildStyled(InkTextView &view, const QString &text,
                 ++next;
             if (key != 0) {
                 style.formats.append({at - start, next - at, formatFor(key)});
-                digest = (digest ^ key) * 0x100000001b3ULL;
-                digest = (digest ^ (quint64(at - start) << 32 | quint64(next - at))) * 0x100000001b3ULL;
+                mix(key);
+                mix(quint64(at - start) << 32 | quint64(next - at));
             }
             at = next;
         }

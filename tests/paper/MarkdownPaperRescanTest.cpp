@@ -85,7 +85,10 @@ TEST(MarkdownPaperRescan, leavesToAFullScanWhatReachesBeyondTheParagraph)
     const Case cases[] = {
         {"a heading typed", u"para\n\nx\n"_qs, u"\n\n"_qs, u"# "_qs},
         {"a fence opened", u"para\n\nx\n\nmore\n"_qs, u"\n\n"_qs, u"```"_qs},
-        {"a list marker typed", u"para\n\nx\n"_qs, u"\n\n"_qs, u"- "_qs},
+        {"a list marker typed under a list", u"- a\n\nx\n"_qs, u"\n\n"_qs, u"- "_qs},
+        {"a list item above an indented line", u"- a\n\n  more\n"_qs, u"- a"_qs, u"b"_qs},
+        {"an ordered list marker typed", u"para\n\nx\n"_qs, u"\n\n"_qs, u"1. "_qs},
+        {"a fence inside a list item", u"para\n\n- x\n"_qs, u"- "_qs, u"```"_qs},
         {"a setext underline", u"title\n\nx\n"_qs, u"title"_qs, u"\n---"_qs},
         {"a table delimiter row", u"a | b\n\nx\n"_qs, u"a | b"_qs, u"\n|-|-|"_qs},
         {"a link reference elsewhere", u"see [x]\n\n[x]: https://example.org\n"_qs, u"see"_qs, u"!"_qs},
@@ -109,7 +112,8 @@ TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
 {
     const QStringList pieces {u"a"_qs, u" "_qs, u"*"_qs, u"**"_qs, u"`"_qs, u"["_qs, u"]("_qs, u")"_qs,
         u"\n"_qs, u"\n\n"_qs, u"# "_qs, u"- "_qs, u"```"_qs, u"|"_qs, u"<b>"_qs, u"[x]: y"_qs, u"> "_qs,
-        u"1. "_qs, u"é"_qs, u"😀"_qs, u"~~"_qs, u"![p](q)"_qs, u"[ ] "_qs, u"    "_qs, u"==="_qs};
+        u"1. "_qs, u"é"_qs, u"😀"_qs, u"~~"_qs, u"![p](q)"_qs, u"[ ] "_qs, u"    "_qs, u"==="_qs, u"\n- "_qs,
+        u"\n* "_qs, u"+ "_qs, u"\n  "_qs, u"\n\n- a"_qs, u"- - -"_qs};
     int answered = 0;
     for (const quint32 seed : {11u, 12u, 13u, 14u}) {
         QRandomGenerator random(seed);

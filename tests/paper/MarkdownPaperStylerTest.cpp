@@ -317,7 +317,7 @@ TEST(MarkdownPaperStyler, after_edits_the_paper_looks_as_if_styled_from_scratch)
 
 TEST(MarkdownPaperStyler, typing_through_paragraphs_keeps_the_paper_as_if_styled_from_scratch)
 {
-    // Paragraphs rescanned alone, next to headings, lists, quotes and code that are not; keys
+    // Paragraphs and list items rescanned alone, next to headings, quotes and code that are not; keys
     // that open and close emphasis, break lines and make paragraphs.
     QString text;
     for (int i = 0; i < 6; ++i) {
@@ -327,15 +327,15 @@ TEST(MarkdownPaperStyler, typing_through_paragraphs_keeps_the_paper_as_if_styled
                    .arg(i);
     }
     Paper paper(text);
-    QRandomGenerator random(5);
+    QRandomGenerator random(8);
     const QStringList keys {
         u"a"_qs, u" "_qs, u"*"_qs, u"**"_qs, u"`"_qs, u"\n"_qs, u"\n\n"_qs, u"["_qs, u"]"_qs};
     int rescanned = 0;
-    for (int step = 0; step < 60; ++step) {
+    for (int step = 0; step < 120; ++step) {
         // Somewhere in a paragraph's text.
         const QString current = paper.text().replace(QChar::ParagraphSeparator, u'\n');
-        int at = int(
-            current.indexOf(step % 2 ? u"Another"_qs : u"second"_qs, random.bounded(int(current.size()))));
+        int at = int(current.indexOf(QStringList {u"Another"_qs, u"second"_qs, u"an item"_qs}[step % 3],
+            random.bounded(int(current.size()))));
         if (at < 0)
             at = int(current.indexOf(u"A paragraph"_qs));
         at += random.bounded(1, 6);
@@ -352,7 +352,7 @@ TEST(MarkdownPaperStyler, typing_through_paragraphs_keeps_the_paper_as_if_styled
         fresh.refresh();
         ASSERT_EQ(paper.blockStyles(), fresh.blockStyles()) << "step " << step;
     }
-    EXPECT_GT(rescanned, 10);
+    EXPECT_GT(rescanned, 20);
 }
 
 // ------------------------------------------------------------------------------------------------
