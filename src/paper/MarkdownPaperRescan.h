@@ -6,11 +6,11 @@
 
 #include <optional>
 
-/// Brings a document's paper markup up to date after an edit by scanning only the paragraphs the
-/// edit touched, when nothing around them can reach into them or be reached by them: plain
-/// paragraphs between blank lines, in a document without link reference or footnote definitions
-/// and without HTML blocks. Anything else asks for a full scan, which gives the same markup
-/// (the incremental one is exactly what a full scan would give, or nothing).
+/// Brings a document's paper markup up to date after an edit by scanning only the lines the edit
+/// touched, when nothing around them can reach into them or be reached by them: plain paragraphs
+/// and top-level bullet items between blank lines, in a document without link reference or
+/// footnote definitions and without HTML blocks. Anything else asks for a full scan (the
+/// incremental markup is exactly what a full scan would give, or nothing).
 class MarkdownPaperRescan {
 public:
     struct Result {
