@@ -786,7 +786,7 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
     const QPointF origin = rect.topLeft();
     // Resolving the runs costs more than drawing a line's picture: only lines drawn anew need them.
     std::optional<QList<InkRun>> resolved;
-    const auto runs = [&]() -> const QList<InkRun> & {
+    const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
         if (!resolved)
             resolved = InkBlockRuns::resolve(block);
         return *resolved;
@@ -813,7 +813,9 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
         const QRectF band(origin.x(), origin.y() + line.y(), rect.width(), line.height() + m_lineSpacing);
         for (const Selection &selection : context.selections)
             linePainter.drawSelection(block, i, band, selection.cursor, selection.format);
-        if (!picturable || !drawLinePicture(painter, *pictures, block, i, runs, text, origin)) {
+        if (!picturable
+            || !drawLinePicture(
+                painter, *pictures, *data, block.layout()->lineAt(i), i, runs, text, origin)) {
             linePainter.drawBackgrounds(line, runs(), origin);
             linePainter.drawLine(line, text, runs(), origin);
         }
@@ -825,12 +827,10 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
     }
 }
 
-bool InkLayoutManager::drawLinePicture(QPainter *painter, LinePictures &pictures, const QTextBlock &block,
-    int lineIndex, const std::function<const QList<InkRun> &()> &runs, QStringView text,
-    const QPointF &origin) const
+bool InkLayoutManager::drawLinePicture(QPainter *painter, LinePictures &pictures, const InkBlockData &data,
+    const QTextLine &line, int lineIndex, const std::function<const QList<InkRun> &()> &runs,
+    QStringView text, const QPointF &origin) const
 {
-    const InkBlockData *data = InkBlockRuns::data(block);
-    const QTextLine line = block.layout()->lineAt(lineIndex);
     const int lineEnd = line.textStart() + line.textLength();
 
     // The picture is drawn at the whole pixel at or above-left of the origin; the rest of the
@@ -840,7 +840,7 @@ bool InkLayoutManager::drawLinePicture(QPainter *painter, LinePictures &pictures
     const qint64 wholeX = x64 >= 0 ? x64 / 64 : -((-x64 + 63) / 64);
     const qint64 wholeY = y64 >= 0 ? y64 / 64 : -((-y64 + 63) / 64);
     const InkLineCache::Key key {
-        data->layoutRevision, lineIndex, int(x64 - wholeX * 64), int(y64 - wholeY * 64)};
+        data.layoutRevision, lineIndex, int(x64 - wholeX * 64), int(y64 - wholeY * 64)};
     const QPointF whole {qreal(wholeX), qreal(wholeY)};
 
     const InkLineCache::Picture *picture = m_lineCache->find(key);

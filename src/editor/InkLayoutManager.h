@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class InkBlockData;
 class InkBlockHeights;
 class InkLineCache;
 class InkLinePainter;
@@ -148,8 +149,9 @@ private:
     struct LinePictures;
     void drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
         const PaintContext &context, const std::optional<RollGeometry> &roll, LinePictures *pictures) const;
-    bool drawLinePicture(QPainter *painter, LinePictures &pictures, const QTextBlock &block, int lineIndex,
-        const std::function<const QList<InkRun> &()> &runs, QStringView text, const QPointF &origin) const;
+    bool drawLinePicture(QPainter *painter, LinePictures &pictures, const InkBlockData &data,
+        const QTextLine &line, int lineIndex, const std::function<const QList<InkRun> &()> &runs,
+        QStringView text, const QPointF &origin) const;
     std::optional<QRectF> rawLine(const QPointF &point) const;
     std::optional<PaperHit> elementHit(const QTextBlock &block, const QTextLayout::FormatRange &range) const;
     int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;

@@ -198,8 +198,8 @@ void MarkdownPaperStyler::refresh(
     bool rebuild = reset || changed || showingSource != m_showingSource;
     const bool modeChanged = showingSource != m_showingSource;
     // Only an edit of the text, with everything else as it was, may rescan just what it touched.
-    const bool rescannable = changed && !reset && !modeChanged && !edits.whole && m_styled && m_markup
-        && m_source && assets == m_assets;
+    const bool rescannable
+        = changed && !reset && !modeChanged && !edits.whole && m_styled && m_source && assets == m_assets;
     const std::optional<QString> previousSource = m_source;
 
     if (assets != m_assets) {
@@ -220,9 +220,7 @@ void MarkdownPaperStyler::refresh(
     if (showingSource) {
         if (rebuild) {
             m_styled = false;
-            m_markup.reset();
-            m_markers.clear();
-            m_checkboxes.clear();
+            m_markup = {};
             m_folds.clear();
             m_foldSources.clear();
             m_revealed.clear();
@@ -244,13 +242,10 @@ void MarkdownPaperStyler::refresh(
         if (rescannable) {
             QElapsedTimer rescanClock;
             rescanClock.start();
-            // The scan is handed over to be brought up to date in place; the lists shared from
-            // it are let go first, so that nothing is copied.
-            m_markers.clear();
-            m_checkboxes.clear();
+            // The scan is handed over to be brought up to date in place; rebuild() takes the
+            // result back, or scans anew.
             markup = MarkdownPaperRescan::after(
-                std::move(*m_markup), *previousSource, text, edits.start, edits.end);
-            m_markup.reset();
+                std::move(m_markup), *previousSource, text, edits.start, edits.end);
             m_timing.scan += rescanClock.nsecsElapsed();
             m_timing.rescanned = markup.has_value();
         }
@@ -285,7 +280,7 @@ void MarkdownPaperStyler::refresh(
         std::set_symmetric_difference(m_revealed.begin(), m_revealed.end(), revealed.begin(), revealed.end(),
             std::back_inserter(flipped));
         for (const int marker : std::as_const(flipped))
-            touch(m_markers[marker].range);
+            touch(m_markup.markers[marker].range);
         for (qsizetype i = 0; i < expanded.size(); ++i) {
             if (i >= m_expanded.size() || expanded[i] != m_expanded[i])
                 touch(m_folds[i].range);
@@ -319,7 +314,7 @@ void MarkdownPaperStyler::rebuild(
     } else {
         m_markup = MarkdownPaperMarkup(text);
     }
-    const MarkdownPaperMarkup &markup = *m_markup;
+    const MarkdownPaperMarkup &markup = m_markup;
     m_timing.scan += clock.nsecsElapsed();
     clock.restart();
 
@@ -334,22 +329,20 @@ void MarkdownPaperStyler::rebuild(
     }
     m_forgetFolds = false;
     m_baseFormat = view.baseFormat();
-    m_markers = markup.markers;
-    m_checkboxes = markup.checkboxes;
-    const QList<int> oldStarts = m_blockStarts;
+    const int oldCount = int(m_blockStarts.size());
     m_blockStarts.clear();
     m_blockStarts.append(0);
     for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
         m_blockStarts.append(int(at + 1));
     const int count = int(m_blockStarts.size());
-    const int shift = count - int(oldStarts.size());
+    const int shift = count - oldCount;
     int first = 0;
     int last = count - 1;
-    if (region && m_baseStyles.size() == oldStarts.size()) {
+    if (region && m_baseStyles.size() == oldCount) {
         first = blockOf(region->location);
         last = blockOf(region->end());
         // The blocks after the region are the old ones moved by `shift`.
-        if (last - shift < first - 1 || last - shift >= int(oldStarts.size()))
+        if (last - shift < first - 1 || last - shift >= oldCount)
             first = 0, last = count - 1;
     } else {
         region.reset();
@@ -613,7 +606,7 @@ void MarkdownPaperStyler::indexByBlock()
                 index.items[next[block]++] = int(i);
         }
     };
-    const QList<Markup::Marker> &markers = m_markers;
+    const QList<Markup::Marker> &markers = m_markup.markers;
     build(m_blockMarkers, markers.size(), [&](qsizetype i) { return markers[i].range; });
     build(m_revealCandidates, markers.size(), [&](qsizetype i) {
         const Markup::Marker &marker = markers[i];
@@ -622,8 +615,8 @@ void MarkdownPaperStyler::indexByBlock()
         return TextRange {from, std::max(reach.end(), marker.range.end()) - from};
     });
     build(m_blockFolds, m_folds.size(), [&](qsizetype i) { return std::as_const(m_folds)[i].range; });
-    build(m_blockCheckboxes, m_checkboxes.size(),
-        [&](qsizetype i) { return std::as_const(m_checkboxes)[i].range; });
+    build(m_blockCheckboxes, m_markup.checkboxes.size(),
+        [&](qsizetype i) { return m_markup.checkboxes[i].range; });
 }
 
 QList<MarkdownPaperStyler::Selection> MarkdownPaperStyler::selections(
@@ -682,7 +675,7 @@ void MarkdownPaperStyler::reveal(const QTextDocument &document, const QList<Sele
         for (int block = first.blockNumber();
              block <= last.blockNumber() && block < m_revealCandidates.size(); ++block) {
             for (const int index : m_revealCandidates.value(block)) {
-                const Markup::Marker &marker = m_markers[index];
+                const Markup::Marker &marker = m_markup.markers[index];
                 bool shown = false;
                 if (!marker.inlineRange) {
                     shown = marker.range.location < paragraphEnd && paragraphStart < marker.range.end();
@@ -749,7 +742,7 @@ InkBlockStyle MarkdownPaperStyler::finalStyle(int block, InkTextView &view) cons
             std::max(int(range.location), start) - start, std::min(int(range.end()), end) - start};
     };
     for (const int index : m_blockMarkers.value(block)) {
-        const Markup::Marker &marker = m_markers[index];
+        const Markup::Marker &marker = m_markup.markers[index];
         const bool shown = std::binary_search(m_revealed.begin(), m_revealed.end(), index);
         const QTextCharFormat format = markerFormat(marker, shown, view);
         const auto [from, to] = clampToBlock(marker.range);
@@ -788,7 +781,7 @@ InkBlockStyle MarkdownPaperStyler::finalStyle(int block, InkTextView &view) cons
         }
     }
     for (const int index : m_blockCheckboxes.value(block)) {
-        const Markup::TaskCheckbox &box = m_checkboxes[index];
+        const Markup::TaskCheckbox &box = m_markup.checkboxes[index];
         if (box.range.end() > text.size())
             continue;
         const MarkdownTaskCheckboxTag tag {
@@ -811,7 +804,7 @@ quint64 MarkdownPaperStyler::recipe(int block) const
         = [&digest](quint64 value) { digest = (digest ^ value) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL; };
     const int start = m_blockStarts[block];
     for (const int index : m_blockMarkers.value(block)) {
-        const Markup::Marker &marker = m_markers[index];
+        const Markup::Marker &marker = m_markup.markers[index];
         mix(quint64(marker.range.location - start) << 32 | quint64(marker.range.length));
         const bool shown = std::binary_search(m_revealed.begin(), m_revealed.end(), index);
         mix(shown ? 1 : marker.replacement ? 2 + quint64(*marker.replacement) : 0x20000);
@@ -824,7 +817,7 @@ quint64 MarkdownPaperStyler::recipe(int block) const
         }
     }
     for (const int index : m_blockCheckboxes.value(block)) {
-        const Markup::TaskCheckbox &box = m_checkboxes[index];
+        const Markup::TaskCheckbox &box = m_markup.checkboxes[index];
         mix(quint64(box.range.location - start) << 32 | quint64(box.range.length));
         mix(quint64(box.toggleRange.location) << 32 | quint64(box.toggleRange.length) << 1
             | (box.checked ? 1 : 0));

@@ -71,8 +71,8 @@ public:
     MarkdownPaperImages &imageCache() { return m_imageCache; }
     const QList<Fold> &folds() const { return m_folds; }
     const QList<bool> &expanded() const { return m_expanded; }
-    const QList<MarkdownPaperMarkup::Marker> &markers() const { return m_markers; }
-    const QList<MarkdownPaperMarkup::TaskCheckbox> &checkboxes() const { return m_checkboxes; }
+    const QList<MarkdownPaperMarkup::Marker> &markers() const { return m_markup.markers; }
+    const QList<MarkdownPaperMarkup::TaskCheckbox> &checkboxes() const { return m_markup.checkboxes; }
     /// The markers shown because the caret or the selection is near, as sorted indexes into
     /// `markers()`: few at any time, so a caret move compares little.
     const QList<int> &revealed() const { return m_revealed; }
@@ -113,9 +113,7 @@ private:
     bool m_forgetFolds = false;
     QList<bool> m_expanded;
     std::optional<QString> m_source;
-    std::optional<MarkdownPaperMarkup> m_markup; // the scan of m_source
-    QList<MarkdownPaperMarkup::Marker> m_markers;
-    QList<MarkdownPaperMarkup::TaskCheckbox> m_checkboxes;
+    MarkdownPaperMarkup m_markup; // the scan of m_source, while styled
     QList<int> m_revealed;
     bool m_showingSource = false;
     std::optional<int> m_previousCaret;

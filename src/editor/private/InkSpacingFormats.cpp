@@ -62,11 +62,11 @@ private:
     template<typename Measuring>
     const Measure &find(QHash<QString, Measure> &table, QStringView text, Measuring measuring)
     {
-        auto it = table.constFind(text.toString());
+        const QString key = text.toString();
+        auto it = table.constFind(key);
         if (it == table.constEnd()) {
             if (table.size() >= 4096)
                 table.clear();
-            const QString key = text.toString();
             Measure measure;
             measuring(key, measure);
             it = table.insert(key, measure);
