@@ -14,10 +14,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -26,6 +28,16 @@ constexpr qreal unsetContainerWidth = 640;
 // An edit touching more blocks than this lays out the rest in the background.
 constexpr int immediateBlocks = 256;
 constexpr int backgroundSliceMs = 8;
+// Line pictures are made between paints once the paper has been still this long, this long at a time.
+constexpr int pictureDelayMs = 20;
+constexpr int pictureSliceMs = 2;
+
+// Room around a line of this height for ink that reaches past it: italic overhangs, smudges,
+// accents.
+QSizeF inkMargins(qreal lineHeight)
+{
+    return QSizeF(std::ceil(lineHeight * 0.5) + 2, std::ceil(lineHeight * 0.25) + 2);
+}
 
 } // namespace
 
@@ -41,6 +53,9 @@ InkLayoutManager::InkLayoutManager(QTextDocument *document)
     , m_lineCache(std::make_unique<InkLineCache>())
 {
     m_backgroundLayout.setInterval(0);
+    m_pictureTimer.setSingleShot(true);
+    m_pictureTimer.setInterval(pictureDelayMs);
+    connect(&m_pictureTimer, &QTimer::timeout, this, &InkLayoutManager::prepareLinePictures);
     connect(document, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         m_announcedChange = {from, removed, added};
     });
@@ -259,12 +274,19 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
                 data->style.formats, from - firstBlock.position(), charsRemoved, charsAdded);
     }
 
+    // Within one block the lines the change leaves alone keep their pictures and are not
+    // repainted.
+    const bool oneBlock = changed == 1 && replaced == 1;
+    std::optional<std::array<int, 3>> edit;
+    if (oneBlock)
+        edit = m_restyling ? std::array<int, 3> {0, 0, 0}
+                           : std::array<int, 3> {from - firstBlock.position(), charsRemoved, charsAdded};
     int laidOut = 0;
     for (QTextBlock block = firstBlock; block.isValid(); block = block.next()) {
         const int number = block.blockNumber();
         if (number >= first + changed)
             break;
-        applyFormats(block);
+        applyFormats(block, edit);
         if (laidOut < immediateBlocks) {
             layoutBlock(block);
             ++laidOut;
@@ -279,18 +301,43 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
 
     const double heightAfter = m_heights->top(first + changed) - topBefore;
     checkSize();
+    qreal changedTop = 0;
+    qreal changedBottom = heightAfter;
+    const InkBlockData *data = InkBlockRuns::data(firstBlock);
+    if (oneBlock && laidOut == 1 && data) {
+        if (data->changedTop >= data->changedBottom && heightAfter == heightBefore)
+            return;
+        changedTop = data->changedTop;
+        changedBottom = data->changedBottom;
+    }
     if (heightAfter != heightBefore || changed != replaced) {
-        emitUpdateFrom(m_topInset + topBefore);
+        emitUpdateFrom(m_topInset + topBefore + changedTop);
     } else {
-        Q_EMIT update(QRectF(0, m_topInset + topBefore, document()->pageSize().width(), heightAfter));
+        Q_EMIT update(QRectF(0, m_topInset + topBefore + changedTop, document()->pageSize().width(),
+            changedBottom - changedTop));
     }
 }
 
-void InkLayoutManager::applyFormats(const QTextBlock &block)
+void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::array<int, 3>> edit)
 {
     QTextLayout *layout = block.layout();
     InkBlockData *data = InkBlockRuns::data(block);
     const bool composing = !layout->preeditAreaText().isEmpty();
+    // Which of the block's characters may look different at its next layout.
+    const auto noteChange = [&](const QList<QTextLayout::FormatRange> &formats) {
+        if (!data)
+            return;
+        if (data->change != InkBlockData::Change::none || !edit || composing) {
+            data->change = InkBlockData::Change::unknown;
+            return;
+        }
+        const auto &[position, removed, added] = *edit;
+        const auto span = InkBlockRuns::changedSpan(layout->formats(), formats, {position, removed, added});
+        data->change = InkBlockData::Change::span;
+        data->changedFrom = span ? span->first : std::numeric_limits<int>::max();
+        data->changedTo = span ? span->second : std::numeric_limits<int>::min();
+        data->shift = added - removed;
+    };
 
     bool glyphKeys = data && !data->style.formats.isEmpty();
     for (auto it = block.begin(); !glyphKeys && !it.atEnd(); ++it) {
@@ -300,6 +347,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block)
             || format.hasProperty(InkAttribute::paperElement);
     }
     if (!glyphKeys && !composing) {
+        noteChange({});
         if (!layout->formats().isEmpty())
             layout->clearFormats();
         if (data)
@@ -341,6 +389,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block)
                 formats.append(range);
         }
     }
+    noteChange(formats);
     if (!data && !own.isEmpty()) {
         data = new InkBlockData;
         QTextBlock(block).setUserData(data);
@@ -425,14 +474,67 @@ qreal InkLayoutManager::layoutBlock(const QTextBlock &block) const
         data = new InkBlockData;
         QTextBlock(block).setUserData(data);
     }
-    data->layoutRevision = ++m_layoutRevision;
     data->hasElements = !elements.isEmpty();
+    markLines(*data, *layout);
 
     const qreal height = std::ceil(y + std::round(format.bottomMargin() + style.spacingAfter));
     const int number = block.blockNumber();
     if (number >= 0 && number < m_heights->count() && m_heights->setHeight(number, height, true))
         scheduleSizeCheck();
     return height;
+}
+
+void InkLayoutManager::markLines(InkBlockData &data, const QTextLayout &layout) const
+{
+    const QList<InkBlockData::Line> before = std::move(data.lines);
+    QList<InkBlockData::Line> lines;
+    lines.reserve(layout.lineCount());
+    // A line is as before when it holds the same text, in the same formats, in the same place:
+    // away from the change, found among the old lines where the change moved it.
+    const bool known = data.change == InkBlockData::Change::span && !data.hasElements;
+    qreal top = std::numeric_limits<qreal>::max();
+    qreal bottom = std::numeric_limits<qreal>::lowest();
+    QVarLengthArray<bool, 16> kept(before.size(), false);
+    qsizetype hint = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        InkBlockData::Line mark {line.textStart(), line.textLength(), line.position(), line.naturalTextWidth(),
+            line.height(), 0};
+        const int end = mark.start + mark.length;
+        // One character of context either side: shaping and wrapping look that far.
+        if (known && (end < data.changedFrom - 1 || mark.start > data.changedTo + 1)) {
+            const int oldStart = mark.start < data.changedFrom ? mark.start : mark.start - data.shift;
+            while (hint < before.size() && before[hint].start < oldStart)
+                ++hint;
+            if (hint < before.size()) {
+                const InkBlockData::Line &old = before[hint];
+                if (old.start == oldStart && old.length == mark.length && old.position == mark.position
+                    && old.width == mark.width && old.height == mark.height) {
+                    mark.revision = old.revision;
+                    kept[hint] = true;
+                }
+            }
+        }
+        if (mark.revision == 0) {
+            mark.revision = ++m_layoutRevision;
+            const qreal reach = inkMargins(mark.height).height();
+            top = std::min(top, mark.position.y() - reach);
+            bottom = std::max(bottom, mark.position.y() + mark.height + m_lineSpacing + reach);
+        }
+        lines.append(mark);
+    }
+    // Lines that are gone leave their place to be painted over.
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (!kept[i]) {
+            const qreal reach = inkMargins(before[i].height).height();
+            top = std::min(top, before[i].position.y() - reach);
+            bottom = std::max(bottom, before[i].position.y() + before[i].height + m_lineSpacing + reach);
+        }
+    }
+    data.lines = std::move(lines);
+    data.change = InkBlockData::Change::none;
+    data.changedTop = top <= bottom ? top : 0;
+    data.changedBottom = top <= bottom ? bottom : 0;
 }
 
 void InkLayoutManager::ensureExact(const QTextBlock &block) const
@@ -719,16 +821,83 @@ std::optional<PaperHit> InkLayoutManager::paperElementAt(int position) const
 // ----------------------------------------------------------------------------------------------
 // Drawing
 
-// What drawing from line pictures needs for one paint: the ink to draw new pictures with, and
-// whether the painter maps document coordinates onto whole device pixels (otherwise a picture
-// would not come out as the letters drawn there directly would).
-struct InkLayoutManager::LinePictures {
-    InkLinePainter renderer;
+namespace {
+
+// How the painter a line picture is for draws: a picture must come out as the letters drawn
+// there directly would.
+struct PictureDevice {
     QPainter::RenderHints hints;
     qreal pixelRatio = 1;
     // Fonts given in points (replacement glyphs, decorations) must resolve as on the device.
     int dpiX = 96;
     int dpiY = 96;
+};
+
+// Where a line's picture is known in the cache, and the whole pixel it is drawn at: the one at or
+// above-left of the origin, the rest of the origin (to 1/64 of a pixel) being where its letters
+// lie inside the picture.
+std::pair<InkLineCache::Key, QPointF> linePictureKey(const InkBlockData &data, int lineIndex, const QPointF &origin)
+{
+    const qint64 x64 = qRound64(origin.x() * 64);
+    const qint64 y64 = qRound64(origin.y() * 64);
+    const qint64 wholeX = x64 >= 0 ? x64 / 64 : -((-x64 + 63) / 64);
+    const qint64 wholeY = y64 >= 0 ? y64 / 64 : -((-y64 + 63) / 64);
+    return {{data.lines[lineIndex].revision, int(x64 - wholeX * 64), int(y64 - wholeY * 64)},
+        QPointF(qreal(wholeX), qreal(wholeY))};
+}
+
+const InkLineCache::Picture *makeLinePicture(InkLineCache &cache, InkLinePainter &renderer,
+    const PictureDevice &device, const InkLineCache::Key &key, const QTextLine &line,
+    const std::function<const QList<InkRun> &()> &runs, QStringView text)
+{
+    const QPointF local(key.fractionX / 64.0, key.fractionY / 64.0);
+    const QSizeF margins = inkMargins(line.height());
+    const qreal extent
+        = std::max(line.naturalTextWidth(), line.cursorToX(line.textStart() + line.textLength()) - line.x());
+    const int left = int(std::floor(local.x() + line.x() - margins.width()));
+    const int top = int(std::floor(local.y() + line.y() - margins.height()));
+    const int right = int(std::ceil(local.x() + line.x() + extent + margins.width()));
+    const int bottom = int(std::ceil(local.y() + line.y() + line.height() + margins.height()));
+    QImage image(QSize(int(std::ceil((right - left) * device.pixelRatio)),
+                     int(std::ceil((bottom - top) * device.pixelRatio))),
+        QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return nullptr;
+    image.setDevicePixelRatio(device.pixelRatio);
+    image.setDotsPerMeterX(qRound(device.dpiX / 0.0254));
+    image.setDotsPerMeterY(qRound(device.dpiY / 0.0254));
+    image.fill(Qt::transparent);
+    {
+        QPainter imagePainter(&image);
+        imagePainter.setRenderHints(device.hints);
+        imagePainter.translate(-left, -top);
+        renderer.setPainter(&imagePainter);
+        renderer.drawBackgrounds(line, runs(), local);
+        renderer.drawLine(line, text, runs(), local);
+        renderer.flush();
+        renderer.setPainter(nullptr);
+    }
+    return cache.insert(key, {std::move(image), QPointF(left, top)});
+}
+
+} // namespace
+
+// What drawing line pictures needs: the ink to draw them with and the device they are for. Kept
+// from the last paint, so that pictures can also be made between paints.
+struct InkLayoutManager::LinePictures {
+    LinePictures(const InkLinePainter::Ink &ink, const PictureDevice &device)
+        : renderer(nullptr, ink)
+        , device(device)
+        , basis(qHashMulti(0, ink.worn, qRound64(ink.buildup * 1e6), ink.defaultColor.rgba(), ink.defaultFont.key(),
+              qRound64(ink.availableWidth * 64), qRound64(device.pixelRatio * 1e6), int(device.hints), device.dpiX,
+              device.dpiY))
+    {
+    }
+
+    InkLinePainter renderer;
+    PictureDevice device;
+    // Everything a picture depends on besides its line.
+    quint64 basis = 0;
 };
 
 void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
@@ -752,19 +921,22 @@ void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
     ink.availableWidth = std::max(containerWidth() - 1, 1.0);
     InkLinePainter linePainter(painter, ink);
 
-    std::optional<LinePictures> pictures;
+    LinePictures *pictures = nullptr;
     const QTransform transform = painter->transform();
     const bool wholePixels = transform.type() <= QTransform::TxTranslate
         && transform.dx() == std::round(transform.dx()) && transform.dy() == std::round(transform.dy());
     if (m_linePicturesEnabled && !roll && wholePixels && painter->paintEngine()
         && painter->paintEngine()->type() == QPaintEngine::Raster) {
         const QPaintDevice *device = painter->device();
-        pictures.emplace(LinePictures {InkLinePainter(nullptr, ink), painter->renderHints(),
-            device ? device->devicePixelRatio() : 1.0, device ? device->logicalDpiX() : 96,
-            device ? device->logicalDpiY() : 96});
-        m_lineCache->setBasis(qHashMulti(0, ink.worn, qRound64(ink.buildup * 1e6), ink.defaultColor.rgba(),
-            ink.defaultFont.key(), qRound64(pictures->pixelRatio * 1e6), int(pictures->hints), pictures->dpiX,
-            pictures->dpiY));
+        auto wanted = std::make_unique<LinePictures>(ink,
+            PictureDevice {painter->renderHints(), device ? device->devicePixelRatio() : 1.0,
+                device ? device->logicalDpiX() : 96, device ? device->logicalDpiY() : 96});
+        if (!m_pictures || m_pictures->basis != wanted->basis)
+            m_pictures = std::move(wanted);
+        m_lineCache->setBasis(m_pictures->basis);
+        pictures = m_pictures.get();
+        m_paintedCursor = context.cursorPosition;
+        m_pictureTimer.start();
     }
 
     for (QTextBlock block = blockAtY(clip.top()); block.isValid(); block = block.next()) {
@@ -772,10 +944,51 @@ void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
         if (rect.top() > clip.bottom())
             break;
         if (rect.bottom() >= clip.top())
-            drawBlock(painter, linePainter, block, context, roll, pictures ? &*pictures : nullptr);
+            drawBlock(painter, linePainter, block, context, roll, pictures);
     }
     linePainter.flush();
     drawCaret(painter, context);
+}
+
+void InkLayoutManager::prepareLinePictures()
+{
+    if (!m_pictures || !m_linePicturesEnabled || !m_visibleRect.isValid() || rollGeometry())
+        return;
+    // In slices, so that a key pressed meanwhile waits little.
+    QElapsedTimer clock;
+    clock.start();
+    for (QTextBlock block = blockAtY(m_visibleRect.top()); block.isValid(); block = block.next()) {
+        const QRectF rect = rectOf(block);
+        if (rect.top() > m_visibleRect.bottom())
+            break;
+        const QTextLayout *layout = block.layout();
+        const InkBlockData *data = InkBlockRuns::data(block);
+        if (!data || data->hasElements || data->lines.size() != layout->lineCount()
+            || !layout->preeditAreaText().isEmpty())
+            continue;
+        std::optional<QList<InkRun>> resolved;
+        const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
+            if (!resolved)
+                resolved = InkBlockRuns::resolve(block);
+            return *resolved;
+        };
+        const QString text = block.text();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            // The line being written changes again with the next key.
+            const int cursor = m_paintedCursor - block.position();
+            if (cursor >= line.textStart() && cursor <= line.textStart() + line.textLength())
+                continue;
+            const auto [key, whole] = linePictureKey(*data, i, rect.topLeft());
+            if (m_lineCache->find(key))
+                continue;
+            makeLinePicture(*m_lineCache, m_pictures->renderer, m_pictures->device, key, line, runs, text);
+            if (clock.elapsed() >= pictureSliceMs) {
+                m_pictureTimer.start();
+                return;
+            }
+        }
+    }
 }
 
 void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
@@ -798,7 +1011,8 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
     // Text being composed changes with every key of the input method, and paper elements draw
     // themselves from state of their own: neither is kept as a picture.
     const InkBlockData *data = InkBlockRuns::data(block);
-    const bool picturable = pictures && !composing && data && data->layoutRevision != 0 && !data->hasElements;
+    const bool picturable = pictures && !composing && data && !data->hasElements
+        && data->lines.size() == layout->lineCount();
 
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
@@ -811,11 +1025,34 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
             painter->setTransform(*transform, true);
         }
         const QRectF band(origin.x(), origin.y() + line.y(), rect.width(), line.height() + m_lineSpacing);
+        // Where the paint region reaches this line's ink, when it does not take in most of it.
+        std::optional<std::pair<qreal, qreal>> reach;
+        // Whether the region reaches the line itself, not only the ink it may spill around it.
+        bool reached = true;
+        if (m_paintRegion && !roll) {
+            const QSizeF margins = inkMargins(line.height());
+            const QRect inked = band.adjusted(-margins.width(), -margins.height(), margins.width(), margins.height())
+                                    .toAlignedRect();
+            if (!m_paintRegion->intersects(inked))
+                continue;
+            reached = m_paintRegion->intersects(band.toAlignedRect());
+            const QRect touched = (*m_paintRegion & inked).boundingRect();
+            // Paper elements draw whole, wherever the region touches them.
+            if (data && !data->hasElements && touched.width() * 2 < inked.width())
+                reach = std::pair(touched.left() - margins.width() - origin.x(),
+                    touched.right() + 1 + margins.width() - origin.x());
+        }
         for (const Selection &selection : context.selections)
             linePainter.drawSelection(block, i, band, selection.cursor, selection.format);
-        if (!picturable
-            || !drawLinePicture(
-                painter, *pictures, *data, block.layout()->lineAt(i), i, runs, text, origin)) {
+        if (reach) {
+            // Only the letters whose ink can reach the region: a picture of the whole line would
+            // cost more than it saves here.
+            const int from = line.xToCursor(reach->first, QTextLine::CursorBetweenCharacters);
+            const int to = line.xToCursor(reach->second, QTextLine::CursorBetweenCharacters);
+            linePainter.drawBackgrounds(line, runs(), origin);
+            linePainter.drawLine(line, text, runs(), origin, from, to);
+        } else if (!picturable
+            || !drawLinePicture(painter, *pictures, *data, line, i, runs, text, origin, reached)) {
             linePainter.drawBackgrounds(line, runs(), origin);
             linePainter.drawLine(line, text, runs(), origin);
         }
@@ -829,56 +1066,16 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
 
 bool InkLayoutManager::drawLinePicture(QPainter *painter, LinePictures &pictures, const InkBlockData &data,
     const QTextLine &line, int lineIndex, const std::function<const QList<InkRun> &()> &runs,
-    QStringView text, const QPointF &origin) const
+    QStringView text, const QPointF &origin, bool mayMake) const
 {
-    const int lineEnd = line.textStart() + line.textLength();
-
-    // The picture is drawn at the whole pixel at or above-left of the origin; the rest of the
-    // origin, to 1/64 of a pixel, is where its letters lie inside it.
-    const qint64 x64 = qRound64(origin.x() * 64);
-    const qint64 y64 = qRound64(origin.y() * 64);
-    const qint64 wholeX = x64 >= 0 ? x64 / 64 : -((-x64 + 63) / 64);
-    const qint64 wholeY = y64 >= 0 ? y64 / 64 : -((-y64 + 63) / 64);
-    const InkLineCache::Key key {
-        data.layoutRevision, lineIndex, int(x64 - wholeX * 64), int(y64 - wholeY * 64)};
-    const QPointF whole {qreal(wholeX), qreal(wholeY)};
-
+    const auto [key, whole] = linePictureKey(data, lineIndex, origin);
     const InkLineCache::Picture *picture = m_lineCache->find(key);
-    if (!picture && !m_lineCache->wanted(key))
+    if (!picture && (!mayMake || !m_lineCache->wanted(key)))
         return false;
-    if (!picture) {
-        const QPointF local(key.fractionX / 64.0, key.fractionY / 64.0);
-        // Room around the line for ink that reaches past it: italic overhangs, smudges, accents.
-        const qreal marginX = std::ceil(line.height() * 0.5) + 2;
-        const qreal marginY = std::ceil(line.height() * 0.25) + 2;
-        const qreal extent = std::max(line.naturalTextWidth(), line.cursorToX(lineEnd) - line.x());
-        const int left = int(std::floor(local.x() + line.x() - marginX));
-        const int top = int(std::floor(local.y() + line.y() - marginY));
-        const int right = int(std::ceil(local.x() + line.x() + extent + marginX));
-        const int bottom = int(std::ceil(local.y() + line.y() + line.height() + marginY));
-        QImage image(QSize(int(std::ceil((right - left) * pictures.pixelRatio)),
-                         int(std::ceil((bottom - top) * pictures.pixelRatio))),
-            QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return false;
-        image.setDevicePixelRatio(pictures.pixelRatio);
-        image.setDotsPerMeterX(qRound(pictures.dpiX / 0.0254));
-        image.setDotsPerMeterY(qRound(pictures.dpiY / 0.0254));
-        image.fill(Qt::transparent);
-        {
-            QPainter imagePainter(&image);
-            imagePainter.setRenderHints(pictures.hints);
-            imagePainter.translate(-left, -top);
-            pictures.renderer.setPainter(&imagePainter);
-            pictures.renderer.drawBackgrounds(line, runs(), local);
-            pictures.renderer.drawLine(line, text, runs(), local);
-            pictures.renderer.flush();
-            pictures.renderer.setPainter(nullptr);
-        }
-        picture = m_lineCache->insert(key, {std::move(image), QPointF(left, top)});
-        if (!picture)
-            return false;
-    }
+    if (!picture)
+        picture = makeLinePicture(*m_lineCache, pictures.renderer, pictures.device, key, line, runs, text);
+    if (!picture)
+        return false;
     painter->drawImage(whole + picture->offset, picture->image);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
+#include <QRegion>
 #include <QTextOption>
 #include <QTimer>
 #include <QTransform>
@@ -21,6 +22,7 @@ class InkBlockHeights;
 class InkLineCache;
 class InkLinePainter;
 struct InkRun;
+class QTextLayout;
 class QTextLine;
 
 /// The editor's document layout: gives typed text its typewriter character and carries the
@@ -97,6 +99,10 @@ public:
     void setLinePicturesEnabled(bool enabled);
     /// How many line pictures are kept now.
     qsizetype linePictureCount() const;
+    /// The region the view is about to paint, in document coordinates, or none. Lines it misses
+    /// are not drawn at all, and a line it only grazes (the caret's old place) has only the
+    /// letters near it drawn, so a small repaint costs little however tall its bounding box.
+    void setPaintRegion(std::optional<QRegion> region) { m_paintRegion = std::move(region); }
 
     /// The character format at a document position as drawn: the document's own format with the
     /// paper styling over it.
@@ -138,8 +144,11 @@ private:
 
     void relayoutAll();
     void restyleBlock(const QTextBlock &block);
-    void applyFormats(const QTextBlock &block);
+    /// Hands the block's formats to its layout. `edit` is what changed in the block's text since
+    /// it was last laid out (an edit of nothing for a restyle); none when that is not known.
+    void applyFormats(const QTextBlock &block, std::optional<std::array<int, 3>> edit = std::nullopt);
     qreal layoutBlock(const QTextBlock &block) const;
+    void markLines(InkBlockData &data, const QTextLayout &layout) const;
     void ensureExact(const QTextBlock &block) const;
     double estimatedHeight(const QTextBlock &block) const;
     qreal defaultBandHeight() const;
@@ -149,9 +158,13 @@ private:
     struct LinePictures;
     void drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
         const PaintContext &context, const std::optional<RollGeometry> &roll, LinePictures *pictures) const;
+    /// Draws a line from its picture, making the picture when `mayMake` and the line is drawn
+    /// unchanged for the second time; false when the line must be drawn directly.
     bool drawLinePicture(QPainter *painter, LinePictures &pictures, const InkBlockData &data,
         const QTextLine &line, int lineIndex, const std::function<const QList<InkRun> &()> &runs,
-        QStringView text, const QPointF &origin) const;
+        QStringView text, const QPointF &origin, bool mayMake) const;
+    /// Makes pictures of the visible lines that have none, between paints.
+    void prepareLinePictures();
     std::optional<QRectF> rawLine(const QPointF &point) const;
     std::optional<PaperHit> elementHit(const QTextBlock &block, const QTextLayout::FormatRange &range) const;
     int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;
@@ -174,6 +187,7 @@ private:
     qreal m_lineSpacing = 0;
     QColor m_caretColor;
     QRectF m_visibleRect;
+    std::optional<QRegion> m_paintRegion;
     std::optional<qreal> m_writingLimit;
 
     // What the current layout was made for; a change lays everything out again.
@@ -189,5 +203,8 @@ private:
     mutable bool m_sizeCheckQueued = false;
     QSizeF m_lastSize;
     QTimer m_backgroundLayout;
+    std::unique_ptr<LinePictures> m_pictures;
+    int m_paintedCursor = -1;
+    QTimer m_pictureTimer;
     int m_backgroundNext = 0;
 };

@@ -435,9 +435,15 @@ void InkTextView::paintEvent(QPaintEvent *event)
 {
     // On the rolled paper a change anywhere may move every line, and the caret is not drawn
     // where the text control thinks it is.
-    if (m_layout->rollGeometry() && event->rect() != viewport()->rect())
+    const bool rolled = m_layout->rollGeometry().has_value();
+    if (rolled && event->rect() != viewport()->rect())
         viewport()->update();
+    // On flat paper the layout draws only the lines the region reaches.
+    if (!rolled)
+        m_layout->setPaintRegion(
+            event->region().translated(horizontalScrollBar()->value(), verticalScrollBar()->value()));
     QTextEdit::paintEvent(event);
+    m_layout->setPaintRegion(std::nullopt);
 }
 
 void InkTextView::wheelEvent(QWheelEvent *event)

@@ -564,3 +564,119 @@ TEST(InkLayoutManager, lines_drawn_from_pictures_look_as_lines_inked_letter_by_l
     EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
     EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
 }
+
+TEST(InkLayoutManager, a_restyle_or_an_edit_repaints_only_the_lines_it_changed)
+{
+    // One paragraph wrapping over several lines, with syntax in its first and its last line.
+    QString text = QStringLiteral("**Bold** opening words");
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral(" and more words");
+    text += QStringLiteral(" closing *it* here");
+    auto view = makeView(text, {420, 600});
+    InkLayoutManager *layout = view->inkLayout();
+    bool revealFirst = false;
+    bool revealLast = false;
+    bool coloured = false;
+    const auto style = [&](InkTextView &target) {
+        const int closing = int(target.toPlainText().lastIndexOf(QStringLiteral("*it*")));
+        QList<QTextLayout::FormatRange> formats;
+        if (coloured) {
+            QTextCharFormat red;
+            red.setForeground(QColor(160, 20, 20));
+            formats.append({9, 7, red});
+        }
+        if (!revealFirst)
+            formats << range(0, 2, InkAttribute::hiddenGlyph) << range(6, 2, InkAttribute::hiddenGlyph);
+        if (!revealLast)
+            formats << range(closing, 1, InkAttribute::hiddenGlyph) << range(closing + 3, 1, InkAttribute::hiddenGlyph);
+        setStyle(target, 0, formats);
+    };
+    style(*view);
+    const QTextLayout *lines = view->document()->begin().layout();
+    ASSERT_GE(lines->lineCount(), 4);
+
+    const QColor paper(238, 236, 217);
+    const auto paint = [&](InkLayoutManager *on, QImage &canvas, const std::optional<QRegion> &region) {
+        QPainter painter(&canvas);
+        // Inside the canvas, as on the paper: glyphs at negative x rasterise a little differently.
+        painter.translate(20, 0);
+        if (region) {
+            painter.setClipRegion(*region);
+            painter.fillRect(canvas.rect(), paper);
+        }
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = region ? QRectF(region->boundingRect()) : QRectF(canvas.rect());
+        context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
+        on->setPaintRegion(region);
+        on->draw(&painter, context);
+        on->setPaintRegion(std::nullopt);
+    };
+    const auto fresh = [&](InkLayoutManager *on) {
+        QImage canvas(420, 600, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(paper);
+        paint(on, canvas, std::nullopt);
+        return canvas;
+    };
+    // What a new paper with the same text and styling shows, letter by letter.
+    const auto reference = [&] {
+        auto other = makeView(view->toPlainText(), {420, 600});
+        other->inkLayout()->setBlockStyle(
+            other->document()->begin(), layout->blockStyle(view->document()->begin()));
+        other->inkLayout()->setLinePicturesEnabled(false);
+        return fresh(other->inkLayout());
+    };
+    // What stays on screen: painted whole twice, so that its lines are kept as pictures.
+    QImage screen = fresh(layout);
+    screen = fresh(layout);
+
+    QRegion updated;
+    QObject::connect(layout, &QAbstractTextDocumentLayout::update,
+        [&](const QRectF &rect) { updated += rect.toAlignedRect(); });
+    const auto band = [&](int line) {
+        const QTextLine l = lines->lineAt(line);
+        return QRectF(0, layout->topInset() + l.y(), 420, l.height()).toAlignedRect();
+    };
+    const auto step = [&](const char *what, const std::function<void()> &change) {
+        updated = QRegion();
+        change();
+        paint(layout, screen, updated);
+        // A picture is inked on transparency, which rounds a little differently (see above).
+        const QImage expected = reference();
+        EXPECT_LE(largestDifference(screen, expected), 4) << what;
+        EXPECT_LE(largestDifference(fresh(layout), expected), 4) << what << ", painted whole";
+    };
+    const auto type = [&](int position, const QString &typed) {
+        QTextCursor cursor(view->document());
+        cursor.setPosition(position);
+        cursor.insertText(typed);
+    };
+
+    step("reveal the last line's syntax", [&] {
+        revealLast = true;
+        style(*view);
+    });
+    EXPECT_FALSE(updated.intersects(band(0))) << "the first line did not change";
+    EXPECT_TRUE(updated.intersects(band(lines->lineCount() - 1)));
+    step("hide it again", [&] {
+        revealLast = false;
+        style(*view);
+    });
+    EXPECT_FALSE(updated.intersects(band(0)));
+    step("reveal the first line's syntax, which rewraps the lines after it", [&] {
+        revealFirst = true;
+        style(*view);
+    });
+    EXPECT_TRUE(updated.intersects(band(0)));
+    step("colour a word, which moves nothing", [&] {
+        coloured = true;
+        style(*view);
+    });
+    EXPECT_TRUE(updated.intersects(band(0)));
+    EXPECT_FALSE(updated.intersects(band(lines->lineCount() - 1)));
+    step("type into the last line", [&] { type(int(view->toPlainText().lastIndexOf(u'*')) - 3, QStringLiteral("xyz")); });
+    EXPECT_FALSE(updated.intersects(band(0))) << "typing at the end leaves the first line alone";
+    step("restyle after the typing", [&] { style(*view); });
+    step("type into the first line", [&] { type(9, QStringLiteral("quite ")); });
+    EXPECT_TRUE(updated.intersects(band(0)));
+    step("restyle after that", [&] { style(*view); });
+}

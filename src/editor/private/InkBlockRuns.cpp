@@ -2,7 +2,11 @@
 
 #include "InkAttribute.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <limits>
+#include <numeric>
 
 namespace InkBlockRuns {
 
@@ -66,6 +70,15 @@ QList<InkRun> resolve(const QTextBlock &block)
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
+    // The styles over each stretch between cuts, swept from left to right and kept in their own
+    // order (later ones win).
+    QList<int> byStart(styles.size());
+    std::iota(byStart.begin(), byStart.end(), 0);
+    std::stable_sort(byStart.begin(), byStart.end(),
+        [&](int a, int b) { return std::max(styles[a].start, 0) < std::max(styles[b].start, 0); });
+    qsizetype nextStyle = 0;
+    QVarLengthArray<int, 8> covering;
+
     QList<InkRun> runs;
     qsizetype fragment = 0;
     for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
@@ -73,12 +86,18 @@ QList<InkRun> resolve(const QTextBlock &block)
         const int end = cuts[i + 1];
         while (fragment + 1 < fragments.size() && fragments[fragment].end <= start)
             ++fragment;
+        covering.erase(std::remove_if(covering.begin(), covering.end(),
+                           [&](int index) { return styles[index].start + styles[index].length < end; }),
+            covering.end());
+        while (nextStyle < byStart.size() && styles[byStart[nextStyle]].start <= start) {
+            const int index = byStart[nextStyle++];
+            if (styles[index].start + styles[index].length >= end)
+                covering.insert(std::upper_bound(covering.begin(), covering.end(), index), index);
+        }
         QTextCharFormat format
             = fragment < fragments.size() ? fragments[fragment].format : block.charFormat();
-        for (const QTextLayout::FormatRange &range : styles) {
-            if (range.start <= start && range.start + range.length >= end)
-                format.merge(range.format);
-        }
+        for (const int index : covering)
+            format.merge(styles[index].format);
         InkRun run {start, end - start, InkRun::Kind::text, format, 0, {}};
         run.kind = kindOf(format, &run.replacement, &run.element);
         InkRun *previous = runs.isEmpty() ? nullptr : &runs.last();
@@ -164,6 +183,59 @@ void shiftFormats(QList<QTextLayout::FormatRange> &formats, int position, int re
         kept.append(range);
     }
     formats = kept;
+}
+
+std::optional<std::pair<int, int>> changedSpan(const QList<QTextLayout::FormatRange> &before,
+    const QList<QTextLayout::FormatRange> &after, const Edit &edit)
+{
+    int from = std::numeric_limits<int>::max();
+    int to = std::numeric_limits<int>::min();
+    const auto add = [&](int start, int end) {
+        from = std::min(from, start);
+        to = std::max(to, end);
+    };
+    const bool edited = edit.removed > 0 || edit.added > 0;
+    const int shift = edit.added - edit.removed;
+    if (edited)
+        add(edit.position, edit.position + edit.added);
+
+    // Ranges are matched in order, the way the styler writes them; a range out of place counts
+    // as changed, which costs a repaint at most.
+    constexpr qsizetype window = 8;
+    qsizetype next = 0;
+    for (const QTextLayout::FormatRange &range : before) {
+        int start = range.start;
+        int end = range.start + range.length;
+        if (edited && end > edit.position) {
+            if (start < edit.position + edit.removed) {
+                // The edit reaches into the range.
+                add(std::min(start, edit.position), std::max(end + shift, edit.position + edit.added));
+                continue;
+            }
+            start += shift;
+            end += shift;
+        }
+        qsizetype found = -1;
+        for (qsizetype j = next; j < std::min(next + window, after.size()); ++j) {
+            const QTextLayout::FormatRange &candidate = after[j];
+            if (candidate.start == start && candidate.length == end - start && candidate.format == range.format) {
+                found = j;
+                break;
+            }
+        }
+        if (found < 0) {
+            add(start, end);
+            continue;
+        }
+        for (qsizetype j = next; j < found; ++j)
+            add(after[j].start, after[j].start + after[j].length);
+        next = found + 1;
+    }
+    for (qsizetype j = next; j < after.size(); ++j)
+        add(after[j].start, after[j].start + after[j].length);
+    if (from > to)
+        return std::nullopt;
+    return std::pair(from, to);
 }
 
 } // namespace InkBlockRuns

@@ -8,6 +8,9 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 
+#include <optional>
+#include <utility>
+
 /// One stretch of a block's laid-out text with one resolved character format: the document's
 /// own format merged with the paper styling over it. Positions count in the block layout's text,
 /// which holds input-method preedit text at the preedit position.
@@ -28,10 +31,34 @@ struct InkRun {
 /// handed to the block's `QTextLayout` (to tell them from the formats an input method adds).
 class InkBlockData : public QTextBlockUserData {
 public:
+    /// One laid-out line as drawn: its text, where it lies, and the revision its picture is known
+    /// by. Laying the block out again keeps the revision of a line that comes out as before.
+    struct Line {
+        int start = 0;
+        int length = 0;
+        QPointF position;
+        qreal width = 0;
+        qreal height = 0;
+        quint64 revision = 0;
+    };
+    /// What is known of the change since the last layout, for the next layout to tell the lines
+    /// it leaves as they were: nothing yet (just laid out), the span below, or anything (before
+    /// the first layout, and when two changes come before one layout).
+    enum class Change { none, span, unknown };
+
     InkBlockStyle style;
     QList<QTextLayout::FormatRange> ownFormats;
-    /// Changes whenever the block is laid out; pictures of its lines are known by it.
-    quint64 layoutRevision = 0;
+    QList<Line> lines;
+    Change change = Change::unknown;
+    /// Layout positions [changedFrom, changedTo) of the new text that may look different (none
+    /// when from > to); text after them moved by `shift`.
+    int changedFrom = 0;
+    int changedTo = 0;
+    int shift = 0;
+    /// The band of the block (block coordinates) the last layout changed; empty when it changed
+    /// no line.
+    qreal changedTop = 0;
+    qreal changedBottom = 0;
     /// Whether the block carried a paper element when it was laid out.
     bool hasElements = false;
 };
@@ -54,5 +81,19 @@ int fromLayout(const QTextLayout *layout, int position);
 /// Moves style ranges across an edit of the block's own text: `removed` units at `position`
 /// replaced by `added` ones. Text typed inside a range joins it; text typed at its edges does not.
 void shiftFormats(QList<QTextLayout::FormatRange> &formats, int position, int removed, int added);
+
+/// An edit of a block's layout text: `removed` units at `position` replaced by `added` ones. A
+/// restyle, which leaves the text alone, is an edit of nothing.
+struct Edit {
+    int position = 0;
+    int removed = 0;
+    int added = 0;
+};
+
+/// The layout positions of the text after `edit` whose look may differ between the format ranges
+/// `before` (on the text before the edit) and `after`: the edited text and every range that did
+/// not stay as it was, in order. None when nothing differs.
+std::optional<std::pair<int, int>> changedSpan(const QList<QTextLayout::FormatRange> &before,
+    const QList<QTextLayout::FormatRange> &after, const Edit &edit);
 
 } // namespace InkBlockRuns

@@ -8,22 +8,21 @@
 
 /// Pictures of laid-out lines, so that a repaint of lines that did not change costs one image
 /// blend each instead of shaping, inking and rasterising every letter again. A line is known by
-/// the layout revision of its block, its index, and the fraction of a pixel its origin lies at
-/// (glyphs are rasterised at sub-pixel positions, so a picture is only reused where it would come
-/// out the same). Everything else a picture depends on (ink, default colour and font, pixel
+/// its revision (new whenever it is laid out differently) and the fraction of a pixel its origin
+/// lies at (glyphs are rasterised at sub-pixel positions, so a picture is only reused where it
+/// would come out the same). Everything else a picture depends on (ink, default colour and font, pixel
 /// ratio) is the basis: a new basis forgets every picture.
 class InkLineCache {
 public:
     struct Key {
         quint64 revision = 0;
-        int line = 0;
         int fractionX = 0; // 1/64 pixel
         int fractionY = 0;
 
         friend bool operator==(const Key &, const Key &) = default;
         friend size_t qHash(const Key &key, size_t seed = 0)
         {
-            return qHashMulti(seed, key.revision, key.line, key.fractionX, key.fractionY);
+            return qHashMulti(seed, key.revision, key.fractionX, key.fractionY);
         }
     };
 

@@ -112,18 +112,18 @@ void InkLinePainter::drawBackgrounds(const QTextLine &line, const QList<InkRun> 
     }
 }
 
-void InkLinePainter::drawLine(
-    const QTextLine &line, QStringView text, const QList<InkRun> &runs, const QPointF &origin)
+void InkLinePainter::drawLine(const QTextLine &line, QStringView text, const QList<InkRun> &runs,
+    const QPointF &origin, int from, int to)
 {
-    const int lineStart = line.textStart();
-    const int lineEnd = lineStart + line.textLength();
+    const int lineStart = std::max(line.textStart(), from);
+    const int lineEnd = std::min(line.textStart() + line.textLength(), to);
     for (const InkRun &run : runs) {
         if (run.end() <= lineStart)
             continue;
         if (run.start >= lineEnd)
             break;
-        const int from = std::max(run.start, lineStart);
-        const int to = std::min(run.end(), lineEnd);
+        const int runFrom = std::max(run.start, lineStart);
+        const int runTo = std::min(run.end(), lineEnd);
         switch (run.kind) {
         case InkRun::Kind::hidden:
             break;
@@ -132,17 +132,17 @@ void InkLinePainter::drawLine(
                 drawElement(line, run, origin);
             break;
         case InkRun::Kind::replacement:
-            drawReplacement(line, run, from, to, origin);
+            drawReplacement(line, run, runFrom, runTo, origin);
             break;
         case InkRun::Kind::preedit:
             // Text still being composed is drawn as shaped, without impressions.
-            for (const QGlyphRun &glyphs : line.glyphRuns(from, to - from))
+            for (const QGlyphRun &glyphs : line.glyphRuns(runFrom, runTo - runFrom))
                 addRun(glyphs, colorOf(run.format), origin);
-            drawDecorations(line, run, from, to, origin);
+            drawDecorations(line, run, runFrom, runTo, origin);
             break;
         case InkRun::Kind::text:
-            addText(line, from, to, text, colorOf(run.format), origin);
-            drawDecorations(line, run, from, to, origin);
+            addText(line, runFrom, runTo, text, colorOf(run.format), origin);
+            drawDecorations(line, run, runFrom, runTo, origin);
             break;
         }
     }
@@ -256,6 +256,12 @@ void InkLinePainter::addGlyph(const QRawFont &font, QRgb color, quint32 glyph, c
 
 void InkLinePainter::flush()
 {
+    // Fainter ink first, whatever came first: overlapping smudges and letters then come out the
+    // same however many lines are drawn in one go (a line's picture or the whole paper).
+    std::stable_sort(m_batches.begin(), m_batches.end(), [](const Batch &a, const Batch &b) {
+        return qAlpha(a.color) != qAlpha(b.color) ? qAlpha(a.color) < qAlpha(b.color)
+                                                  : (a.color & 0xffffff) < (b.color & 0xffffff);
+    });
     for (const Batch &batch : m_batches) {
         QGlyphRun run;
         run.setRawFont(m_fonts[batch.font]);

@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextLine>
 
+#include <limits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,8 +43,10 @@ public:
 
     /// Collects `line` of a block laid out at `origin` (document coordinates). `text` is the
     /// layout's text (the block's text with any preedit text in place) and `runs` its runs.
-    /// Elements, replacements and decorations are drawn at once; glyphs wait for `flush()`.
-    void drawLine(const QTextLine &line, QStringView text, const QList<InkRun> &runs, const QPointF &origin);
+    /// Elements, replacements and decorations are drawn at once; glyphs wait for `flush()`. Only
+    /// the characters from layout position `from` up to `to` are drawn.
+    void drawLine(const QTextLine &line, QStringView text, const QList<InkRun> &runs, const QPointF &origin,
+        int from = 0, int to = std::numeric_limits<int>::max());
     /// Fills the part of line `lineIndex` of `block` that a selection covers, over the line's
     /// `band` (its width is the container's, its height the line's with line spacing). A
     /// selection running past the end of the line covers the rest of the band; an empty one with
