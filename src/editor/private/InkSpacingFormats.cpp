@@ -10,7 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 namespace InkSpacingFormats {
 
@@ -84,22 +84,30 @@ private:
 
 FontMeasures &measuresFor(const QFont &font, QPaintDevice *device)
 {
-    static std::unordered_map<QString, std::unique_ptr<FontMeasures>> fonts;
-    QString key = font.key();
-    key += u'|';
-    key += font.families().join(u',');
-    key += u'@';
-    key += QString::number(device ? device->logicalDpiX() : 0);
-    key += u',';
-    key += QString::number(device ? device->logicalDpiY() : 0);
-    auto it = fonts.find(key);
+    // A paper uses a handful of fonts: a short list, most recently used first, finds them faster
+    // than making a key of each. Fonts compare with their fallback families.
+    struct Entry {
+        QFont font;
+        int dpiX;
+        int dpiY;
+        std::unique_ptr<FontMeasures> measures;
+    };
+    static std::vector<Entry> fonts;
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    auto it = std::find_if(fonts.begin(), fonts.end(),
+        [&](const Entry &entry) { return entry.dpiX == dpiX && entry.dpiY == dpiY && entry.font == font; });
     if (it == fonts.end()) {
         if (fonts.size() >= 64)
-            fonts.clear();
-        it = fonts.emplace(key, std::make_unique<FontMeasures>(font)).first;
+            fonts.pop_back();
+        fonts.insert(fonts.begin(), Entry {font, dpiX, dpiY, std::make_unique<FontMeasures>(font)});
+        it = fonts.begin();
+    } else if (it != fonts.begin()) {
+        std::rotate(fonts.begin(), it, it + 1);
+        it = fonts.begin();
     }
-    it->second->setDevice(device);
-    return *it->second;
+    it->measures->setDevice(device);
+    return *it->measures;
 }
 
 } // namespace
