@@ -635,7 +635,9 @@ void MarkdownPaperStyler::skipTable(InkTextView &view, const QString &text)
     if (selected.size() != 1 || !selected.first().isCaret())
         return;
     int caret = selected.first().start;
-    for (const Fold &fold : std::as_const(m_folds)) {
+    // Only a table at the caret's block can hold it.
+    for (const int index : m_blockFolds.value(blockOf(caret))) {
+        const Fold &fold = m_folds[index];
         if (fold.elements.isEmpty() || fold.elements.first()->kind() != InkPaperElement::Kind::row
             || fold.range.isEmpty() || !fold.range.contains(caret))
             continue;
@@ -693,19 +695,21 @@ void MarkdownPaperStyler::reveal(const QTextDocument &document, const QList<Sele
     std::sort(revealed.begin(), revealed.end());
     revealed.erase(std::unique(revealed.begin(), revealed.end()), revealed.end());
 
+    // Likewise only folds at the selected blocks can open.
     expanded = QList<bool>(m_folds.size(), false);
-    for (qsizetype i = 0; i < m_folds.size(); ++i) {
-        const Fold &fold = m_folds[i];
-        if (fold.elements.isEmpty() || fold.elements.first()->kind() == InkPaperElement::Kind::row)
-            continue;
-        bool open = false;
-        for (const Selection &selection : selected) {
-            if (selection.isCaret())
-                open = open || fold.range.contains(selection.start);
-            else
-                open = open || (selection.start < fold.range.end() && fold.range.location < selection.end);
+    for (const Selection &selection : selected) {
+        const int first = blockOf(selection.start);
+        const int last = blockOf(selection.end > selection.start ? selection.end - 1 : selection.start);
+        for (int block = first; block <= last && block < m_blockFolds.size(); ++block) {
+            for (const int index : m_blockFolds.value(block)) {
+                const Fold &fold = m_folds[index];
+                if (fold.elements.isEmpty() || fold.elements.first()->kind() == InkPaperElement::Kind::row)
+                    continue;
+                if (selection.isCaret() ? fold.range.contains(selection.start)
+                                        : selection.start < fold.range.end() && fold.range.location < selection.end)
+                    expanded[index] = true;
+            }
         }
-        expanded[i] = open;
     }
 }
 
