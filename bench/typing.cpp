@@ -146,10 +146,13 @@ protected:
 };
 
 struct Sample {
-    double wall;
-    double cpu;
+    double wall = 0;
+    double cpu = 0;
     double paint = 0;
+    double key = 0; // the key events themselves, to the end of the press and release
+    double update = 0; // the deferred update
     qint64 paintedPixels = 0;
+    qsizetype pictures = 0; // line pictures made
     MarkdownPaperStyler::Timing styler;
 };
 
@@ -185,6 +188,7 @@ Sample strike(PaperEditor &editor, int key, const QString &text, Paint paint, Pa
 {
     InkTextView *view = editor.textView();
     counter.pixels = 0;
+    const qsizetype picturesBefore = view->inkLayout()->linePictureCount();
     QElapsedTimer timer;
     const double cpuStart = threadCpuMs();
     timer.start();
@@ -192,6 +196,7 @@ Sample strike(PaperEditor &editor, int key, const QString &text, Paint paint, Pa
     QApplication::sendEvent(view, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(view, &release);
+    const qint64 afterKey = timer.nsecsElapsed();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     editor.coordinator()->flushUpdate();
     const qint64 beforePaint = timer.nsecsElapsed();
@@ -199,9 +204,14 @@ Sample strike(PaperEditor &editor, int key, const QString &text, Paint paint, Pa
         view->viewport()->repaint();
     else
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    Sample sample {timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart, 0, 0, {}};
+    Sample sample;
+    sample.wall = timer.nsecsElapsed() / 1e6;
+    sample.cpu = threadCpuMs() - cpuStart;
     sample.paint = (timer.nsecsElapsed() - beforePaint) / 1e6;
+    sample.key = afterKey / 1e6;
+    sample.update = (beforePaint - afterKey) / 1e6;
     sample.paintedPixels = counter.pixels;
+    sample.pictures = view->inkLayout()->linePictureCount() - picturesBefore;
     if (const auto *styler = dynamic_cast<MarkdownPaperStyler *>(editor.styler()))
         sample.styler = styler->lastTiming();
     // Whatever the pass queued beyond the update (strike frames, a second caret report) runs
@@ -301,10 +311,10 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
     if (qEnvironmentVariableIsSet("BENCH_DUMP")) {
         for (size_t i = 0; i < all.size(); ++i)
             std::fprintf(stderr,
-                "%zu wall=%.3f paint=%.3f scan=%.3f rescanned=%d apply=%.3f reveal=%.3f written=%d px=%lld\n",
-                i, all[i].wall, all[i].paint, all[i].styler.scan / 1e6, int(all[i].styler.rescanned),
+                "%zu wall=%.3f key=%.3f update=%.3f paint=%.3f scan=%.3f rescanned=%d apply=%.3f reveal=%.3f written=%d px=%lld pictures=%lld\n",
+                i, all[i].wall, all[i].key, all[i].update, all[i].paint, all[i].styler.scan / 1e6, int(all[i].styler.rescanned),
                 all[i].styler.apply / 1e6, all[i].styler.reveal / 1e6, all[i].styler.blocksWritten,
-                (long long)all[i].paintedPixels);
+                (long long)all[i].paintedPixels, (long long)all[i].pictures);
     }
     const Figures cpuFigures = percentiles(cpu);
     const char *on = styled ? "on" : "off";
