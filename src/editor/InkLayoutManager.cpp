@@ -28,9 +28,12 @@ constexpr qreal unsetContainerWidth = 640;
 // An edit touching more blocks than this lays out the rest in the background.
 constexpr int immediateBlocks = 256;
 constexpr int backgroundSliceMs = 8;
+// How many blocks keep their resolved runs.
+constexpr qsizetype keptRunBlocks = 32;
 // Line pictures are made between paints once the paper has been still this long, this long at a time.
 constexpr int pictureDelayMs = 20;
 constexpr int pictureSliceMs = 2;
+constexpr int pictureLinesAhead = 3;
 
 // Room around a line of this height for ink that reaches past it: italic overhangs, smudges,
 // accents.
@@ -350,8 +353,10 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
         noteChange({});
         if (!layout->formats().isEmpty())
             layout->clearFormats();
-        if (data)
+        if (data) {
             data->ownFormats.clear();
+            data->runsKnown = false;
+        }
         return;
     }
 
@@ -373,8 +378,9 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
             own.append(range);
         }
     }
-    own += InkSpacingFormats::forRuns(block, InkBlockRuns::resolve(block), document()->defaultFont(),
-        paintDevice(), std::max(containerWidth() - 1, 1.0));
+    QList<InkRun> runs = InkBlockRuns::resolve(block);
+    own += InkSpacingFormats::forRuns(
+        block, runs, document()->defaultFont(), paintDevice(), std::max(containerWidth() - 1, 1.0));
 
     QList<QTextLayout::FormatRange> formats = own;
     if (composing) {
@@ -394,8 +400,25 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
         data = new InkBlockData;
         QTextBlock(block).setUserData(data);
     }
-    if (data)
+    if (data) {
         data->ownFormats = own;
+        // Runs are kept only for the blocks restyled or edited last, which are the ones painted
+        // next; keeping every block's would cost as much memory as its layout.
+        if (edit) {
+            data->runs = std::move(runs);
+            data->runsKnown = true;
+            m_blocksWithRuns.enqueue(block);
+            if (m_blocksWithRuns.size() > keptRunBlocks) {
+                if (InkBlockData *old = InkBlockRuns::data(m_blocksWithRuns.dequeue())) {
+                    old->runs.clear();
+                    old->runsKnown = false;
+                }
+            }
+        } else {
+            data->runs.clear();
+            data->runsKnown = false;
+        }
+    }
     if (layout->formats() != formats)
         layout->setFormats(formats);
 }
@@ -957,9 +980,12 @@ void InkLayoutManager::prepareLinePictures()
     // In slices, so that a key pressed meanwhile waits little.
     QElapsedTimer clock;
     clock.start();
-    for (QTextBlock block = blockAtY(m_visibleRect.top()); block.isValid(); block = block.next()) {
+    // A few lines past either edge too: the paper feeds them into view next.
+    const qreal ahead = pictureLinesAhead * std::max(defaultBandHeight(), 1.0);
+    const QRectF wanted = m_visibleRect.adjusted(0, -ahead, 0, ahead);
+    for (QTextBlock block = blockAtY(std::max(wanted.top(), 0.0)); block.isValid(); block = block.next()) {
         const QRectF rect = rectOf(block);
-        if (rect.top() > m_visibleRect.bottom())
+        if (rect.top() > wanted.bottom())
             break;
         const QTextLayout *layout = block.layout();
         const InkBlockData *data = InkBlockRuns::data(block);
@@ -969,12 +995,15 @@ void InkLayoutManager::prepareLinePictures()
         std::optional<QList<InkRun>> resolved;
         const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
             if (!resolved)
-                resolved = InkBlockRuns::resolve(block);
+                resolved = InkBlockRuns::runsOf(block);
             return *resolved;
         };
         const QString text = block.text();
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
+            const qreal top = rect.top() + line.y();
+            if (top > wanted.bottom() || top + line.height() < wanted.top())
+                continue;
             // The line being written changes again with the next key.
             const int cursor = m_paintedCursor - block.position();
             if (cursor >= line.textStart() && cursor <= line.textStart() + line.textLength())
@@ -1001,7 +1030,7 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
     std::optional<QList<InkRun>> resolved;
     const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
         if (!resolved)
-            resolved = InkBlockRuns::resolve(block);
+            resolved = InkBlockRuns::runsOf(block);
         return *resolved;
     };
     QString text = block.text();

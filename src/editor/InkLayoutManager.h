@@ -7,7 +7,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
+#include <QQueue>
 #include <QRegion>
+#include <QTextBlock>
 #include <QTextOption>
 #include <QTimer>
 #include <QTransform>
@@ -206,5 +208,6 @@ private:
     std::unique_ptr<LinePictures> m_pictures;
     int m_paintedCursor = -1;
     QTimer m_pictureTimer;
+    QQueue<QTextBlock> m_blocksWithRuns;
     int m_backgroundNext = 0;
 };

@@ -141,6 +141,15 @@ QList<InkRun> resolve(const QTextBlock &block)
     return shifted;
 }
 
+QList<InkRun> runsOf(const QTextBlock &block)
+{
+    const InkBlockData *blockData = data(block);
+    if (blockData && blockData->runsKnown && !blockData->runs.isEmpty()
+        && blockData->runs.last().end() == block.length() - 1 + block.layout()->preeditAreaText().size())
+        return blockData->runs;
+    return resolve(block);
+}
+
 int toLayout(const QTextLayout *layout, int position)
 {
     const int length = int(layout->preeditAreaText().size());

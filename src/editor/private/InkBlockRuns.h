@@ -61,6 +61,10 @@ public:
     qreal changedBottom = 0;
     /// Whether the block carried a paper element when it was laid out.
     bool hasElements = false;
+    /// The block's runs as its formats were last handed to its layout (drawing needs them and
+    /// they cost a merge of every format to work out); unknown when not worked out then.
+    QList<InkRun> runs;
+    bool runsKnown = false;
 };
 
 namespace InkBlockRuns {
@@ -71,6 +75,8 @@ const InkBlockStyle &style(const QTextBlock &block);
 
 /// The block's runs in layout positions, in order, covering its text and its preedit text.
 QList<InkRun> resolve(const QTextBlock &block);
+/// The same, as kept when the block's formats were last applied, when that still fits its text.
+QList<InkRun> runsOf(const QTextBlock &block);
 
 /// Maps a position within the block's text to a position in its layout's text.
 int toLayout(const QTextLayout *layout, int position);

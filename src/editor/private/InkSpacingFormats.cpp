@@ -143,16 +143,15 @@ QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<Ink
     const QString text = block.text();
     const QTextLayout *layout = block.layout();
     std::optional<QTextBoundaryFinder> clusters;
-    QFont measuredFont;
+    QTextCharFormat measuredFormat;
     FontMeasures *measures = nullptr;
     for (const InkRun &run : runs) {
         if (run.kind == InkRun::Kind::text || run.kind == InkRun::Kind::preedit)
             continue;
-        const QFont font = run.format.font().resolve(defaultFont);
-        // Most syntax of a block is in one font: its measures are looked up once.
-        if (!measures || font != measuredFont) {
-            measuredFont = font;
-            measures = &measuresFor(font, device);
+        // Most syntax of a block is in one format: its font and measures are looked up once.
+        if (!measures || !(run.format == measuredFormat)) {
+            measuredFormat = run.format;
+            measures = &measuresFor(run.format.font().resolve(defaultFont), device);
         }
         const int textStart = InkBlockRuns::fromLayout(layout, run.start);
         const int textEnd = textStart + run.length;
