@@ -42,6 +42,16 @@ QSizeF inkMargins(qreal lineHeight)
     return QSizeF(std::ceil(lineHeight * 0.5) + 2, std::ceil(lineHeight * 0.25) + 2);
 }
 
+// Whether a line holds no right-to-left text, so that a stretch of it is a stretch of characters.
+bool leftToRightOnly(const QTextBlock &block, QStringView text)
+{
+    return block.textDirection() == Qt::LeftToRight && std::none_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction direction = c.direction();
+        return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirRLE
+            || direction == QChar::DirRLO || direction == QChar::DirRLI;
+    });
+}
+
 } // namespace
 
 struct InkLayoutManager::ElementSlot {
@@ -911,10 +921,14 @@ struct InkLayoutManager::LinePictures {
     LinePictures(const InkLinePainter::Ink &ink, const PictureDevice &device)
         : renderer(nullptr, ink)
         , device(device)
-        , basis(qHashMulti(0, ink.worn, qRound64(ink.buildup * 1e6), ink.defaultColor.rgba(), ink.defaultFont.key(),
-              qRound64(ink.availableWidth * 64), qRound64(device.pixelRatio * 1e6), int(device.hints), device.dpiX,
-              device.dpiY))
+        , basis(basisOf(ink, device))
     {
+    }
+
+    static quint64 basisOf(const InkLinePainter::Ink &ink, const PictureDevice &device)
+    {
+        return qHashMulti(0, ink.worn, qRound64(ink.buildup * 1e6), ink.defaultColor.rgba(), ink.defaultFont.key(),
+            qRound64(device.pixelRatio * 1e6), int(device.hints), device.dpiX, device.dpiY);
     }
 
     InkLinePainter renderer;
@@ -951,11 +965,10 @@ void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
     if (m_linePicturesEnabled && !roll && wholePixels && painter->paintEngine()
         && painter->paintEngine()->type() == QPaintEngine::Raster) {
         const QPaintDevice *device = painter->device();
-        auto wanted = std::make_unique<LinePictures>(ink,
-            PictureDevice {painter->renderHints(), device ? device->devicePixelRatio() : 1.0,
-                device ? device->logicalDpiX() : 96, device ? device->logicalDpiY() : 96});
-        if (!m_pictures || m_pictures->basis != wanted->basis)
-            m_pictures = std::move(wanted);
+        const PictureDevice on {painter->renderHints(), device ? device->devicePixelRatio() : 1.0,
+            device ? device->logicalDpiX() : 96, device ? device->logicalDpiY() : 96};
+        if (!m_pictures || m_pictures->basis != LinePictures::basisOf(ink, on))
+            m_pictures = std::make_unique<LinePictures>(ink, on);
         m_lineCache->setBasis(m_pictures->basis);
         pictures = m_pictures.get();
         m_paintedCursor = context.cursorPosition;
@@ -1066,8 +1079,10 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
                 continue;
             reached = m_paintRegion->intersects(band.toAlignedRect());
             const QRect touched = (*m_paintRegion & inked).boundingRect();
-            // Paper elements draw whole, wherever the region touches them.
-            if (data && !data->hasElements && touched.width() * 2 < inked.width())
+            // Paper elements draw whole, wherever the region touches them; right-to-left text
+            // does not map a stretch of the line onto a stretch of its characters.
+            if (data && !data->hasElements && touched.width() * 2 < inked.width()
+                && leftToRightOnly(block, QStringView(text).mid(line.textStart(), line.textLength())))
                 reach = std::pair(touched.left() - margins.width() - origin.x(),
                     touched.right() + 1 + margins.width() - origin.x());
         }
