@@ -336,6 +336,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
     QTextLayout *layout = block.layout();
     InkBlockData *data = InkBlockRuns::data(block);
     const bool composing = !layout->preeditAreaText().isEmpty();
+    const QList<QTextLayout::FormatRange> current = layout->formats();
     // Which of the block's characters may look different at its next layout.
     const auto noteChange = [&](const QList<QTextLayout::FormatRange> &formats) {
         if (!data)
@@ -345,7 +346,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
             return;
         }
         const auto &[position, removed, added] = *edit;
-        const auto span = InkBlockRuns::changedSpan(layout->formats(), formats, {position, removed, added});
+        const auto span = InkBlockRuns::changedSpan(current, formats, {position, removed, added});
         data->change = InkBlockData::Change::span;
         data->changedFrom = span ? span->first : std::numeric_limits<int>::max();
         data->changedTo = span ? span->second : std::numeric_limits<int>::min();
@@ -361,7 +362,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
     }
     if (!glyphKeys && !composing) {
         noteChange({});
-        if (!layout->formats().isEmpty())
+        if (!current.isEmpty())
             layout->clearFormats();
         if (data) {
             data->ownFormats.clear();
@@ -397,7 +398,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
         // The text control put the input method's formats on the layout; keep them beside ours.
         QList<QTextLayout::FormatRange> previous
             = data ? data->ownFormats : QList<QTextLayout::FormatRange> {};
-        for (const QTextLayout::FormatRange &range : layout->formats()) {
+        for (const QTextLayout::FormatRange &range : current) {
             const qsizetype mine = previous.indexOf(range);
             if (mine >= 0)
                 previous.removeAt(mine);
@@ -429,7 +430,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
             data->runsKnown = false;
         }
     }
-    if (layout->formats() != formats)
+    if (current != formats)
         layout->setFormats(formats);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <vector>
 
 namespace InkBlockRuns {
 
@@ -78,6 +79,12 @@ QList<InkRun> resolve(const QTextBlock &block)
         [&](int a, int b) { return std::max(styles[a].start, 0) < std::max(styles[b].start, 0); });
     qsizetype nextStyle = 0;
     QVarLengthArray<int, 8> covering;
+    struct Merged {
+        qsizetype fragment;
+        QVarLengthArray<int, 8> styles;
+        QTextCharFormat format;
+    };
+    std::vector<Merged> merged;
 
     QList<InkRun> runs;
     qsizetype fragment = 0;
@@ -94,10 +101,24 @@ QList<InkRun> resolve(const QTextBlock &block)
             if (styles[index].start + styles[index].length >= end)
                 covering.insert(std::upper_bound(covering.begin(), covering.end(), index), index);
         }
-        QTextCharFormat format
-            = fragment < fragments.size() ? fragments[fragment].format : block.charFormat();
-        for (const int index : covering)
-            format.merge(styles[index].format);
+        // Syntax repeats the same few looks: a look merged once is shared by every stretch with
+        // the same fragment and equal styles over it.
+        const auto same = [&](const Merged &m) {
+            return m.fragment == fragment && m.styles.size() == covering.size()
+                && std::equal(m.styles.begin(), m.styles.end(), covering.begin(),
+                    [&](int a, int b) { return a == b || styles[a].format == styles[b].format; });
+        };
+        const auto known = std::find_if(merged.cbegin(), merged.cend(), same);
+        QTextCharFormat format;
+        if (known != merged.cend()) {
+            format = known->format;
+        } else {
+            format = fragment < fragments.size() ? fragments[fragment].format : block.charFormat();
+            for (const int index : covering)
+                format.merge(styles[index].format);
+            if (merged.size() < 16)
+                merged.push_back({fragment, covering, format});
+        }
         InkRun run {start, end - start, InkRun::Kind::text, format, 0, {}};
         run.kind = kindOf(format, &run.replacement, &run.element);
         InkRun *previous = runs.isEmpty() ? nullptr : &runs.last();
