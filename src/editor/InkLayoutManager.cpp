@@ -919,22 +919,26 @@ const InkLineCache::Picture *makeLinePicture(InkLineCache &cache, InkLinePainter
 // What drawing line pictures needs: the ink to draw them with and the device they are for. Kept
 // from the last paint, so that pictures can also be made between paints.
 struct InkLayoutManager::LinePictures {
-    LinePictures(const InkLinePainter::Ink &ink, const PictureDevice &device)
+    LinePictures(const InkLinePainter::Ink &ink, const PictureDevice &device, quint64 basis)
         : renderer(nullptr, ink)
+        , ink(ink)
         , device(device)
-        , basis(basisOf(ink, device))
+        , basis(basis)
     {
     }
 
-    static quint64 basisOf(const InkLinePainter::Ink &ink, const PictureDevice &device)
+    // Whether pictures made for this ink and device are those another paint wants.
+    bool suits(const InkLinePainter::Ink &other, const PictureDevice &on) const
     {
-        return qHashMulti(0, ink.worn, qRound64(ink.buildup * 1e6), ink.defaultColor.rgba(), ink.defaultFont.key(),
-            qRound64(device.pixelRatio * 1e6), int(device.hints), device.dpiX, device.dpiY);
+        return ink.worn == other.worn && ink.buildup == other.buildup && ink.defaultColor == other.defaultColor
+            && ink.defaultFont == other.defaultFont && device.pixelRatio == on.pixelRatio
+            && device.hints == on.hints && device.dpiX == on.dpiX && device.dpiY == on.dpiY;
     }
 
     InkLinePainter renderer;
+    InkLinePainter::Ink ink;
     PictureDevice device;
-    // Everything a picture depends on besides its line.
+    // Tells the pictures of this ink and device from those of any other.
     quint64 basis = 0;
 };
 
@@ -968,8 +972,8 @@ void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
         const QPaintDevice *device = painter->device();
         const PictureDevice on {painter->renderHints(), device ? device->devicePixelRatio() : 1.0,
             device ? device->logicalDpiX() : 96, device ? device->logicalDpiY() : 96};
-        if (!m_pictures || m_pictures->basis != LinePictures::basisOf(ink, on))
-            m_pictures = std::make_unique<LinePictures>(ink, on);
+        if (!m_pictures || !m_pictures->suits(ink, on))
+            m_pictures = std::make_unique<LinePictures>(ink, on, ++m_pictureBasis);
         m_lineCache->setBasis(m_pictures->basis);
         pictures = m_pictures.get();
         m_paintedCursor = context.cursorPosition;

@@ -206,6 +206,7 @@ private:
     QSizeF m_lastSize;
     QTimer m_backgroundLayout;
     std::unique_ptr<LinePictures> m_pictures;
+    quint64 m_pictureBasis = 0;
     int m_paintedCursor = -1;
     QTimer m_pictureTimer;
     QQueue<QTextBlock> m_blocksWithRuns;

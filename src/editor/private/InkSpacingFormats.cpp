@@ -145,6 +145,7 @@ QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<Ink
     std::optional<QTextBoundaryFinder> clusters;
     QTextCharFormat measuredFormat;
     FontMeasures *measures = nullptr;
+    std::vector<std::pair<qreal, QTextCharFormat>> spacings;
     for (const InkRun &run : runs) {
         if (run.kind == InkRun::Kind::text || run.kind == InkRun::Kind::preedit)
             continue;
@@ -180,11 +181,20 @@ QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<Ink
             if (last && last->start + last->length == start && last->format.fontLetterSpacing() == spacing) {
                 last->length += next - at;
             } else {
+                // Ranges of one spacing share their format.
+                auto known = std::find_if(spacings.begin(), spacings.end(),
+                    [&](const std::pair<qreal, QTextCharFormat> &entry) { return entry.first == spacing; });
+                if (known == spacings.end()) {
+                    QTextCharFormat format;
+                    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                    format.setFontLetterSpacing(spacing);
+                    spacings.emplace_back(spacing, format);
+                    known = spacings.end() - 1;
+                }
                 QTextLayout::FormatRange range;
                 range.start = start;
                 range.length = next - at;
-                range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                range.format.setFontLetterSpacing(spacing);
+                range.format = known->second;
                 formats.append(range);
             }
             at = next;
