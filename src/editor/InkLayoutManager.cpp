@@ -366,7 +366,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
             layout->clearFormats();
         if (data) {
             data->ownFormats.clear();
-            data->runsKnown = false;
+            data->runs.clear();
         }
         return;
     }
@@ -417,17 +417,13 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
         // next; keeping every block's would cost as much memory as its layout.
         if (edit) {
             data->runs = std::move(runs);
-            data->runsKnown = true;
             m_blocksWithRuns.enqueue(block);
             if (m_blocksWithRuns.size() > keptRunBlocks) {
-                if (InkBlockData *old = InkBlockRuns::data(m_blocksWithRuns.dequeue())) {
+                if (InkBlockData *old = InkBlockRuns::data(m_blocksWithRuns.dequeue()))
                     old->runs.clear();
-                    old->runsKnown = false;
-                }
             }
         } else {
             data->runs.clear();
-            data->runsKnown = false;
         }
     }
     if (current != formats)

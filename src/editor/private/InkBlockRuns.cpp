@@ -165,7 +165,7 @@ QList<InkRun> resolve(const QTextBlock &block)
 QList<InkRun> runsOf(const QTextBlock &block)
 {
     const InkBlockData *blockData = data(block);
-    if (blockData && blockData->runsKnown && !blockData->runs.isEmpty()
+    if (blockData && !blockData->runs.isEmpty()
         && blockData->runs.last().end() == block.length() - 1 + block.layout()->preeditAreaText().size())
         return blockData->runs;
     return resolve(block);

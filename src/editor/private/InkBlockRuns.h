@@ -62,9 +62,8 @@ public:
     /// Whether the block carried a paper element when it was laid out.
     bool hasElements = false;
     /// The block's runs as its formats were last handed to its layout (drawing needs them and
-    /// they cost a merge of every format to work out); unknown when not worked out then.
+    /// they cost a merge of every format to work out); empty when not kept.
     QList<InkRun> runs;
-    bool runsKnown = false;
 };
 
 namespace InkBlockRuns {
