@@ -3,6 +3,7 @@
 #include "InkAttribute.h"
 #include "private/InkBlockHeights.h"
 #include "private/InkBlockRuns.h"
+#include "private/InkLayoutFormats.h"
 #include "private/InkLineCache.h"
 #include "private/InkLinePainter.h"
 #include "private/InkSpacingFormats.h"
@@ -64,6 +65,7 @@ InkLayoutManager::InkLayoutManager(QTextDocument *document)
     : QAbstractTextDocumentLayout(document)
     , m_heights(std::make_unique<InkBlockHeights>())
     , m_lineCache(std::make_unique<InkLineCache>())
+    , m_layoutFormats(std::make_unique<InkLayoutFormats>())
 {
     m_backgroundLayout.setInterval(0);
     m_pictureTimer.setSingleShot(true);
@@ -337,7 +339,8 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
     InkBlockData *data = InkBlockRuns::data(block);
     const bool composing = !layout->preeditAreaText().isEmpty();
     const QList<QTextLayout::FormatRange> current = layout->formats();
-    // Which of the block's characters may look different at its next layout.
+    // Which of the block's characters may look different at its next layout: told by all the
+    // styling, not only the part the layout is given, since a change of colour shows too.
     const auto noteChange = [&](const QList<QTextLayout::FormatRange> &formats) {
         if (!data)
             return;
@@ -346,7 +349,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
             return;
         }
         const auto &[position, removed, added] = *edit;
-        const auto span = InkBlockRuns::changedSpan(current, formats, {position, removed, added});
+        const auto span = InkBlockRuns::changedSpan(data->ownFormats, formats, {position, removed, added});
         data->change = InkBlockData::Change::span;
         data->changedFrom = span ? span->first : std::numeric_limits<int>::max();
         data->changedTo = span ? span->second : std::numeric_limits<int>::min();
@@ -366,6 +369,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
             layout->clearFormats();
         if (data) {
             data->ownFormats.clear();
+            data->layoutFormats.clear();
             data->runs.clear();
         }
         return;
@@ -390,14 +394,17 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
         }
     }
     QList<InkRun> runs = InkBlockRuns::resolve(block);
-    own += InkSpacingFormats::forRuns(
+    const QList<QTextLayout::FormatRange> spacing = InkSpacingFormats::forRuns(
         block, runs, document()->defaultFont(), paintDevice(), std::max(containerWidth() - 1, 1.0));
+    own += spacing;
 
-    QList<QTextLayout::FormatRange> formats = own;
+    const QList<QTextLayout::FormatRange> laid
+        = m_layoutFormats->forRuns(block, runs, spacing, document()->defaultFont());
+    QList<QTextLayout::FormatRange> formats = laid;
     if (composing) {
         // The text control put the input method's formats on the layout; keep them beside ours.
         QList<QTextLayout::FormatRange> previous
-            = data ? data->ownFormats : QList<QTextLayout::FormatRange> {};
+            = data ? data->layoutFormats : QList<QTextLayout::FormatRange> {};
         for (const QTextLayout::FormatRange &range : current) {
             const qsizetype mine = previous.indexOf(range);
             if (mine >= 0)
@@ -406,13 +413,14 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
                 formats.append(range);
         }
     }
-    noteChange(formats);
+    noteChange(own);
     if (!data && !own.isEmpty()) {
         data = new InkBlockData;
         QTextBlock(block).setUserData(data);
     }
     if (data) {
         data->ownFormats = own;
+        data->layoutFormats = laid;
         // Runs are kept only for the blocks restyled or edited last, which are the ones painted
         // next; keeping every block's would cost as much memory as its layout.
         if (edit) {

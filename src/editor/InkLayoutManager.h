@@ -21,6 +21,7 @@
 
 class InkBlockData;
 class InkBlockHeights;
+class InkLayoutFormats;
 class InkLineCache;
 class InkLinePainter;
 struct InkRun;
@@ -178,6 +179,7 @@ private:
 
     std::unique_ptr<InkBlockHeights> m_heights;
     std::unique_ptr<InkLineCache> m_lineCache;
+    std::unique_ptr<InkLayoutFormats> m_layoutFormats;
     mutable quint64 m_layoutRevision = 0;
     bool m_wornInk = true;
     double m_inkBuildup = 0.55;

@@ -1,5 +1,7 @@
 #include "WendleLetterStrike.h"
 
+#include "private/InkBlockRuns.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -28,7 +30,8 @@ qreal horizontalOffset(const QTextEdit *textView)
 }
 
 // The character format the view draws the character at `position` of `block` with: the document's
-// own format with the layout's additional formats (Markdown styling) over it.
+// own format with the paper styling (Markdown) over it. The ink layout keeps the styling beside
+// the block's layout, which it hands only what places letters; other layouts hold it themselves.
 QTextCharFormat drawnFormat(const QTextBlock &block, int position)
 {
     QTextCharFormat format = block.charFormat();
@@ -40,7 +43,8 @@ QTextCharFormat drawnFormat(const QTextBlock &block, int position)
         }
     }
     const int relative = position - block.position();
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+    const InkBlockData *data = InkBlockRuns::data(block);
+    for (const QTextLayout::FormatRange &range : data ? data->ownFormats : block.layout()->formats()) {
         if (range.start <= relative && relative < range.start + range.length)
             format.merge(range.format);
     }

@@ -1,5 +1,8 @@
 #include "WendleLetterStrike.h"
 
+#include "InkLayoutManager.h"
+#include "InkTextView.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -362,6 +365,40 @@ TEST_F(WendleLetterStrikeTest, usesTheLayoutsStylingForTheStruckLetter)
     ASSERT_FALSE(ink.isNull());
     EXPECT_GT(ink.height(), 20) << "drawn in the 40 px heading font";
     const QColor colour = inkColour(*overlay);
+    EXPECT_GT(colour.red(), 150);
+    EXPECT_LT(colour.green(), 30);
+}
+
+// The ink layout hands its block layouts only what places letters: the colour of the paper
+// styling must still reach the strike.
+TEST_F(WendleLetterStrikeTest, usesThePaperStylingOfTheInkLayout)
+{
+    InkTextView paper;
+    paper.resize(480, 320);
+    paper.document()->setDefaultFont(font());
+    paper.setPlainText("# Heading");
+    paper.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&paper));
+    QTextLayout::FormatRange heading;
+    heading.start = 0;
+    heading.length = paper.document()->firstBlock().length() - 1;
+    QFont big = font();
+    big.setPixelSize(40);
+    heading.format.setFont(big);
+    heading.format.setForeground(QColor(200, 0, 0));
+    InkBlockStyle style;
+    style.formats = {heading};
+    paper.inkLayout()->setBlockStyle(paper.document()->firstBlock(), style);
+    auto *strike = new WendleLetterStrike(paper.viewport(), [this] { return time; });
+    paper.moveCursor(QTextCursor::End);
+    strike->showAfterInsertion("g", &paper);
+    ASSERT_TRUE(waitFor([&] { return strike->liveStrikeCount() == 1; }));
+
+    time += 0.2;
+    const QRect ink = inkBounds(*strike);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GT(ink.height(), 20) << "drawn in the 40 px heading font";
+    const QColor colour = inkColour(*strike);
     EXPECT_GT(colour.red(), 150);
     EXPECT_LT(colour.green(), 30);
 }

@@ -27,8 +27,8 @@ struct InkRun {
     int end() const { return start + length; }
 };
 
-/// Per-block state of the ink layout: the paper styling of the block and the format ranges last
-/// handed to the block's `QTextLayout` (to tell them from the formats an input method adds).
+/// Per-block state of the ink layout: the paper styling of the block, and the format ranges made
+/// of it at the last layout.
 class InkBlockData : public QTextBlockUserData {
 public:
     /// One laid-out line as drawn: its text, where it lies, and the revision its picture is known
@@ -47,7 +47,11 @@ public:
     enum class Change { none, span, unknown };
 
     InkBlockStyle style;
+    /// All the styling in layout positions, with the letter spacing of glyph keys after it.
     QList<QTextLayout::FormatRange> ownFormats;
+    /// What of it was handed to the block's `QTextLayout` (to tell them from the formats an input
+    /// method adds).
+    QList<QTextLayout::FormatRange> layoutFormats;
     QList<Line> lines;
     Change change = Change::unknown;
     /// Layout positions [changedFrom, changedTo) of the new text that may look different (none

@@ -349,13 +349,24 @@ QFont InkLinePainter::fontOf(const QTextCharFormat &format) const
     return format.font().resolve(m_ink.defaultFont);
 }
 
-const InkImpression &InkLinePainter::impression(char16_t unit, qreal pixelSize)
+const InkImpression &InkLinePainter::impression(char16_t unit, qreal pixelSize) const
 {
+    // Every paint makes a painter of its own, and every paint shows the same few letters in the
+    // same ink: impressions are kept for as long as the ink builds up alike.
+    struct Impressions {
+        double buildup = -1;
+        std::unordered_map<quint64, InkImpression> byLetter;
+    };
+    static thread_local Impressions kept;
+    if (kept.buildup != m_ink.buildup || kept.byLetter.size() >= 8192) {
+        kept.byLetter.clear();
+        kept.buildup = m_ink.buildup;
+    }
     const quint64 key = (quint64(unit) << 32) | quint64(std::lround(std::max(pixelSize, 0.0) * 64));
-    auto it = m_impressions.find(key);
-    if (it == m_impressions.end()) {
+    auto it = kept.byLetter.find(key);
+    if (it == kept.byLetter.end()) {
         // Every occurrence of a letter in one size strikes alike: the index is always 0.
-        it = m_impressions.emplace(key, InkImpression(0, unit, m_ink.buildup, pixelSize)).first;
+        it = kept.byLetter.emplace(key, InkImpression(0, unit, m_ink.buildup, pixelSize)).first;
     }
     return it->second;
 }

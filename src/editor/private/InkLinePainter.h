@@ -57,8 +57,7 @@ public:
     void drawBackgrounds(const QTextLine &line, const QList<InkRun> &runs, const QPointF &origin);
     /// Draws the collected glyphs.
     void flush();
-    /// Draws from now on with another painter (after a `flush()`), keeping the impressions
-    /// worked out so far.
+    /// Draws from now on with another painter (after a `flush()`).
     void setPainter(QPainter *painter) { m_painter = painter; }
 
     /// Whether a character is drawn with an impression: printable ASCII but space, a composed
@@ -86,11 +85,10 @@ private:
     void drawDecorations(const QTextLine &line, const InkRun &run, int from, int to, const QPointF &origin);
     QColor colorOf(const QTextCharFormat &format) const;
     QFont fontOf(const QTextCharFormat &format) const;
-    const InkImpression &impression(char16_t unit, qreal pixelSize);
+    const InkImpression &impression(char16_t unit, qreal pixelSize) const;
 
     QPainter *m_painter;
     Ink m_ink;
-    std::unordered_map<quint64, InkImpression> m_impressions;
     std::vector<std::pair<QLineF, QPen>> m_decorations;
     std::vector<QRawFont> m_fonts;
     QHash<quint64, qsizetype> m_batchIndex; // (font, color) -> index into m_batches

@@ -156,13 +156,20 @@ QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<Ink
         }
         const int textStart = InkBlockRuns::fromLayout(layout, run.start);
         const int textEnd = textStart + run.length;
-        if (!clusters)
-            clusters.emplace(QTextBoundaryFinder::Grapheme, text);
-        clusters->setPosition(textStart);
+        // Each ASCII character is a cluster of its own (a block holds no line feed to pair a
+        // carriage return with); only other text needs the boundaries worked out.
+        const QStringView runText = QStringView(text).mid(textStart, run.length);
+        const bool ascii
+            = std::all_of(runText.begin(), runText.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (!ascii) {
+            if (!clusters)
+                clusters.emplace(QTextBoundaryFinder::Grapheme, text);
+            clusters->setPosition(textStart);
+        }
         int at = textStart;
         bool firstCluster = true;
         while (at < textEnd) {
-            int next = int(clusters->toNextBoundary());
+            int next = ascii ? at + 1 : int(clusters->toNextBoundary());
             if (next < 0 || next > textEnd)
                 next = textEnd;
             const Measure &cluster = measures->cluster(QStringView(text).mid(at, next - at));

@@ -1,0 +1,142 @@
+#include "InkLayoutFormats.h"
+
+#include <QTextFragment>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t keptLooks = 32;
+
+// The font a format shapes with; decorations are drawn over the letters and move none of them.
+QFont shapingFont(const QTextCharFormat &format, const QFont &defaultFont)
+{
+    QFont font = format.font().resolve(defaultFont);
+    font.setUnderline(false);
+    font.setOverline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+bool sameOutsideFont(const QTextCharFormat &a, const QTextCharFormat &b)
+{
+    for (const int property : {int(QTextFormat::TextVerticalAlignment), int(QTextFormat::TextSuperScriptBaseline),
+             int(QTextFormat::TextSubScriptBaseline), int(QTextFormat::TextBaselineOffset)}) {
+        if (a.property(property) != b.property(property))
+            return false;
+    }
+    return true;
+}
+
+void append(QList<QTextLayout::FormatRange> &ranges, int start, int end, const QTextCharFormat &format)
+{
+    if (end <= start || format.isEmpty())
+        return;
+    if (!ranges.isEmpty()) {
+        QTextLayout::FormatRange &last = ranges.last();
+        if (last.start + last.length == start && last.format == format) {
+            last.length = end - last.start;
+            return;
+        }
+    }
+    QTextLayout::FormatRange range;
+    range.start = start;
+    range.length = end - start;
+    range.format = format;
+    ranges.append(range);
+}
+
+} // namespace
+
+bool InkLayoutFormats::shapesText(int property)
+{
+    switch (property) {
+    case QTextFormat::ForegroundBrush:
+    case QTextFormat::BackgroundBrush:
+    case QTextFormat::OutlinePen:
+    case QTextFormat::FontUnderline:
+    case QTextFormat::FontOverline:
+    case QTextFormat::FontStrikeOut:
+    case QTextFormat::TextUnderlineColor:
+    case QTextFormat::TextUnderlineStyle:
+    case QTextFormat::TextOutline:
+    case QTextFormat::TextToolTip:
+    case QTextFormat::IsAnchor:
+    case QTextFormat::AnchorHref:
+    case QTextFormat::AnchorName:
+        return false;
+    default:
+        // The paper's own attributes reach the layout only as letter spacing.
+        return property < QTextFormat::UserProperty;
+    }
+}
+
+const QTextCharFormat &InkLayoutFormats::partOf(const QTextCharFormat &base, const QTextCharFormat &format)
+{
+    auto look = std::find_if(m_looks.begin(), m_looks.end(),
+        [&](const Look &known) { return known.format == format && known.base == base; });
+    if (look == m_looks.end()) {
+        QTextCharFormat part;
+        // A run in the document text's font, on its baseline, needs nothing of its own.
+        if (!(shapingFont(format, m_defaultFont) == shapingFont(base, m_defaultFont))
+            || !sameOutsideFont(format, base)) {
+            const QMap<int, QVariant> properties = format.properties();
+            for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+                if (shapesText(it.key()))
+                    part.setProperty(it.key(), it.value());
+            }
+        }
+        if (m_looks.size() >= keptLooks)
+            m_looks.pop_back();
+        m_looks.insert(m_looks.begin(), Look {base, format, part});
+        look = m_looks.begin();
+    } else if (look != m_looks.begin()) {
+        std::rotate(m_looks.begin(), look, look + 1);
+        look = m_looks.begin();
+    }
+    return look->part;
+}
+
+QList<QTextLayout::FormatRange> InkLayoutFormats::forRuns(const QTextBlock &block, const QList<InkRun> &runs,
+    const QList<QTextLayout::FormatRange> &spacing, const QFont &defaultFont)
+{
+    if (!(defaultFont == m_defaultFont)) {
+        m_looks.clear();
+        m_defaultFont = defaultFont;
+    }
+    const QTextLayout *layout = block.layout();
+    QList<QTextLayout::FormatRange> ranges;
+    QTextBlock::iterator fragment = block.begin();
+    qsizetype next = 0;
+    for (const InkRun &run : runs) {
+        // Text being composed lays out in its document text's format, as the input method shows it.
+        if (run.kind == InkRun::Kind::preedit)
+            continue;
+        const int textStart = block.position() + InkBlockRuns::fromLayout(layout, run.start);
+        while (!fragment.atEnd()
+            && fragment.fragment().position() + fragment.fragment().length() <= textStart)
+            ++fragment;
+        const QTextCharFormat base = fragment.atEnd() ? block.charFormat() : fragment.fragment().charFormat();
+        const QTextCharFormat part = partOf(base, run.format);
+
+        int at = run.start;
+        while (next < spacing.size() && spacing[next].start < run.end()) {
+            const QTextLayout::FormatRange &spaced = spacing[next];
+            const int from = std::max(spaced.start, at);
+            const int to = std::min(spaced.start + spaced.length, run.end());
+            if (to > from) {
+                append(ranges, at, from, part);
+                QTextCharFormat format = part;
+                format.merge(spaced.format);
+                append(ranges, from, to, format);
+                at = to;
+            }
+            // Neighbouring runs of one spacing share a range.
+            if (spaced.start + spaced.length > run.end())
+                break;
+            ++next;
+        }
+        append(ranges, at, run.end(), part);
+    }
+    return ranges;
+}
