@@ -154,6 +154,7 @@ struct Sample {
     qint64 paintedPixels = 0;
     qsizetype pictures = 0; // line pictures made
     MarkdownPaperStyler::Timing styler;
+    QString line; // the start of the caret's block afterwards
 };
 
 double threadCpuMs()
@@ -214,6 +215,8 @@ Sample strike(PaperEditor &editor, int key, const QString &text, Paint paint, Pa
     sample.pictures = view->inkLayout()->linePictureCount() - picturesBefore;
     if (const auto *styler = dynamic_cast<MarkdownPaperStyler *>(editor.styler()))
         sample.styler = styler->lastTiming();
+    if (qEnvironmentVariableIsSet("BENCH_DUMP"))
+        sample.line = view->textCursor().block().text().left(24);
     // Whatever the pass queued beyond the update (strike frames, a second caret report) runs
     // between keys, as it would between real key presses.
     static const int gap = qEnvironmentVariableIsSet("BENCH_KEY_GAP_MS")
@@ -311,10 +314,10 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
     if (qEnvironmentVariableIsSet("BENCH_DUMP")) {
         for (size_t i = 0; i < all.size(); ++i)
             std::fprintf(stderr,
-                "%zu wall=%.3f key=%.3f update=%.3f paint=%.3f scan=%.3f rescanned=%d apply=%.3f reveal=%.3f written=%d px=%lld pictures=%lld\n",
+                "%zu wall=%.3f key=%.3f update=%.3f paint=%.3f scan=%.3f rescanned=%d apply=%.3f reveal=%.3f written=%d px=%lld pictures=%lld line=\"%s\"\n",
                 i, all[i].wall, all[i].key, all[i].update, all[i].paint, all[i].styler.scan / 1e6, int(all[i].styler.rescanned),
                 all[i].styler.apply / 1e6, all[i].styler.reveal / 1e6, all[i].styler.blocksWritten,
-                (long long)all[i].paintedPixels, (long long)all[i].pictures);
+                (long long)all[i].paintedPixels, (long long)all[i].pictures, qPrintable(all[i].line));
     }
     const Figures cpuFigures = percentiles(cpu);
     const char *on = styled ? "on" : "off";
