@@ -52,9 +52,10 @@ QTextCharFormat with(QTextCharFormat f, const QTextCharFormat &over)
 
 class LayoutFormats : public ::testing::Test {
 protected:
-    LayoutFormats()
+    // A proportional face unless a test asks otherwise: it is shaped whatever the text.
+    explicit LayoutFormats(const QString &family = QStringLiteral("DejaVu Serif"))
     {
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        QFont font(family);
         font.setPixelSize(16);
         document.setDefaultFont(font);
     }
@@ -114,8 +115,59 @@ TEST_F(LayoutFormats, a_spacing_over_neighbouring_runs_keeps_each_runs_font)
     EXPECT_EQ(laid[1].format.fontLetterSpacing(), -9);
 }
 
-// The reduced ranges must put every letter and every line break where all the styling would.
-TEST_F(LayoutFormats, lays_out_every_letter_where_the_whole_styling_would)
+class MonospacedLayoutFormats : public LayoutFormats {
+protected:
+    MonospacedLayoutFormats()
+        : LayoutFormats(QStringLiteral("DejaVu Sans Mono"))
+    {
+    }
+};
+
+TEST_F(MonospacedLayoutFormats, ascii_is_laid_out_without_a_shaper_and_anything_else_with_one)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        bool unshaped;
+    };
+    for (const Case &c : {Case {"ascii", QStringLiteral("plain **bold** text"), true},
+             Case {"accented", QStringLiteral("caf\u00e9 **bold** text"), false},
+             Case {"combining_mark", QStringLiteral("cafe\u0301 **bold** text"), false},
+             Case {"emoji", QStringLiteral("smile \U0001F600 **bold**"), false}}) {
+        SCOPED_TRACE(c.name);
+        const int at = int(c.text.indexOf(u'*'));
+        const QTextBlock block = styled(c.text, {range(at + 2, 4, bold)});
+        const QList<QTextLayout::FormatRange> laid
+            = formats.forRuns(block, InkBlockRuns::resolve(block), {}, document.defaultFont());
+        if (!c.unshaped) {
+            ASSERT_EQ(laid.size(), 1);
+            EXPECT_FALSE(laid[0].format.hasProperty(QTextFormat::FontStyleStrategy));
+            continue;
+        }
+        // Every letter is covered, once, and told not to be shaped.
+        int next = 0;
+        for (const QTextLayout::FormatRange &r : laid) {
+            EXPECT_EQ(r.start, next);
+            next = r.start + r.length;
+            EXPECT_TRUE(r.format.fontStyleStrategy() & QFont::PreferNoShaping) << "at " << r.start;
+        }
+        EXPECT_EQ(next, c.text.size());
+        EXPECT_EQ(laid.size(), 3) << "plain, bold, plain";
+    }
+}
+
+TEST_F(LayoutFormats, a_proportional_face_is_always_shaped)
+{
+    const QTextBlock block = styled(QStringLiteral("plain **bold** text"), {range(8, 4, bold)});
+    const QList<QTextLayout::FormatRange> laid
+        = formats.forRuns(block, InkBlockRuns::resolve(block), {}, document.defaultFont());
+    ASSERT_EQ(laid.size(), 1);
+    EXPECT_FALSE(laid[0].format.hasProperty(QTextFormat::FontStyleStrategy));
+}
+
+// The reduced ranges must put every letter and every line break where all the styling, shaped,
+// would.
+TEST_F(MonospacedLayoutFormats, lays_out_every_letter_where_the_whole_styling_would)
 {
     const QString text = QStringLiteral(
         "A **desk** and `ribbon` with [a lamp](https://example.org/lamp) under *the* paper, "

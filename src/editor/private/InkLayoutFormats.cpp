@@ -1,8 +1,12 @@
 #include "InkLayoutFormats.h"
 
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QTextFragment>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,6 +30,50 @@ bool sameOutsideFont(const QTextCharFormat &a, const QTextCharFormat &b)
             return false;
     }
     return true;
+}
+
+// Glyphs and their places for a line of text, as laid out in a font.
+std::pair<QList<quint32>, QList<QPointF>> glyphsOf(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    std::pair<QList<quint32>, QList<QPointF>> glyphs;
+    for (const QGlyphRun &run : line.glyphRuns()) {
+        glyphs.first += run.glyphIndexes();
+        glyphs.second += run.positions();
+    }
+    return glyphs;
+}
+
+// Whether a face lays ASCII out alike with and without a shaper: one cell per letter, neither
+// kerned nor joined. A proportional face kerns pairs no probe can list all of; a monospaced one
+// may still join letters (coding faces do), which the probe's common sequences show.
+bool shapesAsciiAlike(const QFont &font)
+{
+    static thread_local QHash<QString, bool> known;
+    const QString key = font.key();
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    QString probe;
+    for (char16_t c = 0x21; c < 0x7F; ++c)
+        probe += QChar(c);
+    const QFontMetricsF metrics(font);
+    const qreal cell = metrics.horizontalAdvance(QLatin1Char('M'));
+    bool alike = cell > 0 && std::all_of(probe.cbegin(), probe.cend(), [&](QChar c) {
+        return std::abs(metrics.horizontalAdvance(c) - cell) < 0.01;
+    });
+    if (alike) {
+        probe += QStringLiteral(" fi fl ff ffi ffl Th st ct AV To Ty Wa Yo LT -> => <- <= >= == != === !== "
+                                "<> <!-- --> www ... :: && || // /* */ ++ -- ## ** __ ~~ `` |> <| 0x 1/2 ");
+        QFont unshaped = font;
+        unshaped.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+        alike = glyphsOf(probe, font) == glyphsOf(probe, unshaped);
+    }
+    known.insert(key, alike);
+    return alike;
 }
 
 void append(QList<QTextLayout::FormatRange> &ranges, int start, int end, const QTextCharFormat &format)
@@ -71,7 +119,7 @@ bool InkLayoutFormats::shapesText(int property)
     }
 }
 
-const QTextCharFormat &InkLayoutFormats::partOf(const QTextCharFormat &base, const QTextCharFormat &format)
+const InkLayoutFormats::Look &InkLayoutFormats::lookOf(const QTextCharFormat &base, const QTextCharFormat &format)
 {
     auto look = std::find_if(m_looks.begin(), m_looks.end(),
         [&](const Look &known) { return known.format == format && known.base == base; });
@@ -86,15 +134,19 @@ const QTextCharFormat &InkLayoutFormats::partOf(const QTextCharFormat &base, con
                     part.setProperty(it.key(), it.value());
             }
         }
+        QTextCharFormat unshaped = part;
+        const QFont font = shapingFont(format, m_defaultFont);
+        if (shapesAsciiAlike(font))
+            unshaped.setFontStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
         if (m_looks.size() >= keptLooks)
             m_looks.pop_back();
-        m_looks.insert(m_looks.begin(), Look {base, format, part});
+        m_looks.insert(m_looks.begin(), Look {base, format, part, unshaped});
         look = m_looks.begin();
     } else if (look != m_looks.begin()) {
         std::rotate(m_looks.begin(), look, look + 1);
         look = m_looks.begin();
     }
-    return look->part;
+    return *look;
 }
 
 QList<QTextLayout::FormatRange> InkLayoutFormats::forRuns(const QTextBlock &block, const QList<InkRun> &runs,
@@ -105,6 +157,11 @@ QList<QTextLayout::FormatRange> InkLayoutFormats::forRuns(const QTextBlock &bloc
         m_defaultFont = defaultFont;
     }
     const QTextLayout *layout = block.layout();
+    // Anything but ASCII may need what a shaper does: marks placed on their letters, emoji
+    // joined, scripts that join or reorder.
+    const QString text = block.text();
+    const bool unshaped = layout->preeditAreaText().isEmpty()
+        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     QList<QTextLayout::FormatRange> ranges;
     QTextBlock::iterator fragment = block.begin();
     qsizetype next = 0;
@@ -117,7 +174,8 @@ QList<QTextLayout::FormatRange> InkLayoutFormats::forRuns(const QTextBlock &bloc
             && fragment.fragment().position() + fragment.fragment().length() <= textStart)
             ++fragment;
         const QTextCharFormat base = fragment.atEnd() ? block.charFormat() : fragment.fragment().charFormat();
-        const QTextCharFormat part = partOf(base, run.format);
+        const Look &look = lookOf(base, run.format);
+        const QTextCharFormat part = unshaped ? look.unshaped : look.part;
 
         int at = run.start;
         while (next < spacing.size() && spacing[next].start < run.end()) {

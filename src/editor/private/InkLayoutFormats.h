@@ -12,7 +12,8 @@
 /// items at every range boundary and merges every range over an item into its format, so a
 /// layout is handed only what changes where letters go: fonts, baselines and letter spacing, in
 /// ranges that do not overlap. Colours, decorations and the paper's own attributes stay with the
-/// runs, which drawing reads.
+/// runs, which drawing reads. ASCII text in a monospaced face is laid out without a shaper: each
+/// letter takes its glyph and its cell, as a shaper would give them at many times the cost.
 class InkLayoutFormats {
 public:
     /// Ranges in layout positions for `runs` (from `InkBlockRuns::resolve()`), with `spacing`
@@ -30,9 +31,10 @@ private:
         QTextCharFormat base;
         QTextCharFormat format;
         QTextCharFormat part;
+        QTextCharFormat unshaped; // the part, laid out without a shaper where the face allows
     };
 
-    const QTextCharFormat &partOf(const QTextCharFormat &base, const QTextCharFormat &format);
+    const Look &lookOf(const QTextCharFormat &base, const QTextCharFormat &format);
 
     // A paper shows the same few looks in every block: the ones met last, most recent first.
     std::vector<Look> m_looks;
