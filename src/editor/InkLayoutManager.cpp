@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QMetaMethod>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTextBlock>
@@ -325,7 +326,20 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
         changedTop = data->changedTop;
         changedBottom = data->changedBottom;
     }
-    if (heightAfter != heightBefore || changed != replaced) {
+    const bool moves = oneBlock && laidOut == 1 && data && changed == replaced
+        && isSignalConnected(QMetaMethod::fromSignal(&InkLayoutManager::contentMoved));
+    if (heightAfter != heightBefore && moves) {
+        // What lies below the block only moves, and is moved rather than drawn again. Ink
+        // reaching across the block's old or new bottom is drawn again with the changed lines.
+        const qreal reach = inkMargins(4 * std::max(defaultBandHeight(), 1.0)).height();
+        const qreal blockTop = m_topInset + topBefore;
+        const qreal oldBottom = blockTop + heightBefore;
+        const qreal newBottom = blockTop + heightAfter;
+        Q_EMIT contentMoved(oldBottom + reach, heightAfter - heightBefore);
+        const qreal top = std::min(blockTop + changedTop, std::min(oldBottom, newBottom) - reach);
+        Q_EMIT update(QRectF(0, top, std::max(document()->pageSize().width(), m_visibleRect.right()),
+            std::max(oldBottom, newBottom) + reach - top));
+    } else if (heightAfter != heightBefore || changed != replaced) {
         emitUpdateFrom(m_topInset + topBefore + changedTop);
     } else {
         Q_EMIT update(QRectF(0, m_topInset + topBefore + changedTop, document()->pageSize().width(),
@@ -424,18 +438,23 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
         // Runs are kept only for the blocks restyled or edited last, which are the ones painted
         // next; keeping every block's would cost as much memory as its layout.
         if (edit) {
-            data->runs = std::move(runs);
-            m_blocksWithRuns.enqueue(block);
-            if (m_blocksWithRuns.size() > keptRunBlocks) {
-                if (InkBlockData *old = InkBlockRuns::data(m_blocksWithRuns.dequeue()))
-                    old->runs.clear();
-            }
+            keepRuns(block, *data, std::move(runs));
         } else {
             data->runs.clear();
         }
     }
     if (current != formats)
         layout->setFormats(formats);
+}
+
+void InkLayoutManager::keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs) const
+{
+    data.runs = std::move(runs);
+    m_blocksWithRuns.enqueue(block);
+    if (m_blocksWithRuns.size() > keptRunBlocks) {
+        if (InkBlockData *old = InkBlockRuns::data(m_blocksWithRuns.dequeue()))
+            old->runs.clear();
+    }
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -965,7 +984,18 @@ void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
     ink.defaultColor = context.palette.color(QPalette::Text);
     ink.defaultFont = document()->defaultFont();
     ink.availableWidth = std::max(containerWidth() - 1, 1.0);
-    InkLinePainter linePainter(painter, ink);
+    // The renderer is kept from paint to paint with the room its glyph batches grew, unless a
+    // paint comes inside another.
+    std::unique_ptr<InkLinePainter> nested;
+    if (m_drawing) {
+        nested = std::make_unique<InkLinePainter>(painter, ink);
+    } else if (!m_renderer || !(m_renderer->ink() == ink)) {
+        m_renderer = std::make_unique<InkLinePainter>(painter, ink);
+    }
+    InkLinePainter &linePainter = nested ? *nested : *m_renderer;
+    linePainter.setPainter(painter);
+    const bool outermost = !m_drawing;
+    m_drawing = true;
 
     LinePictures *pictures = nullptr;
     const QTransform transform = painter->transform();
@@ -992,6 +1022,9 @@ void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
             drawBlock(painter, linePainter, block, context, roll, pictures);
     }
     linePainter.flush();
+    linePainter.setPainter(nullptr);
+    if (outermost)
+        m_drawing = false;
     drawCaret(painter, context);
 }
 
@@ -1011,8 +1044,24 @@ void InkLayoutManager::prepareLinePictures()
             break;
         const QTextLayout *layout = block.layout();
         const InkBlockData *data = InkBlockRuns::data(block);
-        if (!data || data->hasElements || data->lines.size() != layout->lineCount()
-            || !layout->preeditAreaText().isEmpty())
+        if (data && data->hasElements) {
+            // Elements are drawn whole on every paint rather than kept as pictures; what they
+            // lay out for drawing is readied instead.
+            const qreal available = std::max(containerWidth() - 1, 1.0);
+            for (const QTextLayout::FormatRange &range : data->style.formats) {
+                if (range.format.hasProperty(InkAttribute::paperElement)) {
+                    if (const auto element = range.format.property(InkAttribute::paperElement)
+                                                 .value<InkPaperElementPointer>())
+                        element->prepare(available);
+                }
+            }
+            if (clock.elapsed() >= pictureSliceMs) {
+                m_pictureTimer.start();
+                return;
+            }
+            continue;
+        }
+        if (!data || data->lines.size() != layout->lineCount() || !layout->preeditAreaText().isEmpty())
             continue;
         std::optional<QList<InkRun>> resolved;
         const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
@@ -1051,8 +1100,13 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
     // Resolving the runs costs more than drawing a line's picture: only lines drawn anew need them.
     std::optional<QList<InkRun>> resolved;
     const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
-        if (!resolved)
+        if (!resolved) {
             resolved = InkBlockRuns::runsOf(block);
+            // Kept for the paints to come: the line the caret left is drawn again next.
+            InkBlockData *kept = InkBlockRuns::data(block);
+            if (kept && kept->runs.isEmpty() && layout->preeditAreaText().isEmpty())
+                keepRuns(block, *kept, *resolved);
+        }
         return *resolved;
     };
     QString text = block.text();

@@ -138,6 +138,10 @@ Q_SIGNALS:
     /// Background layout changed the height of blocks above the visible area: the view keeps its
     /// reading position by scrolling by `dy`.
     void contentShifted(qreal dy);
+    /// A block changed height: everything drawn at or below document y `from` moved down by
+    /// `dy` unchanged. A view that moves what it shows there instead of drawing it again connects
+    /// to this; without one, the layout asks for all of it to be drawn again.
+    void contentMoved(qreal from, qreal dy);
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -150,6 +154,8 @@ private:
     /// Hands the block's formats to its layout. `edit` is what changed in the block's text since
     /// it was last laid out (an edit of nothing for a restyle); none when that is not known.
     void applyFormats(const QTextBlock &block, std::optional<std::array<int, 3>> edit = std::nullopt);
+    /// Keeps a block's runs for drawing, for as long as it is among the blocks kept last.
+    void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs) const;
     qreal layoutBlock(const QTextBlock &block) const;
     void markLines(InkBlockData &data, const QTextLayout &layout) const;
     void ensureExact(const QTextBlock &block) const;
@@ -208,9 +214,12 @@ private:
     QSizeF m_lastSize;
     QTimer m_backgroundLayout;
     std::unique_ptr<LinePictures> m_pictures;
+    // Draws what is not drawn from a picture.
+    std::unique_ptr<InkLinePainter> m_renderer;
+    bool m_drawing = false;
     quint64 m_pictureBasis = 0;
     int m_paintedCursor = -1;
     QTimer m_pictureTimer;
-    QQueue<QTextBlock> m_blocksWithRuns;
+    mutable QQueue<QTextBlock> m_blocksWithRuns;
     int m_backgroundNext = 0;
 };

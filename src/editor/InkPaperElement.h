@@ -32,6 +32,9 @@ public:
     virtual QSizeF size(qreal availableWidth) const = 0;
     /// Draws the element into `frame` (document coordinates, already offset).
     virtual void draw(QPainter *painter, const QRectF &frame) const = 0;
+    /// Readies what drawing at an available width needs, between paints, so that the paint that
+    /// first shows the element costs no more than the next.
+    virtual void prepare(qreal availableWidth) const { (void)availableWidth; }
 
 protected:
     /// The same element now stands for source elsewhere (text before it was edited). Its maker

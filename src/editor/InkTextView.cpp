@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -96,6 +97,7 @@ InkTextView::InkTextView(QWidget *parent)
     });
     connect(m_layout, &InkLayoutManager::contentShifted, this,
         [this](qreal dy) { verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(dy)); });
+    connect(m_layout, &InkLayoutManager::contentMoved, this, &InkTextView::moveContent);
 }
 
 InkTextView::~InkTextView() = default;
@@ -482,6 +484,20 @@ void InkTextView::scrollContentsBy(int dx, int dy)
 {
     QTextEdit::scrollContentsBy(dx, dy);
     updateVisibleRect();
+}
+
+void InkTextView::moveContent(qreal from, qreal dy)
+{
+    QRect below = viewport()->rect();
+    below.setTop(std::max(int(std::ceil(from - verticalScrollBar()->value())), 0));
+    if (below.isEmpty())
+        return;
+    // The rolled paper bends every line anew wherever it lies.
+    if (m_layout->rollGeometry() || dy != std::round(dy)) {
+        viewport()->update(m_layout->rollGeometry() ? viewport()->rect() : below);
+        return;
+    }
+    viewport()->scroll(0, int(dy), below);
 }
 
 void InkTextView::updateVisibleRect()

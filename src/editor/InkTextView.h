@@ -124,6 +124,8 @@ private:
     static bool isNavigation(QKeyEvent *event);
     void insertIntoTypingGroup(const QString &text);
     void updateVisibleRect();
+    /// Moves what the view shows at or below document y `from` down by `dy`.
+    void moveContent(qreal from, qreal dy);
     std::optional<QRectF> insertionRect(int position) const;
     bool handlePaperClick(QMouseEvent *event);
     bool toggleTaskCheckbox(const QPointF &point);

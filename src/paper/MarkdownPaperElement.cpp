@@ -64,3 +64,12 @@ void MarkdownPaperElement::draw(QPainter *painter, const QRectF &frame) const
             row->table->draw(*painter, row->row, frame);
     }
 }
+
+void MarkdownPaperElement::prepare(qreal availableWidth) const
+{
+    // A row's cells are laid out for drawing; a picture is decoded already.
+    if (const auto *row = std::get_if<Row>(&m_content)) {
+        if (row->table)
+            row->table->prepare(row->row, std::max(availableWidth, 1.0));
+    }
+}

@@ -41,6 +41,7 @@ public:
 
     QSizeF size(qreal availableWidth) const override;
     void draw(QPainter *painter, const QRectF &frame) const override;
+    void prepare(qreal availableWidth) const override;
 
 private:
     Content m_content;

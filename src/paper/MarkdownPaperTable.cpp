@@ -199,18 +199,18 @@ void MarkdownPaperTable::draw(QPainter &painter, qsizetype row, const QRectF &re
     painter.save();
     painter.fillRect(rect, withAlpha(m_ink, header ? 0.13 : row % 2 == 0 ? 0.04 : 0.015));
 
-    QPen pen(withAlpha(m_ink, 0.27), 0.65);
-    painter.setPen(pen);
-    painter.drawLine(QLineF(rect.left(), rect.bottom() - 0.5, rect.right(), rect.bottom() - 0.5));
+    // Rules a pixel wide, filled: a stroked line thinner than a pixel goes through a path.
+    const QColor rule = withAlpha(m_ink, 0.27);
+    painter.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), rule);
     if (header)
-        painter.drawLine(QLineF(rect.left(), rect.top() + 0.5, rect.right(), rect.top() + 0.5));
+        painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 1), rule);
     qreal left = rect.left();
     for (qreal width : std::as_const(m_columns)) {
-        painter.drawLine(QLineF(left + 0.5, rect.top(), left + 0.5, rect.bottom()));
+        painter.fillRect(QRectF(left, rect.top(), 1, rect.height()), rule);
         left += width;
     }
     if (!m_columns.isEmpty())
-        painter.drawLine(QLineF(left - 0.5, rect.top(), left - 0.5, rect.bottom()));
+        painter.fillRect(QRectF(left - 1, rect.top(), 1, rect.height()), rule);
 
     painter.setPen(m_ink);
     const QList<Cell> &cells = m_contents[row];
@@ -218,34 +218,48 @@ void MarkdownPaperTable::draw(QPainter &painter, qsizetype row, const QRectF &re
     for (qsizetype column = 0; column < cells.size() && column < m_columns.size(); ++column) {
         const qreal width = std::max(m_columns[column] - 2 * inset, qreal(1));
         const QRectF box(left + inset, rect.top() + verticalInset, width, rect.height() - 2 * verticalInset);
-        // Shaping cell text is the dear part of drawing a row; a row is drawn on every paint of
-        // the paper, so its laid-out cells are kept until the columns change.
-        std::shared_ptr<QTextLayout> &kept = m_cellLayouts[{row, column}];
-        if (!kept || m_cellLayoutWidths.value({row, column}, -1) != width) {
-            const Cell &cell = cells[column];
-            kept = std::make_shared<QTextLayout>(cell.text, m_cellFont);
-            kept->setFormats(cell.formats);
-            QTextOption option(cell.alignment);
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            kept->setTextOption(option);
-            kept->setCacheEnabled(true);
-            qreal y = 0;
-            kept->beginLayout();
-            for (QTextLine line = kept->createLine(); line.isValid(); line = kept->createLine()) {
-                line.setLeadingIncluded(true);
-                line.setLineWidth(width);
-                line.setPosition(QPointF(0, y));
-                y += line.height();
-            }
-            kept->endLayout();
-            m_cellLayoutWidths.insert({row, column}, width);
-        }
-        QTextLayout &layout = *kept;
         painter.save();
         painter.setClipRect(box);
-        layout.draw(&painter, box.topLeft());
+        cellLayout(row, column).draw(&painter, box.topLeft());
         painter.restore();
         left += m_columns[column];
     }
     painter.restore();
+}
+
+void MarkdownPaperTable::prepare(qsizetype row, qreal width)
+{
+    size(row, width);
+    if (row < 0 || row >= m_contents.size())
+        return;
+    for (qsizetype column = 0; column < m_contents[row].size() && column < m_columns.size(); ++column)
+        cellLayout(row, column);
+}
+
+QTextLayout &MarkdownPaperTable::cellLayout(qsizetype row, qsizetype column)
+{
+    // Shaping cell text is the dear part of drawing a row; a row is drawn on every paint of the
+    // paper, so its laid-out cells are kept until the columns change.
+    const qreal width = std::max(m_columns[column] - 2 * inset, qreal(1));
+    std::shared_ptr<QTextLayout> &kept = m_cellLayouts[{row, column}];
+    if (!kept || m_cellLayoutWidths.value({row, column}, -1) != width) {
+        const Cell &cell = m_contents[row][column];
+        kept = std::make_shared<QTextLayout>(cell.text, m_cellFont);
+        kept->setFormats(cell.formats);
+        QTextOption option(cell.alignment);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        kept->setTextOption(option);
+        kept->setCacheEnabled(true);
+        qreal y = 0;
+        kept->beginLayout();
+        for (QTextLine line = kept->createLine(); line.isValid(); line = kept->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        kept->endLayout();
+        m_cellLayoutWidths.insert({row, column}, width);
+    }
+    return *kept;
 }

@@ -75,6 +75,8 @@ public:
     /// Draws `row` into `rect`: a tinted background (strongest for the header), the grid lines
     /// and each cell's text inside its padding, columns at their fitted widths.
     void draw(QPainter &painter, qsizetype row, const QRectF &rect);
+    /// Lays out `row`'s cells for an available width ahead of its first paint.
+    void prepare(qsizetype row, qreal width);
 
     /// Column widths for `available`: preferred widths (at least the smallest column) when they
     /// fit, otherwise each shrunk towards the smallest column in proportion to its excess.
@@ -83,6 +85,7 @@ public:
 private:
     void prepareColumns(qreal width);
     qreal measure(const Cell &cell, qreal width) const;
+    QTextLayout &cellLayout(qsizetype row, qsizetype column);
 
     MarkdownPaperMarkup::Table m_source;
     QList<QList<Cell>> m_contents;

@@ -486,3 +486,93 @@ TEST(PaperEditor, caret_moves_repaint_only_what_changed_and_leave_the_paper_as_a
     viewport->repaint();
     EXPECT_EQ(partial, shown(paper.window.get()));
 }
+
+namespace {
+
+// The largest difference of one colour channel between two images of one size. A line drawn from
+// its picture blends a level or two apart from the same line drawn directly; anything left
+// stale or drawn in the wrong place differs by far more.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 255;
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            largest = std::max({largest, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                std::abs(qBlue(p[x]) - qBlue(q[x]))});
+        }
+    }
+    return largest;
+}
+
+TEST(PaperEditor, a_block_that_grows_or_shrinks_moves_what_lies_below_instead_of_drawing_it_again)
+{
+    Paper paper(lines(120));
+    paper.type(Qt::Key_Up, 60);
+    QWidget *viewport = paper.view()->viewport();
+    const qint64 width = viewport->width();
+    // A line a third of the way down, with two thirds of the view below it.
+    const QTextBlock block = paper.view()->cursorForPosition(QPoint(20, viewport->height() / 3)).block();
+    const qreal bottom = paper.view()->inkLayout()->blockBoundingRect(block).bottom()
+        - paper.bar()->value();
+    ASSERT_LT(bottom, viewport->height() / 2);
+    const qint64 below = width * qint64(viewport->height() - bottom);
+    PaintedArea painted(viewport);
+
+    InkBlockStyle taller;
+    taller.spacingAfter = 40;
+    const auto restyle = [&](const InkBlockStyle &style) {
+        painted.pixels = 0;
+        paper.view()->inkLayout()->setBlockStyle(block, style);
+        paper.settle();
+        EXPECT_GT(painted.pixels, 0);
+        EXPECT_LT(painted.pixels, below / 2) << "the lines below were moved, not drawn again";
+        const QImage partial = shown(paper.window.get());
+        viewport->repaint();
+        EXPECT_LE(largestDifference(partial, shown(paper.window.get())), 4);
+    };
+    restyle(taller);
+    restyle(InkBlockStyle {});
+
+    // Words that wrap the line onto a second one move the rest down the same way. (Inserted
+    // rather than typed: letters struck in flight would lie over the paper.)
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    painted.pixels = 0;
+    cursor.insertText(QStringLiteral(" and a long tail of words that wraps onto the next line of paper"));
+    paper.settle();
+    ASSERT_GT(block.layout()->lineCount(), 1);
+    EXPECT_LT(painted.pixels, below / 2);
+    const QImage typed = shown(paper.window.get());
+    viewport->repaint();
+    EXPECT_LE(largestDifference(typed, shown(paper.window.get())), 4);
+
+}
+
+TEST(PaperEditor, a_line_that_wraps_at_the_writing_line_feeds_the_paper_and_moves_what_lies_below)
+{
+    Paper paper(lines(120));
+    QTest::keyClick(paper.view(), Qt::Key_Home, Qt::ControlModifier);
+    paper.settle();
+    paper.type(Qt::Key_Down, 40);
+    QWidget *viewport = paper.view()->viewport();
+    const int scrolled = paper.bar()->value();
+    ASSERT_GT(scrolled, 0) << "the caret rides the writing line";
+
+    QTextCursor caret = paper.view()->textCursor();
+    caret.movePosition(QTextCursor::EndOfBlock);
+    caret.insertText(QStringLiteral(" and a long tail of words that wraps onto the next line of paper"));
+    paper.view()->setTextCursor(caret);
+    paper.settle();
+    EXPECT_GT(paper.bar()->value(), scrolled) << "the paper fed";
+    const QImage fed = shown(paper.window.get());
+    viewport->repaint();
+    EXPECT_LE(largestDifference(fed, shown(paper.window.get())), 4);
+}
+
+} // namespace

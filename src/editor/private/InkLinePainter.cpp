@@ -246,8 +246,13 @@ void InkLinePainter::addGlyph(const QRawFont &font, QRgb color, quint32 glyph, c
     const quint64 key = (quint64(fontIndex) << 32) | color;
     auto it = m_batchIndex.find(key);
     if (it == m_batchIndex.end()) {
-        it = m_batchIndex.insert(key, qsizetype(m_batches.size()));
-        m_batches.push_back({fontIndex, color, {}, {}});
+        // Batches of earlier flushes are used again, with the room their lists grew.
+        if (m_usedBatches == m_batches.size())
+            m_batches.emplace_back();
+        Batch &fresh = m_batches[m_usedBatches];
+        fresh.font = fontIndex;
+        fresh.color = color;
+        it = m_batchIndex.insert(key, m_usedBatches++);
     }
     Batch &batch = m_batches[*it];
     batch.glyphs.append(glyph);
@@ -258,19 +263,25 @@ void InkLinePainter::flush()
 {
     // Fainter ink first, whatever came first: overlapping smudges and letters then come out the
     // same however many lines are drawn in one go (a line's picture or the whole paper).
-    std::stable_sort(m_batches.begin(), m_batches.end(), [](const Batch &a, const Batch &b) {
+    const auto used = m_batches.begin() + qsizetype(m_usedBatches);
+    std::stable_sort(m_batches.begin(), used, [](const Batch &a, const Batch &b) {
         return qAlpha(a.color) != qAlpha(b.color) ? qAlpha(a.color) < qAlpha(b.color)
                                                   : (a.color & 0xffffff) < (b.color & 0xffffff);
     });
-    for (const Batch &batch : m_batches) {
-        QGlyphRun run;
-        run.setRawFont(m_fonts[batch.font]);
-        run.setGlyphIndexes(batch.glyphs);
-        run.setPositions(batch.positions);
-        m_painter->setPen(QColor::fromRgba(batch.color));
-        m_painter->drawGlyphRun(QPointF(0, 0), run);
+    for (auto batch = m_batches.begin(); batch != used; ++batch) {
+        {
+            QGlyphRun run;
+            run.setRawFont(m_fonts[batch->font]);
+            run.setGlyphIndexes(batch->glyphs);
+            run.setPositions(batch->positions);
+            m_painter->setPen(QColor::fromRgba(batch->color));
+            m_painter->drawGlyphRun(QPointF(0, 0), run);
+        }
+        // No longer shared with the run: emptied in place.
+        batch->glyphs.resize(0);
+        batch->positions.resize(0);
     }
-    m_batches.clear();
+    m_usedBatches = 0;
     m_batchIndex.clear();
     for (const auto &[segment, pen] : m_decorations) {
         m_painter->setPen(pen);

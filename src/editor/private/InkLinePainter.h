@@ -36,6 +36,8 @@ public:
         QColor defaultColor; // for text without a foreground of its own
         QFont defaultFont; // resolves the fonts of formats that set only some font properties
         qreal availableWidth = 1; // for sizing paper elements
+
+        friend bool operator==(const Ink &, const Ink &) = default;
     };
 
     InkLinePainter(QPainter *painter, const Ink &ink);
@@ -59,6 +61,7 @@ public:
     void flush();
     /// Draws from now on with another painter (after a `flush()`).
     void setPainter(QPainter *painter) { m_painter = painter; }
+    const Ink &ink() const { return m_ink; }
 
     /// Whether a character is drawn with an impression: printable ASCII but space, a composed
     /// sequence of its own (no combining mark follows).
@@ -66,8 +69,8 @@ public:
 
 private:
     struct Batch {
-        int font;
-        QRgb color;
+        int font = 0;
+        QRgb color = 0;
         QList<quint32> glyphs;
         QList<QPointF> positions;
     };
@@ -91,6 +94,7 @@ private:
     Ink m_ink;
     std::vector<std::pair<QLineF, QPen>> m_decorations;
     std::vector<QRawFont> m_fonts;
-    QHash<quint64, qsizetype> m_batchIndex; // (font, color) -> index into m_batches
-    std::vector<Batch> m_batches;
+    QHash<quint64, std::size_t> m_batchIndex; // (font, color) -> index into m_batches
+    std::vector<Batch> m_batches; // the first m_usedBatches hold glyphs
+    std::size_t m_usedBatches = 0;
 };
