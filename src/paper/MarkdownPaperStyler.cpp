@@ -717,6 +717,15 @@ QTextCharFormat MarkdownPaperStyler::markerFormat(
     const MarkdownPaperMarkup::Marker &marker, bool revealed, InkTextView &view) const
 {
     (void)view;
+    if (!(m_markerLooksBase == m_baseFormat)) {
+        m_markerLooks.clear();
+        m_markerLooksBase = m_baseFormat;
+    }
+    const int key = revealed ? -1 : marker.replacement ? int(*marker.replacement) : 0;
+    const auto known = std::find_if(
+        m_markerLooks.cbegin(), m_markerLooks.cend(), [&](const auto &look) { return look.first == key; });
+    if (known != m_markerLooks.cend())
+        return known->second;
     QTextCharFormat format = m_baseFormat;
     if (revealed) {
         format.setForeground(withAlpha(inkOf(m_baseFormat), revealedAlpha));
@@ -733,6 +742,7 @@ QTextCharFormat MarkdownPaperStyler::markerFormat(
             format.setFont(symbols);
         }
     }
+    m_markerLooks.emplace_back(key, format);
     return format;
 }
 

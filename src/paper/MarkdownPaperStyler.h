@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 class InkTextView;
 class QTextDocument;
@@ -148,6 +149,10 @@ private:
     int m_dirtyFirst = 0; // the blocks the last edits touched
     int m_dirtyLast = -1;
     QTextCharFormat m_baseFormat;
+    // Marker looks made from the base format, by what the marker shows (revealed, hidden or its
+    // replacement): markers of one look share one format, which compares by identity.
+    mutable QTextCharFormat m_markerLooksBase;
+    mutable std::vector<std::pair<int, QTextCharFormat>> m_markerLooks;
 
     std::optional<MarkdownPaperAssets> m_pendingAssets;
     // Edits seen since the last refresh, so that a caret move need not read the whole text.

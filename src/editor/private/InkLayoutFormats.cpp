@@ -142,9 +142,15 @@ const InkLayoutFormats::Look &InkLayoutFormats::lookOf(const QTextCharFormat &ba
             m_looks.pop_back();
         m_looks.insert(m_looks.begin(), Look {base, format, part, unshaped});
         look = m_looks.begin();
-    } else if (look != m_looks.begin()) {
-        std::rotate(m_looks.begin(), look, look + 1);
-        look = m_looks.begin();
+    } else {
+        // The runs of one look share their format: holding this one lets the next of them match
+        // by identity rather than property by property.
+        look->base = base;
+        look->format = format;
+        if (look != m_looks.begin()) {
+            std::rotate(m_looks.begin(), look, look + 1);
+            look = m_looks.begin();
+        }
     }
     return *look;
 }

@@ -82,7 +82,7 @@ private:
     QHash<QString, Measure> m_standIns;
 };
 
-FontMeasures &measuresFor(const QFont &font, QPaintDevice *device)
+FontMeasures &measuresFor(const QFont &font, QPaintDevice *device, int dpiX, int dpiY)
 {
     // A paper uses a handful of fonts: a short list, most recently used first, finds them faster
     // than making a key of each. Fonts compare with their fallback families.
@@ -93,8 +93,6 @@ FontMeasures &measuresFor(const QFont &font, QPaintDevice *device)
         std::unique_ptr<FontMeasures> measures;
     };
     static std::vector<Entry> fonts;
-    const int dpiX = device ? device->logicalDpiX() : 0;
-    const int dpiY = device ? device->logicalDpiY() : 0;
     auto it = std::find_if(fonts.begin(), fonts.end(),
         [&](const Entry &entry) { return entry.dpiX == dpiX && entry.dpiY == dpiY && entry.font == font; });
     if (it == fonts.end()) {
@@ -143,17 +141,22 @@ QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<Ink
     const QString text = block.text();
     const QTextLayout *layout = block.layout();
     std::optional<QTextBoundaryFinder> clusters;
-    QTextCharFormat measuredFormat;
-    FontMeasures *measures = nullptr;
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    // The syntax of a block comes in a few formats: each one's font and measures are looked up
+    // once.
+    std::vector<std::pair<QTextCharFormat, FontMeasures *>> measured;
     std::vector<std::pair<qreal, QTextCharFormat>> spacings;
     for (const InkRun &run : runs) {
         if (run.kind == InkRun::Kind::text || run.kind == InkRun::Kind::preedit)
             continue;
-        // Most syntax of a block is in one format: its font and measures are looked up once.
-        if (!measures || !(run.format == measuredFormat)) {
-            measuredFormat = run.format;
-            measures = &measuresFor(run.format.font().resolve(defaultFont), device);
+        auto known = std::find_if(measured.begin(), measured.end(),
+            [&](const std::pair<QTextCharFormat, FontMeasures *> &entry) { return entry.first == run.format; });
+        if (known == measured.end()) {
+            measured.emplace_back(run.format, &measuresFor(run.format.font().resolve(defaultFont), device, dpiX, dpiY));
+            known = measured.end() - 1;
         }
+        FontMeasures *measures = known->second;
         const int textStart = InkBlockRuns::fromLayout(layout, run.start);
         const int textEnd = textStart + run.length;
         // Each ASCII character is a cluster of its own (a block holds no line feed to pair a
