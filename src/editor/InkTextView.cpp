@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 
 #include <cmath>
@@ -53,6 +54,36 @@ constexpr QKeySequence::StandardKey navigationKeys[] = {
     QKeySequence::SelectStartOfDocument,
     QKeySequence::SelectEndOfDocument,
 };
+
+// The key combinations the platform binds to some standard keys, gathered once: matching an event
+// against a standard key asks the platform theme for all its bindings every time, and every key
+// press is matched against thirty of them.
+class KeyBindings {
+public:
+    template<std::size_t N>
+    explicit KeyBindings(const QKeySequence::StandardKey (&keys)[N])
+    {
+        for (const QKeySequence::StandardKey key : keys) {
+            for (const QKeySequence &sequence : QKeySequence::keyBindings(key)) {
+                if (sequence.count() == 1)
+                    m_combinations.insert(sequence[0].toCombined());
+            }
+        }
+    }
+
+    // As QKeyEvent::matches() tells it: the keypad and group switch modifiers make no difference.
+    bool matches(const QKeyEvent *event) const
+    {
+        const int combined = event->keyCombination().toCombined();
+        return m_combinations.contains(combined & ~int(Qt::KeypadModifier | Qt::GroupSwitchModifier));
+    }
+
+private:
+    QSet<int> m_combinations;
+};
+
+constexpr QKeySequence::StandardKey undoKeys[] = {QKeySequence::Undo};
+constexpr QKeySequence::StandardKey redoKeys[] = {QKeySequence::Redo};
 
 // Text a key press types, as the text control accepts it.
 bool isTypedText(const QKeyEvent *event)
@@ -236,9 +267,11 @@ void InkTextView::focusOutEvent(QFocusEvent *event)
 
 bool InkTextView::handleUndoKeys(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Undo)) {
+    static const KeyBindings undo(undoKeys);
+    static const KeyBindings redo(redoKeys);
+    if (undo.matches(event)) {
         undoEdit();
-    } else if (event->matches(QKeySequence::Redo)) {
+    } else if (redo.matches(event)) {
         redoEdit();
     } else {
         return false;
@@ -282,11 +315,8 @@ bool InkTextView::handleErase(QKeyEvent *event)
 
 bool InkTextView::isNavigation(QKeyEvent *event)
 {
-    for (const QKeySequence::StandardKey key : navigationKeys) {
-        if (event->matches(key))
-            return true;
-    }
-    return false;
+    static const KeyBindings navigation(navigationKeys);
+    return navigation.matches(event);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -146,6 +146,21 @@ TEST(InkTextView, a_run_of_typing_is_one_undo_step_until_the_caret_moves)
     EXPECT_EQ(view->toPlainText(), QStringLiteral("ab"));
 }
 
+TEST(InkTextView, the_platforms_undo_and_redo_keys_step_through_runs_of_typing)
+{
+    auto view = makeView();
+    view->setFocus();
+    QTest::keyClicks(view.get(), QStringLiteral("hello"));
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    QTest::keyClicks(view.get(), QStringLiteral("X"));
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("hello"));
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->toPlainText(), QString());
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("hello"));
+}
+
 TEST(InkTextView, clicking_a_task_checkbox_toggles_it_as_one_undo_step)
 {
     auto view = makeView(QStringLiteral("- [ ] task\nnext"));
