@@ -169,6 +169,25 @@ QList<QTextLayout::FormatRange> InkLayoutFormats::forRuns(const QTextBlock &bloc
     const bool unshaped = layout->preeditAreaText().isEmpty()
         && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     QList<QTextLayout::FormatRange> ranges;
+    ranges.reserve(runs.size() + spacing.size());
+    // Hidden syntax repeats a few looks in a few spacings: each pair is merged once.
+    struct Spaced {
+        QTextCharFormat part;
+        QTextCharFormat spacing;
+        QTextCharFormat merged;
+    };
+    std::vector<Spaced> spaced;
+    const auto spacedAs = [&](const QTextCharFormat &part, const QTextCharFormat &spacing) {
+        auto known = std::find_if(spaced.cbegin(), spaced.cend(),
+            [&](const Spaced &entry) { return entry.part == part && entry.spacing == spacing; });
+        if (known == spaced.cend()) {
+            QTextCharFormat merged = part;
+            merged.merge(spacing);
+            spaced.push_back({part, spacing, merged});
+            known = spaced.cend() - 1;
+        }
+        return known->merged;
+    };
     QTextBlock::iterator fragment = block.begin();
     qsizetype next = 0;
     for (const InkRun &run : runs) {
@@ -181,22 +200,20 @@ QList<QTextLayout::FormatRange> InkLayoutFormats::forRuns(const QTextBlock &bloc
             ++fragment;
         const QTextCharFormat base = fragment.atEnd() ? block.charFormat() : fragment.fragment().charFormat();
         const Look &look = lookOf(base, run.format);
-        const QTextCharFormat part = unshaped ? look.unshaped : look.part;
+        const QTextCharFormat &part = unshaped ? look.unshaped : look.part;
 
         int at = run.start;
         while (next < spacing.size() && spacing[next].start < run.end()) {
-            const QTextLayout::FormatRange &spaced = spacing[next];
-            const int from = std::max(spaced.start, at);
-            const int to = std::min(spaced.start + spaced.length, run.end());
+            const QTextLayout::FormatRange &range = spacing[next];
+            const int from = std::max(range.start, at);
+            const int to = std::min(range.start + range.length, run.end());
             if (to > from) {
                 append(ranges, at, from, part);
-                QTextCharFormat format = part;
-                format.merge(spaced.format);
-                append(ranges, from, to, format);
+                append(ranges, from, to, spacedAs(part, range.format));
                 at = to;
             }
             // Neighbouring runs of one spacing share a range.
-            if (spaced.start + spaced.length > run.end())
+            if (range.start + range.length > run.end())
                 break;
             ++next;
         }
