@@ -116,6 +116,17 @@ QColor inkColour(WendleLetterStrike &overlay)
     return count ? QColor(int(red / count), int(green / count), int(blue / count)) : QColor();
 }
 
+// A letter struck in a 40 px heading inked red.
+void expectStruckInTheHeadingLook(WendleLetterStrike &overlay)
+{
+    const QRect ink = inkBounds(overlay);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GT(ink.height(), 20) << "drawn in the 40 px heading font";
+    const QColor colour = inkColour(overlay);
+    EXPECT_GT(colour.red(), 150);
+    EXPECT_LT(colour.green(), 30);
+}
+
 bool waitFor(const std::function<bool()> &condition, int milliseconds = 2000)
 {
     QElapsedTimer timer;
@@ -361,12 +372,7 @@ TEST_F(WendleLetterStrikeTest, usesTheLayoutsStylingForTheStruckLetter)
     ASSERT_TRUE(waitFor([&] { return overlay->liveStrikeCount() == 1; }));
 
     time += 0.2;
-    const QRect ink = inkBounds(*overlay);
-    ASSERT_FALSE(ink.isNull());
-    EXPECT_GT(ink.height(), 20) << "drawn in the 40 px heading font";
-    const QColor colour = inkColour(*overlay);
-    EXPECT_GT(colour.red(), 150);
-    EXPECT_LT(colour.green(), 30);
+    expectStruckInTheHeadingLook(*overlay);
 }
 
 // The ink layout hands its block layouts only what places letters: the colour of the paper
@@ -395,12 +401,7 @@ TEST_F(WendleLetterStrikeTest, usesThePaperStylingOfTheInkLayout)
     ASSERT_TRUE(waitFor([&] { return strike->liveStrikeCount() == 1; }));
 
     time += 0.2;
-    const QRect ink = inkBounds(*strike);
-    ASSERT_FALSE(ink.isNull());
-    EXPECT_GT(ink.height(), 20) << "drawn in the 40 px heading font";
-    const QColor colour = inkColour(*strike);
-    EXPECT_GT(colour.red(), 150);
-    EXPECT_LT(colour.green(), 30);
+    expectStruckInTheHeadingLook(*strike);
 }
 
 TEST_F(WendleLetterStrikeTest, aHiddenSyntaxCharacterNeverStrikes)
