@@ -57,7 +57,7 @@ constexpr QKeySequence::StandardKey navigationKeys[] = {
 
 // The key combinations the platform binds to some standard keys, gathered once: matching an event
 // against a standard key asks the platform theme for all its bindings every time, and every key
-// press is matched against thirty of them.
+// press is matched against some thirty of them.
 class KeyBindings {
 public:
     template<std::size_t N>

@@ -717,10 +717,10 @@ QTextCharFormat MarkdownPaperStyler::markerFormat(
     const MarkdownPaperMarkup::Marker &marker, bool revealed, InkTextView &view) const
 {
     (void)view;
-    if (!(m_markerLooksBase == m_baseFormat)) {
+    if (!(m_markerLooksBase == m_baseFormat))
         m_markerLooks.clear();
-        m_markerLooksBase = m_baseFormat;
-    }
+    // Held as the very base format, so that the next comparison is one of identity.
+    m_markerLooksBase = m_baseFormat;
     const int key = revealed ? -1 : marker.replacement ? int(*marker.replacement) : 0;
     const auto known = std::find_if(
         m_markerLooks.cbegin(), m_markerLooks.cend(), [&](const auto &look) { return look.first == key; });
