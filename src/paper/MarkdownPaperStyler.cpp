@@ -71,42 +71,48 @@ void overlay(QList<FormatRange> &ranges, int start, int end,
 {
     if (end <= start)
         return;
-    QList<FormatRange> result;
-    result.reserve(ranges.size() + 3);
+    // Edited in place: a block's list is overlaid once per marker, and the ranges around each
+    // marker stay as they are.
+    auto first = std::lower_bound(ranges.cbegin(), ranges.cend(), start,
+        [](const FormatRange &range, int position) { return range.start + range.length <= position; });
+    qsizetype i = first - ranges.cbegin();
     int at = start;
-    bool placed = false;
     const auto fill = [&](int upTo) {
         if (upTo > at) {
-            result.append({at, upTo - at, make(nullptr)});
+            ranges.insert(i++, {at, upTo - at, make(nullptr)});
             at = upTo;
         }
     };
-    for (const FormatRange &range : ranges) {
+    while (i < ranges.size() && ranges[i].start < end) {
+        FormatRange &range = ranges[i];
+        const int rangeStart = range.start;
         const int rangeEnd = range.start + range.length;
-        if (rangeEnd <= start || range.start >= end) {
-            if (range.start >= end && !placed) {
-                fill(end);
-                placed = true;
-            }
-            result.append(range);
-            continue;
-        }
-        if (range.start < start)
-            result.append({range.start, start - range.start, range.format});
-        const int from = std::max(range.start, start);
+        const int from = std::max(rangeStart, start);
         const int to = std::min(rangeEnd, end);
-        fill(from);
-        result.append({from, to - from, make(&range.format)});
+        FormatRange after;
+        if (rangeEnd > end)
+            after = {end, rangeEnd - end, range.format};
+        if (rangeStart < start) {
+            // The range keeps its head; the overlaid part follows it.
+            range.length = start - rangeStart;
+            const QTextCharFormat inside = make(&range.format);
+            ++i;
+            ranges.insert(i++, {from, to - from, inside});
+        } else {
+            fill(from);
+            FormatRange &same = ranges[i];
+            same.format = make(&same.format);
+            same.start = from;
+            same.length = to - from;
+            ++i;
+        }
         at = to;
         if (rangeEnd > end) {
-            fill(end);
-            placed = true;
-            result.append({end, rangeEnd - end, range.format});
+            ranges.insert(i, std::move(after));
+            return;
         }
     }
-    if (!placed)
-        fill(end);
-    ranges = std::move(result);
+    fill(end);
 }
 
 // The end of the user-perceived character at `position`; looks at a few code units only, so
