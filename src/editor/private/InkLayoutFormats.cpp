@@ -121,6 +121,14 @@ bool InkLayoutFormats::shapesText(int property)
 
 const InkLayoutFormats::Look &InkLayoutFormats::lookOf(const QTextCharFormat &base, const QTextCharFormat &format)
 {
+    // The look met last is most often the one asked for next.
+    if (m_lastLook < m_looks.size()) {
+        Look &last = m_looks[m_lastLook];
+        if (last.format == format && last.base == base) {
+            last.used = ++m_uses;
+            return last;
+        }
+    }
     auto look = std::find_if(m_looks.begin(), m_looks.end(),
         [&](const Look &known) { return known.format == format && known.base == base; });
     if (look == m_looks.end()) {
@@ -138,20 +146,24 @@ const InkLayoutFormats::Look &InkLayoutFormats::lookOf(const QTextCharFormat &ba
         const QFont font = shapingFont(format, m_defaultFont);
         if (shapesAsciiAlike(font))
             unshaped.setFontStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
-        if (m_looks.size() >= keptLooks)
-            m_looks.pop_back();
-        m_looks.insert(m_looks.begin(), Look {base, format, part, unshaped});
-        look = m_looks.begin();
+        // Looks stay where they are (a format copied is a reference counted); the one used
+        // longest ago makes room.
+        if (m_looks.size() < keptLooks) {
+            m_looks.push_back(Look {base, format, part, unshaped, 0});
+            look = m_looks.end() - 1;
+        } else {
+            look = std::min_element(m_looks.begin(), m_looks.end(),
+                [](const Look &a, const Look &b) { return a.used < b.used; });
+            *look = Look {base, format, part, unshaped, 0};
+        }
     } else {
         // The runs of one look share their format: holding this one lets the next of them match
         // by identity rather than property by property.
         look->base = base;
         look->format = format;
-        if (look != m_looks.begin()) {
-            std::rotate(m_looks.begin(), look, look + 1);
-            look = m_looks.begin();
-        }
     }
+    look->used = ++m_uses;
+    m_lastLook = std::size_t(look - m_looks.begin());
     return *look;
 }
 
@@ -160,6 +172,7 @@ QList<QTextLayout::FormatRange> InkLayoutFormats::forRuns(const QTextBlock &bloc
 {
     if (!(defaultFont == m_defaultFont)) {
         m_looks.clear();
+        m_lastLook = 0;
         m_defaultFont = defaultFont;
     }
     const QTextLayout *layout = block.layout();

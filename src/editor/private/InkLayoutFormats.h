@@ -32,11 +32,14 @@ private:
         QTextCharFormat format;
         QTextCharFormat part;
         QTextCharFormat unshaped; // the part, laid out without a shaper where the face allows
+        quint64 used = 0;
     };
 
     const Look &lookOf(const QTextCharFormat &base, const QTextCharFormat &format);
 
-    // A paper shows the same few looks in every block: the ones met last, most recent first.
+    // A paper shows the same few looks in every block: the ones met last.
     std::vector<Look> m_looks;
+    std::size_t m_lastLook = 0;
+    quint64 m_uses = 0;
     QFont m_defaultFont;
 };
