@@ -32,6 +32,9 @@ constexpr int immediateBlocks = 256;
 constexpr int backgroundSliceMs = 8;
 // How many blocks keep their resolved runs.
 constexpr qsizetype keptRunBlocks = 32;
+// Stylings of a block kept for its lines to be drawn from their pictures again: the one before
+// syntax was revealed, and the one before that.
+constexpr qsizetype keptStylings = 2;
 // Line pictures are made between paints once the paper has been still this long, this long at a time.
 constexpr int pictureDelayMs = 20;
 constexpr int pictureSliceMs = 2;
@@ -52,6 +55,50 @@ bool leftToRightOnly(const QTextBlock &block, QStringView text)
         return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirRLE
             || direction == QChar::DirRLO || direction == QChar::DirRLI;
     });
+}
+
+// Whether two lists of format ranges (later ones winning) style [from, to) alike: the ranges
+// reaching into it are the same, in the same order, as far as they reach into it.
+bool sameFormatsOver(
+    const QList<QTextLayout::FormatRange> &a, const QList<QTextLayout::FormatRange> &b, int from, int to)
+{
+    const auto next = [&](const QList<QTextLayout::FormatRange> &list, qsizetype &at) {
+        for (; at < list.size(); ++at) {
+            const QTextLayout::FormatRange &range = list[at];
+            if (range.length > 0 && range.start < to && range.start + range.length > from)
+                return &list[at++];
+        }
+        return static_cast<const QTextLayout::FormatRange *>(nullptr);
+    };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (;;) {
+        const QTextLayout::FormatRange *x = next(a, i);
+        const QTextLayout::FormatRange *y = next(b, j);
+        if (!x || !y)
+            return !x && !y;
+        if (std::max(x->start, from) != std::max(y->start, from)
+            || std::min(x->start + x->length, to) != std::min(y->start + y->length, to) || !(x->format == y->format))
+            return false;
+    }
+}
+
+// The revision of the line that came out as `mark` in an earlier styling of the block's text;
+// none when no line did.
+quint64 earlierRevision(const InkBlockData &data, const InkBlockData::Line &mark)
+{
+    // One character of context either side, as for the lines a change leaves alone.
+    const int from = mark.start - 1;
+    const int to = mark.start + mark.length + 1;
+    for (const InkBlockData::Styling &styling : data.earlier) {
+        const auto old = std::find_if(styling.lines.cbegin(), styling.lines.cend(),
+            [&](const InkBlockData::Line &line) { return line.start == mark.start; });
+        if (old != styling.lines.cend() && old->length == mark.length && old->position == mark.position
+            && old->width == mark.width && old->height == mark.height
+            && sameFormatsOver(styling.formats, data.ownFormats, from, to))
+            return old->revision;
+    }
+    return 0;
 }
 
 } // namespace
@@ -382,6 +429,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
         if (!current.isEmpty())
             layout->clearFormats();
         if (data) {
+            data->earlier.clear();
             data->ownFormats.clear();
             data->layoutFormats.clear();
             data->runs.clear();
@@ -425,6 +473,18 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
                 previous.removeAt(mine);
             else
                 formats.append(range);
+        }
+    }
+    if (data) {
+        // Only a restyle keeps the text the earlier stylings were laid out over.
+        const bool restyle = edit && *edit == std::array<int, 3> {0, 0, 0} && !composing;
+        if (!restyle) {
+            data->earlier.clear();
+        } else if (data->change == InkBlockData::Change::none && !data->hasElements && !data->lines.isEmpty()
+            && data->ownFormats != own) {
+            data->earlier.prepend({data->ownFormats, data->lines});
+            if (data->earlier.size() > keptStylings)
+                data->earlier.removeLast();
         }
     }
     noteChange(own);
@@ -573,7 +633,9 @@ void InkLayoutManager::markLines(InkBlockData &data, const QTextLayout &layout) 
             }
         }
         if (mark.revision == 0) {
-            mark.revision = ++m_layoutRevision;
+            mark.revision = data.hasElements ? 0 : earlierRevision(data, mark);
+            if (mark.revision == 0)
+                mark.revision = ++m_layoutRevision;
             const qreal reach = inkMargins(mark.height).height();
             top = std::min(top, mark.position.y() - reach);
             bottom = std::max(bottom, mark.position.y() + mark.height + m_lineSpacing + reach);

@@ -501,7 +501,8 @@ TEST(InkLayoutManager, lines_drawn_from_pictures_look_as_lines_inked_letter_by_l
     QTextCharFormat code;
     code.setBackground(QColor(0, 0, 0, 30));
     code.setFontWeight(QFont::Bold);
-    const auto styleAll = [&](bool revealed) {
+    const auto styleAll = [&](bool revealed, QColor strikeInk = QColor(120, 30, 30)) {
+        struck.setForeground(strikeInk);
         for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
             if (block.length() < 40)
                 continue;
@@ -550,19 +551,74 @@ TEST(InkLayoutManager, lines_drawn_from_pictures_look_as_lines_inked_letter_by_l
         EXPECT_LE(largestDifference(render(offset), expected), tolerance);
     }
 
+    // Drawn with the pictures at hand, then compared with the letters inked anew (which drops
+    // the pictures).
+    const auto drawnAsInked = [&] {
+        const QImage drawn = render({});
+        return largestDifference(drawn, reference({}));
+    };
+
     // A restyle (syntax revealed) and an edit each lay their lines out anew: no picture of the
     // old lines may stand in for them.
     styleAll(true);
-    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
-    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
+    EXPECT_LE(drawnAsInked(), tolerance);
+    EXPECT_LE(drawnAsInked(), tolerance);
+
+    // Syntax hidden again (the caret left) brings back the lines as they were, and they are
+    // drawn from the pictures made of them before.
+    const QImage revealedLook = reference({});
+    styleAll(false);
+    const QImage hiddenLook = reference({});
+    render({});
+    render({});
+    const qsizetype hiddenPictures = layout->linePictureCount();
+    EXPECT_GT(hiddenPictures, 0);
+    styleAll(true);
+    EXPECT_LE(largestDifference(render({}), revealedLook), tolerance);
+    EXPECT_LE(largestDifference(render({}), revealedLook), tolerance);
+    const qsizetype bothPictures = layout->linePictureCount();
+    EXPECT_GT(bothPictures, hiddenPictures);
+    styleAll(false);
+    EXPECT_LE(largestDifference(render({}), hiddenLook), tolerance);
+    EXPECT_LE(largestDifference(render({}), hiddenLook), tolerance);
+    EXPECT_EQ(layout->linePictureCount(), bothPictures);
+
+    // Lines in their old places but inked otherwise are not the lines pictured before.
+    styleAll(true, QColor(30, 30, 160));
+    EXPECT_LE(drawnAsInked(), tolerance);
+
+    // Text typed since was never laid out in the earlier stylings: a letter typed over one as
+    // wide is drawn anew.
+    const auto pictured = [&](bool revealed) {
+        styleAll(revealed);
+        render({});
+        render({});
+    };
+    pictured(false);
+    pictured(true);
+    pictured(false);
+    const QTextBlock second = view->document()->findBlockByNumber(1);
+    QTextCursor over(second);
+    over.setPosition(second.position() + second.length() - 2);
+    over.setPosition(second.position() + second.length() - 1, QTextCursor::KeepAnchor);
+    ASSERT_EQ(over.selectedText(), QStringLiteral("1"));
+    const QFontMetricsF metrics(view->document()->defaultFont());
+    const QString candidates = QStringLiteral("023456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const auto sameWidth = std::find_if(candidates.cbegin(), candidates.cend(),
+        [&](QChar c) { return metrics.horizontalAdvance(c) == metrics.horizontalAdvance(u'1'); });
+    ASSERT_NE(sameWidth, candidates.cend());
+    over.insertText(QString(*sameWidth));
+    EXPECT_LE(drawnAsInked(), tolerance);
+
+    pictured(true);
     QTextCursor cursor(view->document());
     cursor.setPosition(25);
     cursor.insertText(QStringLiteral("inserted "));
-    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
-    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
+    EXPECT_LE(drawnAsInked(), tolerance);
+    pictured(true);
     layout->setWornInk(false);
-    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
-    EXPECT_LE(largestDifference(render({}), reference({})), tolerance);
+    EXPECT_LE(drawnAsInked(), tolerance);
+    EXPECT_LE(drawnAsInked(), tolerance);
 }
 
 TEST(InkLayoutManager, a_restyle_or_an_edit_repaints_only_the_lines_it_changed)
