@@ -57,6 +57,14 @@ bool leftToRightOnly(const QTextBlock &block, QStringView text)
     });
 }
 
+// The paper element a format carries; none when it carries none.
+InkPaperElementPointer elementOf(const QTextCharFormat &format)
+{
+    return format.hasProperty(InkAttribute::paperElement)
+        ? format.property(InkAttribute::paperElement).value<InkPaperElementPointer>()
+        : InkPaperElementPointer();
+}
+
 // Whether two lists of format ranges (later ones winning) style [from, to) alike: the ranges
 // reaching into it are the same, in the same order, as far as they reach into it.
 bool sameFormatsOver(
@@ -535,11 +543,7 @@ qreal InkLayoutManager::layoutBlock(const QTextBlock &block) const
     QList<ElementSlot> elements;
     const qreal available = std::max(width - 1, 1.0);
     for (const QTextLayout::FormatRange &range : style.formats) {
-        if (!range.format.hasProperty(InkAttribute::paperElement))
-            continue;
-        const auto element
-            = range.format.property(InkAttribute::paperElement).value<InkPaperElementPointer>();
-        if (element)
+        if (const InkPaperElementPointer element = elementOf(range.format))
             elements.append({InkBlockRuns::toLayout(layout, range.start), element, element->size(available)});
     }
     const bool wholeLineElement
@@ -887,7 +891,7 @@ QTextCharFormat InkLayoutManager::formatAt(int position) const
 std::optional<PaperHit> InkLayoutManager::elementHit(
     const QTextBlock &block, const QTextLayout::FormatRange &range) const
 {
-    const auto element = range.format.property(InkAttribute::paperElement).value<InkPaperElementPointer>();
+    const InkPaperElementPointer element = elementOf(range.format);
     if (!element)
         return std::nullopt;
     const QRectF rect = rectOf(block);
@@ -1111,11 +1115,8 @@ void InkLayoutManager::prepareLinePictures()
             // lay out for drawing is readied instead.
             const qreal available = std::max(containerWidth() - 1, 1.0);
             for (const QTextLayout::FormatRange &range : data->style.formats) {
-                if (range.format.hasProperty(InkAttribute::paperElement)) {
-                    if (const auto element = range.format.property(InkAttribute::paperElement)
-                                                 .value<InkPaperElementPointer>())
-                        element->prepare(available);
-                }
+                if (const InkPaperElementPointer element = elementOf(range.format))
+                    element->prepare(available);
             }
             if (clock.elapsed() >= pictureSliceMs) {
                 m_pictureTimer.start();
