@@ -33,8 +33,12 @@ constexpr int backgroundSliceMs = 8;
 // How many blocks keep their resolved runs.
 constexpr qsizetype keptRunBlocks = 32;
 // Stylings of a block kept for its lines to be drawn from their pictures again: the one before
-// syntax was revealed, and the one before that.
-constexpr qsizetype keptStylings = 2;
+// syntax was revealed, the one before that, and those foreseen for the next caret moves.
+constexpr qsizetype keptStylings = 6;
+// How many blocks keep earlier stylings.
+constexpr qsizetype keptStylingBlocks = 64;
+// Longer blocks are not laid out twice between keys to foresee a style.
+constexpr int foreseenLength = 4000;
 // Line pictures are made between paints once the paper has been still this long, this long at a time.
 constexpr int pictureDelayMs = 20;
 constexpr int pictureSliceMs = 2;
@@ -369,6 +373,9 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
         m_backgroundNext = std::min(m_backgroundNext, first);
         m_backgroundLayout.start();
     }
+    // A foreseen style is laid out and taken back before anything may see it.
+    if (m_foreseeing)
+        return;
 
     const double heightAfter = m_heights->top(first + changed) - topBefore;
     checkSize();
@@ -490,9 +497,7 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
             data->earlier.clear();
         } else if (data->change == InkBlockData::Change::none && !data->hasElements && !data->lines.isEmpty()
             && data->ownFormats != own) {
-            data->earlier.prepend({data->ownFormats, data->lines});
-            if (data->earlier.size() > keptStylings)
-                data->earlier.removeLast();
+            keepStyling(block, *data, own);
         }
     }
     noteChange(own);
@@ -522,6 +527,27 @@ void InkLayoutManager::keepRuns(const QTextBlock &block, InkBlockData &data, QLi
     if (m_blocksWithRuns.size() > keptRunBlocks) {
         if (InkBlockData *old = InkBlockRuns::data(m_blocksWithRuns.dequeue()))
             old->runs.clear();
+    }
+}
+
+void InkLayoutManager::keepStyling(
+    const QTextBlock &block, InkBlockData &data, const QList<QTextLayout::FormatRange> &next)
+{
+    // Foreseen styles come and go several times at one caret: each is kept once, the newest.
+    data.earlier.removeIf([&](const InkBlockData::Styling &kept) { return kept.formats == data.ownFormats; });
+    data.earlier.prepend({data.ownFormats, data.lines});
+    if (data.earlier.size() > keptStylings) {
+        // The style being set is the one most worth keeping; the oldest other one makes room.
+        const auto last = std::find_if(data.earlier.crbegin(), data.earlier.crend(),
+            [&](const InkBlockData::Styling &kept) { return kept.formats != next; });
+        data.earlier.removeAt(data.earlier.size() - 1 - (last - data.earlier.crbegin()));
+    }
+    if (!m_blocksWithStylings.contains(block)) {
+        m_blocksWithStylings.enqueue(block);
+        if (m_blocksWithStylings.size() > keptStylingBlocks) {
+            if (InkBlockData *old = InkBlockRuns::data(m_blocksWithStylings.dequeue()))
+                old->earlier.clear();
+        }
     }
 }
 
@@ -1092,6 +1118,52 @@ void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
     if (outermost)
         m_drawing = false;
     drawCaret(painter, context);
+}
+
+bool InkLayoutManager::foresee(const QTextBlock &block, const InkBlockStyle &style)
+{
+    InkBlockData *data = InkBlockRuns::data(block);
+    const QTextLayout *layout = block.layout();
+    const int number = block.blockNumber();
+    if (!m_pictures || !m_linePicturesEnabled || m_drawing || m_foreseeing || rollGeometry() || !data
+        || data->hasElements || data->style == style || block.length() > foreseenLength || !layout
+        || !layout->preeditAreaText().isEmpty() || number < 0 || number >= m_heights->count()
+        || !m_heights->isExact(number) || data->lines.size() != layout->lineCount())
+        return false;
+    if (std::any_of(style.formats.cbegin(), style.formats.cend(),
+            [](const QTextLayout::FormatRange &range) { return bool(elementOf(range.format)); }))
+        return false;
+    const qreal ahead = pictureLinesAhead * std::max(defaultBandHeight(), 1.0);
+    const QRectF wanted = m_visibleRect.adjusted(0, -ahead, 0, ahead);
+    const QRectF before = rectOf(block);
+    if (!wanted.isValid() || before.bottom() < wanted.top() || before.top() > wanted.bottom())
+        return false;
+
+    m_foreseeing = true;
+    const InkBlockStyle own = std::exchange(data->style, style);
+    restyleBlock(block);
+    const QPointF origin = rectOf(block).topLeft();
+    const QString text = block.text();
+    std::optional<QList<InkRun>> resolved;
+    const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
+        if (!resolved)
+            resolved = InkBlockRuns::runsOf(block);
+        return *resolved;
+    };
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const qreal top = origin.y() + line.y();
+        if (top > wanted.bottom() || top + line.height() < wanted.top())
+            continue;
+        const auto [key, whole] = linePictureKey(*data, i, origin);
+        if (!m_lineCache->find(key))
+            makeLinePicture(*m_lineCache, m_pictures->renderer, m_pictures->device, key, line, runs, text);
+    }
+    // Laid out as it was, its lines find their revisions among the stylings kept.
+    data->style = own;
+    restyleBlock(block);
+    m_foreseeing = false;
+    return true;
 }
 
 void InkLayoutManager::prepareLinePictures()

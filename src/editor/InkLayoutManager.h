@@ -85,6 +85,12 @@ public:
     /// changed). Styling lives outside the document: it is neither undone nor saved.
     InkBlockStyle blockStyle(const QTextBlock &block) const;
     void setBlockStyle(const QTextBlock &block, const InkBlockStyle &style);
+    /// Lays a block out as it would look in `style`, makes pictures of its lines in and near view,
+    /// and lays it out again as it is, without a paint or a change of size. Setting that style
+    /// later draws those lines from the pictures: the styler foresees what the next caret move
+    /// reveals. False when nothing was made (paper elements, composing, rolled paper, a block out
+    /// of view or too long to lay out twice between keys).
+    bool foresee(const QTextBlock &block, const InkBlockStyle &style);
 
     /// The caret rectangle at a document position, in document coordinates (flat paper).
     QRectF caretRect(int position) const;
@@ -156,6 +162,9 @@ private:
     void applyFormats(const QTextBlock &block, std::optional<std::array<int, 3>> edit = std::nullopt);
     /// Keeps a block's runs for drawing, for as long as it is among the blocks kept last.
     void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs) const;
+    /// Keeps the styling a block is leaving among its earlier ones, for as long as the block is
+    /// among those restyled last.
+    void keepStyling(const QTextBlock &block, InkBlockData &data, const QList<QTextLayout::FormatRange> &next);
     qreal layoutBlock(const QTextBlock &block) const;
     void markLines(InkBlockData &data, const QTextLayout &layout) const;
     void ensureExact(const QTextBlock &block) const;
@@ -205,6 +214,8 @@ private:
     QFont m_layoutFont;
     QTextOption m_layoutOption;
     bool m_restyling = false;
+    // Laying a block out in a foreseen style: nothing is painted, moved or resized for it.
+    bool m_foreseeing = false;
     std::array<int, 3> m_announcedChange {-1, -1, -1};
 
     mutable quint64 m_blockLayouts = 0;
@@ -221,5 +232,6 @@ private:
     int m_paintedCursor = -1;
     QTimer m_pictureTimer;
     mutable QQueue<QTextBlock> m_blocksWithRuns;
+    QQueue<QTextBlock> m_blocksWithStylings;
     int m_backgroundNext = 0;
 };

@@ -13,6 +13,14 @@ public:
     /// plain paper look; `reset` rebuilds everything even when the text did not change.
     virtual void refresh(InkTextView &view, bool showingSource, bool reset) = 0;
 
+    /// Between keys, once the paper is still: readies what the next caret moves will show. True
+    /// when there is more to ready, in another call.
+    virtual bool foresee(InkTextView &view)
+    {
+        (void)view;
+        return false;
+    }
+
     /// Letter mode: restyles the Markdown blocks of the paragraphs in [location, location + length).
     virtual void refreshBlocks(InkTextView &view, int location, int length)
     {

@@ -54,6 +54,9 @@ bool sameLayout(const WritingPreferences &a, const WritingPreferences &b)
         && a.fontSize == b.fontSize && a.wideMargins == b.wideMargins && a.writingFont == b.writingFont;
 }
 
+// How long the paper stays still after an update before the next caret moves are foreseen.
+constexpr int foresightDelayMs = 20;
+
 } // namespace
 
 PaperEditorCoordinator::PaperEditorCoordinator(
@@ -67,6 +70,8 @@ PaperEditorCoordinator::PaperEditorCoordinator(
     m_feedTimer.setTimerType(Qt::PreciseTimer);
     m_feedTimer.setInterval(16);
     connect(&m_feedTimer, &QTimer::timeout, this, &PaperEditorCoordinator::advancePaperFeed);
+    m_foresightTimer.setSingleShot(true);
+    connect(&m_foresightTimer, &QTimer::timeout, this, &PaperEditorCoordinator::foresee);
 
     view->setUsesMarkdownSource(content.usesMarkdownSource);
     view->onLayout = [this] { scheduleCaretUpdate(false); };
@@ -257,6 +262,26 @@ void PaperEditorCoordinator::deferredUpdate()
         }
     }
     m_scheduled = false;
+    if (m_styler && m_parent.usesMarkdownSource)
+        m_foresightTimer.start(foresightDelayMs);
+}
+
+void PaperEditorCoordinator::foresee()
+{
+    if (!m_view || !m_styler || !m_parent.usesMarkdownSource || m_parent.showsRawMarkdown
+        || m_view->hasMarkedText() || m_scheduled)
+        return;
+    // The paper feeds first; foreseeing waits until it is still.
+    if (m_feedTimer.isActive()) {
+        m_foresightTimer.start(foresightDelayMs);
+        return;
+    }
+    m_updating = true;
+    const bool more = m_styler->foresee(*m_view);
+    m_updating = false;
+    // One move at a time, so that a key pressed meanwhile waits little.
+    if (more)
+        m_foresightTimer.start(0);
 }
 
 bool PaperEditorCoordinator::updatePaperLayout()

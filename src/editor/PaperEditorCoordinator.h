@@ -53,6 +53,8 @@ public:
 
 private:
     void deferredUpdate();
+    /// Between keys: has the styler ready what the next caret moves will show.
+    void foresee();
     bool updatePaperLayout();
     void applyStyle();
     void followInsertionPoint(bool animate, std::optional<QPointF> origin);
@@ -99,6 +101,7 @@ private:
     std::optional<QPointF> m_pendingFeedOrigin;
     bool m_animateNextFeed = false;
     QTimer m_feedTimer;
+    QTimer m_foresightTimer;
     QPointF m_feedOrigin;
     std::optional<QPointF> m_feedTarget;
     double m_feedStartedAt = 0;

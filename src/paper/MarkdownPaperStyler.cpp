@@ -168,6 +168,8 @@ void MarkdownPaperStyler::refresh(
         return;
     m_pendingAssets.reset();
     m_timing = {};
+    // Whatever was foreseen is foreseen again from the styling this refresh leaves.
+    m_foreseenFrom.reset();
     QElapsedTimer clock;
     clock.start();
 
@@ -275,29 +277,80 @@ void MarkdownPaperStyler::refresh(
         }
         applyAll(view, false, oldBlockCount);
     } else if (revealed != m_revealed || expanded != m_expanded) {
-        QList<int> blocks;
-        const auto touch = [&](TextRange range) {
-            const int first = std::max(blockOf(range.location), 0);
-            const int last = std::max(blockOf(std::max(range.end() - 1, range.location)), first);
-            for (int block = first; block <= last; ++block)
-                blocks.append(block);
-        };
-        QList<int> flipped;
-        std::set_symmetric_difference(m_revealed.begin(), m_revealed.end(), revealed.begin(), revealed.end(),
-            std::back_inserter(flipped));
-        for (const int marker : std::as_const(flipped))
-            touch(m_markup.markers[marker].range);
-        for (qsizetype i = 0; i < expanded.size(); ++i) {
-            if (i >= m_expanded.size() || expanded[i] != m_expanded[i])
-                touch(m_folds[i].range);
-        }
-        std::sort(blocks.begin(), blocks.end());
-        blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+        const QList<int> blocks = blocksChangedBy(revealed, expanded);
         m_revealed = revealed;
         m_expanded = expanded;
         applyBlocks(view, blocks);
     }
     *m_edits = {false, false, 0, 0};
+}
+
+QList<int> MarkdownPaperStyler::blocksChangedBy(const QList<int> &revealed, const QList<bool> &expanded) const
+{
+    QList<int> blocks;
+    const auto touch = [&](TextRange range) {
+        const int first = std::max(blockOf(range.location), 0);
+        const int last = std::max(blockOf(std::max(range.end() - 1, range.location)), first);
+        for (int block = first; block <= last; ++block)
+            blocks.append(block);
+    };
+    QList<int> flipped;
+    std::set_symmetric_difference(
+        m_revealed.begin(), m_revealed.end(), revealed.begin(), revealed.end(), std::back_inserter(flipped));
+    for (const int marker : std::as_const(flipped))
+        touch(m_markup.markers[marker].range);
+    for (qsizetype i = 0; i < expanded.size(); ++i) {
+        if (i >= m_expanded.size() || expanded[i] != m_expanded[i])
+            touch(m_folds[i].range);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    return blocks;
+}
+
+bool MarkdownPaperStyler::foresee(InkTextView &view)
+{
+    // The moves a writer makes most between keys; one is foreseen per call.
+    static constexpr QTextCursor::MoveOperation moves[]
+        = {QTextCursor::Down, QTextCursor::Up, QTextCursor::Right, QTextCursor::Left};
+    constexpr int moveCount = int(std::size(moves));
+    const QTextDocument *document = view.document();
+    InkLayoutManager *layout = view.inkLayout();
+    // Styling that does not yet match the text has nothing to foresee from.
+    if (!document || !layout || m_showingSource || !m_styled || !m_source || m_edits->edited)
+        return false;
+    const QTextCursor cursor = view.textCursor();
+    if (cursor.hasSelection())
+        return false;
+    if (m_foreseenFrom != cursor.position()) {
+        m_foreseenFrom = cursor.position();
+        m_foreseenMoves = 0;
+    }
+    if (m_foreseenMoves >= moveCount)
+        return false;
+    QTextCursor moved = cursor;
+    if (moved.movePosition(moves[m_foreseenMoves++]) && moved.position() != cursor.position()) {
+        QList<int> revealed;
+        QList<bool> expanded;
+        reveal(*document, {{moved.position(), moved.position()}}, revealed, expanded);
+        // A fold opening draws an element, which is never kept as a picture.
+        if (revealed != m_revealed && expanded == m_expanded) {
+            const QList<int> blocks = blocksChangedBy(revealed, expanded);
+            // The block styles as that move would make them, with the revealed markers it would
+            // leave.
+            std::swap(m_revealed, revealed);
+            QList<std::pair<QTextBlock, InkBlockStyle>> styles;
+            for (const int number : blocks) {
+                const QTextBlock block = document->findBlockByNumber(number);
+                if (block.isValid() && number < m_blockStarts.size())
+                    styles.append({block, finalStyle(number, view)});
+            }
+            std::swap(m_revealed, revealed);
+            for (const auto &[block, style] : std::as_const(styles))
+                layout->foresee(block, style);
+        }
+    }
+    return m_foreseenMoves < moveCount;
 }
 
 int MarkdownPaperStyler::blockOf(qsizetype position) const

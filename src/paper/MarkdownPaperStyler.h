@@ -63,6 +63,9 @@ public:
     MarkdownPaperStyler &operator=(const MarkdownPaperStyler &) = delete;
 
     void refresh(InkTextView &view, bool showingSource, bool reset) override;
+    /// Lays out, and pictures, the blocks whose syntax the next caret move up, down, right or
+    /// left would reveal or hide, so that the move draws them from pictures.
+    bool foresee(InkTextView &view) override;
     void refresh(InkTextView &view, bool showingSource, bool reset, const MarkdownPaperAssets &assets);
 
     /// The assets the interface's refresh uses; a change takes effect at the next refresh.
@@ -100,6 +103,8 @@ private:
     void reveal(const QTextDocument &document, const QList<Selection> &selected, QList<int> &revealed,
         QList<bool> &expanded) const;
     int blockOf(qsizetype position) const;
+    /// The blocks whose styling changes from the revealed markers and open folds now to these.
+    QList<int> blocksChangedBy(const QList<int> &revealed, const QList<bool> &expanded) const;
     quint64 recipe(int block) const;
     InkBlockStyle finalStyle(int block, InkTextView &view) const;
     void applyBlocks(InkTextView &view, const QList<int> &blocks);
@@ -118,6 +123,9 @@ private:
     QList<int> m_revealed;
     bool m_showingSource = false;
     std::optional<int> m_previousCaret;
+    // The caret the next moves are foreseen from, and how many of them are done.
+    std::optional<int> m_foreseenFrom;
+    int m_foreseenMoves = 0;
 
     // The styled text, kept per block: where each block starts, its styling before markers,
     // folds and checkboxes, and which of those touch it.

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace EditorTest;
@@ -619,6 +620,87 @@ TEST(InkLayoutManager, lines_drawn_from_pictures_look_as_lines_inked_letter_by_l
     layout->setWornInk(false);
     EXPECT_LE(drawnAsInked(), tolerance);
     EXPECT_LE(drawnAsInked(), tolerance);
+}
+
+TEST(InkLayoutManager, a_foreseen_style_shows_nothing_until_it_is_set_and_then_draws_from_pictures)
+{
+    // One paragraph over several lines, its syntax hidden; revealing it widens every line.
+    QString text = QStringLiteral("Opening words\n");
+    for (int i = 0; i < 8; ++i)
+        text += QStringLiteral("**Bold** and *it* words ");
+    text += QStringLiteral("\nClosing words");
+    auto view = makeView(text, {420, 600});
+    InkLayoutManager *layout = view->inkLayout();
+    const QTextBlock block = view->document()->findBlockByNumber(1);
+    const auto styleOf = [&](bool revealed) {
+        QTextCharFormat dimmed;
+        dimmed.setForeground(QColor(30, 28, 24, 120));
+        QList<QTextLayout::FormatRange> formats;
+        for (int i = 0; i < 8; ++i) {
+            const int at = 24 * i;
+            for (const auto &[start, length] : {std::pair {0, 2}, {6, 2}, {13, 1}, {16, 1}}) {
+                if (revealed)
+                    formats.append({at + start, length, dimmed});
+                else
+                    formats.append(range(at + start, length, InkAttribute::hiddenGlyph));
+            }
+        }
+        InkBlockStyle style;
+        style.formats = formats;
+        return style;
+    };
+    const InkBlockStyle hidden = styleOf(false);
+    const InkBlockStyle revealed = styleOf(true);
+    layout->setBlockStyle(block, hidden);
+
+    const auto render = [&] {
+        QImage canvas(420, 600, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(QColor(238, 236, 217));
+        QPainter painter(&canvas);
+        // Away from the canvas edge, which letters struck a little to the left would cross.
+        painter.translate(12, 0);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(QPointF(0, 0), layout->documentSize());
+        context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
+        layout->draw(&painter, context);
+        return canvas;
+    };
+    // Drawn, and then drawn again from the pictures made the second time.
+    render();
+    const QImage shown = render();
+    const QSizeF size = layout->documentSize();
+    const int lines = block.layout()->lineCount();
+    const qsizetype pictures = layout->linePictureCount();
+
+    QSignalSpy updates(layout, &QAbstractTextDocumentLayout::update);
+    QSignalSpy resized(layout, &QAbstractTextDocumentLayout::documentSizeChanged);
+    ASSERT_TRUE(layout->foresee(block, revealed));
+    // Nothing on the paper moved or changed: the block is as it was and keeps its pictures.
+    EXPECT_EQ(updates.count(), 0);
+    EXPECT_EQ(resized.count(), 0);
+    EXPECT_EQ(layout->documentSize(), size);
+    EXPECT_EQ(layout->blockStyle(block), hidden);
+    EXPECT_EQ(block.layout()->lineCount(), lines);
+    const qsizetype foreseen = layout->linePictureCount();
+    EXPECT_GT(foreseen, pictures);
+    EXPECT_EQ(largestDifference(render(), shown), 0);
+    EXPECT_EQ(layout->linePictureCount(), foreseen);
+
+    // Setting the style draws its lines from the pictures foreseen: drawing twice makes none.
+    layout->setBlockStyle(block, revealed);
+    const QImage drawn = render();
+    render();
+    EXPECT_EQ(layout->linePictureCount(), foreseen);
+    layout->setLinePicturesEnabled(false);
+    EXPECT_LE(largestDifference(drawn, render()), 4) << "as if inked letter by letter";
+    layout->setLinePicturesEnabled(true);
+
+    // Nothing to foresee: the style the block has, or one with a paper element in it.
+    EXPECT_FALSE(layout->foresee(block, revealed));
+    InkBlockStyle withElement = hidden;
+    withElement.formats.append(
+        elementRange(0, InkPaperElementPointer(new FixedElement(InkPaperElement::Kind::image, {40, 20}, 0, 1))));
+    EXPECT_FALSE(layout->foresee(block, withElement));
 }
 
 TEST(InkLayoutManager, a_restyle_or_an_edit_repaints_only_the_lines_it_changed)

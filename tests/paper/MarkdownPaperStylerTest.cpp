@@ -250,6 +250,55 @@ TEST(MarkdownPaperStyler, writes_nothing_when_nothing_changed_and_only_what_a_ca
     EXPECT_EQ(paper.look(bold - 1), Look::hidden);
 }
 
+TEST(MarkdownPaperStyler, foresees_what_the_next_caret_moves_reveal_and_the_move_draws_it_from_pictures)
+{
+    QString paragraph;
+    for (int i = 0; i < 6; ++i)
+        paragraph += QStringLiteral("words **bold%1** and *it%1* more ").arg(i);
+    const QString text = QStringLiteral("Intro\n\n") + paragraph + QStringLiteral("\n\nTail\n");
+    Paper paper(text);
+    InkLayoutManager *layout = paper.view->inkLayout();
+    // At the edge of the bold word: nothing revealed yet, one step right reveals its markers.
+    const int bold = int(text.indexOf(QStringLiteral("**bold3**")));
+    paper.caret(bold);
+    paper.refresh();
+    ASSERT_EQ(paper.look(bold), Look::hidden);
+    // Painted twice, the second time from the pictures made of the lines.
+    const auto paint = [&] { return paper.view->viewport()->grab().toImage(); };
+    paint();
+    const QImage before = paint();
+    const QList<InkBlockStyle> styles = paper.blockStyles();
+    const QString source = paper.text();
+    const qsizetype pictures = layout->linePictureCount();
+
+    int calls = 1;
+    while (paper.styler.foresee(*paper.view))
+        ++calls;
+    EXPECT_EQ(calls, 4) << "down, up, right and left, one at a time";
+    EXPECT_FALSE(paper.styler.foresee(*paper.view)) << "all foreseen from this caret";
+    EXPECT_EQ(paper.blockStyles(), styles);
+    EXPECT_EQ(paper.text(), source);
+    EXPECT_EQ(paper.look(bold), Look::hidden);
+    EXPECT_EQ(paint(), before);
+    const qsizetype foreseen = layout->linePictureCount();
+    EXPECT_GT(foreseen, pictures);
+
+    paper.caret(bold + 1);
+    paper.refresh();
+    EXPECT_EQ(paper.styler.lastTiming().blocksWritten, 1);
+    EXPECT_EQ(paper.look(bold), Look::dimmed);
+    // Lines laid out anew would be pictured at their second paint; these were pictured already.
+    paint();
+    paint();
+    EXPECT_EQ(layout->linePictureCount(), foreseen);
+
+    // A selection foresees nothing.
+    paper.select(bold, bold + 4);
+    paper.refresh();
+    EXPECT_FALSE(paper.styler.foresee(*paper.view));
+    EXPECT_EQ(layout->linePictureCount(), foreseen);
+}
+
 TEST(MarkdownPaperStyler, an_edit_in_one_paragraph_rewrites_only_that_paragraph)
 {
     QString text;

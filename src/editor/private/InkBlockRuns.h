@@ -69,8 +69,9 @@ public:
     /// they cost a merge of every format to work out); empty when not kept.
     QList<InkRun> runs;
     /// Stylings the block's present text was laid out in before, most recent first: syntax
-    /// revealed at the caret is hidden again when it leaves, and the lines that come out as they
-    /// were take back their revisions, and with them their pictures.
+    /// revealed at the caret is hidden again when it leaves, and a style foreseen for the next
+    /// caret move comes true. The lines that come out as they were take back their revisions,
+    /// and with them their pictures.
     struct Styling {
         QList<QTextLayout::FormatRange> formats; // as `ownFormats`
         QList<Line> lines;
