@@ -1173,12 +1173,15 @@ void InkLayoutManager::prepareLinePictures()
     // In slices, so that a key pressed meanwhile waits little.
     QElapsedTimer clock;
     clock.start();
-    // A few lines past either edge too: the paper feeds them into view next.
+    // A few lines past either edge too: the paper feeds them into view next. Elements cost
+    // little to ready and a table skipped feeds the paper by all of its rows at once, so they
+    // are readied a whole view ahead.
     const qreal ahead = pictureLinesAhead * std::max(defaultBandHeight(), 1.0);
     const QRectF wanted = m_visibleRect.adjusted(0, -ahead, 0, ahead);
-    for (QTextBlock block = blockAtY(std::max(wanted.top(), 0.0)); block.isValid(); block = block.next()) {
+    const QRectF readied = m_visibleRect.adjusted(0, -m_visibleRect.height(), 0, m_visibleRect.height());
+    for (QTextBlock block = blockAtY(std::max(readied.top(), 0.0)); block.isValid(); block = block.next()) {
         const QRectF rect = rectOf(block);
-        if (rect.top() > wanted.bottom())
+        if (rect.top() > readied.bottom())
             break;
         const QTextLayout *layout = block.layout();
         const InkBlockData *data = InkBlockRuns::data(block);
@@ -1196,7 +1199,8 @@ void InkLayoutManager::prepareLinePictures()
             }
             continue;
         }
-        if (!data || data->lines.size() != layout->lineCount() || !layout->preeditAreaText().isEmpty())
+        if (!data || data->lines.size() != layout->lineCount() || !layout->preeditAreaText().isEmpty()
+            || rect.bottom() < wanted.top() || rect.top() > wanted.bottom())
             continue;
         std::optional<QList<InkRun>> resolved;
         const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {

@@ -60,7 +60,13 @@ public:
         painter->fillRect(frame, Qt::red);
         drawnFrames.append(frame);
     }
+    void prepare(qreal availableWidth) const override
+    {
+        (void)availableWidth;
+        ++prepared;
+    }
     mutable QList<QRectF> drawnFrames;
+    mutable int prepared = 0;
 
 private:
     QSizeF m_size;

@@ -703,6 +703,34 @@ TEST(InkLayoutManager, a_foreseen_style_shows_nothing_until_it_is_set_and_then_d
     EXPECT_FALSE(layout->foresee(block, withElement));
 }
 
+TEST(InkLayoutManager, elements_a_view_below_or_above_are_readied_between_paints)
+{
+    // Short lines, and table rows at three distances from the view: just below it, most of a
+    // view below it (a table skipped feeds the paper by all its rows at once), and far away.
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    auto view = makeView(text, {400, 300});
+    InkLayoutManager *layout = view->inkLayout();
+    const auto rowAt = [&](int lineBelow) {
+        const qreal y = view->verticalScrollBar()->value() + view->viewport()->height() + lineBelow * 20;
+        const int number = layout->hitTest(QPointF(5, y), Qt::FuzzyHit);
+        const int block = view->document()->findBlock(number).blockNumber();
+        auto *element = new FixedElement(InkPaperElement::Kind::row, {200, 20});
+        setStyle(*view, block, {elementRange(0, InkPaperElementPointer(element))});
+        return element;
+    };
+    FixedElement *near = rowAt(1);
+    FixedElement *feedAway = rowAt(10);
+    FixedElement *far = rowAt(60);
+    view->viewport()->repaint();
+    for (int i = 0; i < 50 && near->prepared == 0; ++i)
+        QTest::qWait(10);
+    EXPECT_GT(near->prepared, 0);
+    EXPECT_GT(feedAway->prepared, 0);
+    EXPECT_EQ(far->prepared, 0);
+}
+
 TEST(InkLayoutManager, a_restyle_or_an_edit_repaints_only_the_lines_it_changed)
 {
     // One paragraph wrapping over several lines, with syntax in its first and its last line.
