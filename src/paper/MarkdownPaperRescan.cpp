@@ -1,5 +1,7 @@
 #include "MarkdownPaperRescan.h"
 
+#include "MarkdownFence.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -273,9 +275,30 @@ bool insideOpenFence(const QString &text, qsizetype position)
     return fenceLength > 0;
 }
 
+// Whether a code block opens with a fence on its first line and closes with one on its last:
+// nothing written after it can move its end.
+bool closedByFence(const QString &text, TextRange range)
+{
+    if (range.isEmpty() || range.end() > text.size())
+        return false;
+    const qsizetype openingEnd = text.indexOf(u'\n', range.location);
+    if (openingEnd < 0 || openingEnd >= range.end())
+        return false;
+    const std::optional<MarkdownFence> opening
+        = MarkdownFence::delimiter(text, {range.location, openingEnd - range.location});
+    if (!opening)
+        return false;
+    qsizetype last = range.end();
+    if (text[last - 1] == u'\n')
+        --last;
+    const qsizetype lastStart = text.lastIndexOf(u'\n', last - 1) + 1;
+    return lastStart > openingEnd
+        && MarkdownFence::delimiter(text, {lastStart, last - lastStart}, opening).has_value();
+}
+
 // Whether a style of the text above the region reaches past its last line into the blank lines
 // before the region: how far a block such as indented code takes trailing blank lines depends on
-// what follows them.
+// what follows them. A fenced block that closed does not wait for what follows.
 bool reachesIntoTheGap(const Markup &markup, const QString &text, qsizetype from)
 {
     qsizetype gap = from;
@@ -290,7 +313,8 @@ bool reachesIntoTheGap(const Markup &markup, const QString &text, qsizetype from
     return std::any_of(markup.styles.begin(), markup.styles.end(), [&](const Markup::StyledRange &styled) {
         if (styled.range.location >= from)
             return false;
-        const bool container = std::holds_alternative<Markup::CodeBlock>(styled.style)
+        const bool container = (std::holds_alternative<Markup::CodeBlock>(styled.style)
+                                   && !closedByFence(text, styled.range))
             || std::holds_alternative<Markup::Quote>(styled.style)
             || std::holds_alternative<Markup::List>(styled.style);
         return styled.range.end() > gap || (container && styled.range.end() >= gap - 1);

@@ -74,6 +74,22 @@ TEST(MarkdownPaperRescan, typingInAPlainParagraphRescansOnlyItAndMatchesAFullSca
     EXPECT_EQ(answered, 2 * typed.size()) << "every key in a plain paragraph is rescanned alone";
 }
 
+TEST(MarkdownPaperRescan, typingAfterAClosedFenceRescansOnlyTheNewParagraph)
+{
+    // Writing on at the end of a document whose last block is fenced code (the first letter of a
+    // paragraph in blank lines is left to a full scan).
+    for (const QString &start : {u"para\n\n```\ncode\n```\n\nm"_qs, u"para\n\n~~~~ info\ncode\n~~~~~ \n\nm"_qs,
+             u"  ```cpp\n  code\n  ```\n\n\nm"_qs}) {
+        QString text = start;
+        Markup markup(text);
+        const QString typed = QStringLiteral("ore *words*");
+        int answered = 0;
+        for (const QChar c : typed)
+            answered += editAndCompare(text, markup, {text.size(), 0, QString(c)}) ? 1 : 0;
+        EXPECT_EQ(answered, typed.size()) << start.toStdString();
+    }
+}
+
 TEST(MarkdownPaperRescan, leavesToAFullScanWhatReachesBeyondTheParagraph)
 {
     struct Case {
@@ -97,6 +113,9 @@ TEST(MarkdownPaperRescan, leavesToAFullScanWhatReachesBeyondTheParagraph)
         {"a paragraph inside an open fence", u"```\ncode\n\npara\n"_qs, u"pa"_qs, u"r"_qs},
         {"an indented line", u"- item\n\n  more\n"_qs, u"  mo"_qs, u"r"_qs},
         {"a quote continued", u"> quote\nlazy\n"_qs, u"la"_qs, u"z"_qs},
+        {"a paragraph after indented code", u"    code\n\nx\n"_qs, u"\n\nx"_qs, u"y"_qs},
+        {"a paragraph after a fence closed too short", u"````\ncode\n```\n\nx\n"_qs, u"\n\nx"_qs, u"y"_qs},
+        {"a paragraph after a fence in a quote", u"> ```\n> code\n> ```\n\nx\n"_qs, u"\n\nx"_qs, u"y"_qs},
     };
     for (const Case &c : cases) {
         const qsizetype at = c.text.indexOf(c.anchor) + c.anchor.size();
