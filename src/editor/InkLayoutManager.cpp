@@ -38,7 +38,7 @@ constexpr qsizetype keptStylings = 6;
 // How many blocks keep earlier stylings.
 constexpr qsizetype keptStylingBlocks = 64;
 // Longer blocks are not laid out twice between keys to foresee a style.
-constexpr int foreseenLength = 4000;
+constexpr int foreseenLength = 2000;
 // Line pictures are made between paints once the paper has been still this long, this long at a time.
 constexpr int pictureDelayMs = 20;
 constexpr int pictureSliceMs = 2;

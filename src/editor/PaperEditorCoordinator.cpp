@@ -54,8 +54,10 @@ bool sameLayout(const WritingPreferences &a, const WritingPreferences &b)
         && a.fontSize == b.fontSize && a.wideMargins == b.wideMargins && a.writingFont == b.writingFont;
 }
 
-// How long the paper stays still after an update before the next caret moves are foreseen.
+// How long the paper stays still after an update before the next caret moves are foreseen, and
+// after an edit.
 constexpr int foresightDelayMs = 20;
+constexpr int typingPauseMs = 400;
 
 } // namespace
 
@@ -271,9 +273,14 @@ void PaperEditorCoordinator::foresee()
     if (!m_view || !m_styler || !m_parent.usesMarkdownSource || m_parent.showsRawMarkdown
         || m_view->hasMarkedText() || m_scheduled)
         return;
-    // The paper feeds first; foreseeing waits until it is still.
+    // The paper feeds first; foreseeing waits until it is still. While the writer types it waits
+    // for a pause: caret moves come after one.
     if (m_feedTimer.isActive()) {
         m_foresightTimer.start(foresightDelayMs);
+        return;
+    }
+    if (m_sinceEdit.isValid() && m_sinceEdit.elapsed() < typingPauseMs) {
+        m_foresightTimer.start(int(typingPauseMs - m_sinceEdit.elapsed()));
         return;
     }
     m_updating = true;
@@ -589,6 +596,8 @@ void PaperEditorCoordinator::selectionChanged()
 
 void PaperEditorCoordinator::contentsChange(int from, int removed, int added)
 {
+    if (!m_updating)
+        m_sinceEdit.start();
     if (m_updating || m_parent.usesMarkdownSource)
         return;
     const int end = from + added;

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QSize>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -102,6 +103,7 @@ private:
     bool m_animateNextFeed = false;
     QTimer m_feedTimer;
     QTimer m_foresightTimer;
+    QElapsedTimer m_sinceEdit;
     QPointF m_feedOrigin;
     std::optional<QPointF> m_feedTarget;
     double m_feedStartedAt = 0;

@@ -37,6 +37,13 @@ public:
     {
         calls.append({showingSource, reset, view.hasMarkedText()});
     }
+    // Says there is more to foresee three times in four.
+    bool foresee(InkTextView &view) override
+    {
+        EXPECT_FALSE(view.hasMarkedText());
+        return ++foreseen % 4 != 0;
+    }
+    int foreseen = 0;
     struct Call {
         bool showingSource;
         bool reset;
@@ -305,6 +312,35 @@ TEST(PaperEditor, runs_the_styler_once_per_pass_and_rebuilds_only_when_asked)
     paper.settle();
     ASSERT_EQ(counting->calls.size(), 4);
     EXPECT_FALSE(counting->calls.last().composing);
+}
+
+TEST(PaperEditor, foresees_between_caret_moves_and_waits_for_a_pause_in_typing)
+{
+    Paper paper(lines(30));
+    auto styler = std::make_unique<CountingStyler>();
+    CountingStyler *counting = styler.get();
+    paper.editor->setStyler(std::move(styler));
+    paper.settle();
+    EXPECT_EQ(counting->foreseen, 0) << "not before the paper is still";
+    QTest::qWait(150);
+    EXPECT_GT(counting->foreseen, 0);
+    EXPECT_EQ(counting->foreseen % 4, 0) << "called again while it has more to foresee";
+
+    // A caret move is foreseen from soon after.
+    int before = counting->foreseen;
+    paper.type(Qt::Key_Up);
+    QTest::qWait(150);
+    EXPECT_GT(counting->foreseen, before);
+
+    // Typing is not interrupted by it; a pause is.
+    before = counting->foreseen;
+    for (int i = 0; i < 4; ++i) {
+        paper.type(Qt::Key_A);
+        QTest::qWait(60);
+    }
+    EXPECT_EQ(counting->foreseen, before);
+    QTest::qWait(600);
+    EXPECT_GT(counting->foreseen, before);
 }
 
 TEST(PaperEditor, loading_the_same_page_keeps_caret_and_undo_and_a_new_page_starts_at_the_end)
