@@ -625,11 +625,9 @@ TEST(InkLayoutManager, lines_drawn_from_pictures_look_as_lines_inked_letter_by_l
 TEST(InkLayoutManager, a_foreseen_style_shows_nothing_until_it_is_set_and_then_draws_from_pictures)
 {
     // One paragraph over several lines, its syntax hidden; revealing it widens every line.
-    QString text = QStringLiteral("Opening words\n");
-    for (int i = 0; i < 8; ++i)
-        text += QStringLiteral("**Bold** and *it* words ");
-    text += QStringLiteral("\nClosing words");
-    auto view = makeView(text, {420, 600});
+    auto view = makeView(QStringLiteral("Opening words\n") + QStringLiteral("**Bold** and *it* words ").repeated(8)
+            + QStringLiteral("\nClosing words"),
+        {420, 600});
     InkLayoutManager *layout = view->inkLayout();
     const QTextBlock block = view->document()->findBlockByNumber(1);
     const auto styleOf = [&](bool revealed) {
