@@ -95,6 +95,18 @@ bool sameFormatsOver(
     }
 }
 
+// Puts a block last among the blocks that keep something, and gives the first one when there
+// are more than `count`: it lets go of what it keeps. A block restyled again and again is listed
+// once, so it never pushes out what it just kept.
+std::optional<QTextBlock> keepAmong(QQueue<QTextBlock> &blocks, const QTextBlock &block, qsizetype count)
+{
+    blocks.removeOne(block);
+    blocks.enqueue(block);
+    if (blocks.size() <= count)
+        return std::nullopt;
+    return blocks.dequeue();
+}
+
 // The revision of the line that came out as `mark` in an earlier styling of the block's text;
 // none when no line did.
 quint64 earlierRevision(const InkBlockData &data, const InkBlockData::Line &mark)
@@ -523,10 +535,9 @@ void InkLayoutManager::applyFormats(const QTextBlock &block, std::optional<std::
 void InkLayoutManager::keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs) const
 {
     data.runs = std::move(runs);
-    m_blocksWithRuns.enqueue(block);
-    if (m_blocksWithRuns.size() > keptRunBlocks) {
-        if (InkBlockData *old = InkBlockRuns::data(m_blocksWithRuns.dequeue()))
-            old->runs.clear();
+    if (const std::optional<QTextBlock> old = keepAmong(m_blocksWithRuns, block, keptRunBlocks)) {
+        if (InkBlockData *oldData = InkBlockRuns::data(*old))
+            oldData->runs.clear();
     }
 }
 
@@ -542,12 +553,9 @@ void InkLayoutManager::keepStyling(
             [&](const InkBlockData::Styling &kept) { return kept.formats != next; });
         data.earlier.removeAt(data.earlier.size() - 1 - (last - data.earlier.crbegin()));
     }
-    if (!m_blocksWithStylings.contains(block)) {
-        m_blocksWithStylings.enqueue(block);
-        if (m_blocksWithStylings.size() > keptStylingBlocks) {
-            if (InkBlockData *old = InkBlockRuns::data(m_blocksWithStylings.dequeue()))
-                old->earlier.clear();
-        }
+    if (const std::optional<QTextBlock> old = keepAmong(m_blocksWithStylings, block, keptStylingBlocks)) {
+        if (InkBlockData *oldData = InkBlockRuns::data(*old))
+            oldData->earlier.clear();
     }
 }
 

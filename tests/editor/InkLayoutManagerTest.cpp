@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "private/InkBlockRuns.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -727,6 +728,20 @@ TEST(InkLayoutManager, elements_a_view_below_or_above_are_readied_between_paints
     EXPECT_GT(near->prepared, 0);
     EXPECT_GT(feedAway->prepared, 0);
     EXPECT_EQ(far->prepared, 0);
+}
+
+TEST(InkLayoutManager, a_block_edited_again_and_again_keeps_its_runs_for_drawing)
+{
+    auto view = makeView(QStringLiteral("**ab** cd\nother"));
+    setStyle(*view, 0, {range(0, 2, InkAttribute::hiddenGlyph), range(4, 2, InkAttribute::hiddenGlyph)});
+    QTextCursor cursor(view->document());
+    cursor.setPosition(9);
+    // More keys than blocks keep runs: the block typed in is listed once, not once per key.
+    for (int i = 0; i < 40; ++i)
+        cursor.insertText(QStringLiteral("x"));
+    const InkBlockData *data = InkBlockRuns::data(view->document()->firstBlock());
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->runs.isEmpty());
 }
 
 TEST(InkLayoutManager, a_restyle_or_an_edit_repaints_only_the_lines_it_changed)
