@@ -1141,32 +1141,15 @@ bool InkLayoutManager::foresee(const QTextBlock &block, const InkBlockStyle &sty
     if (std::any_of(style.formats.cbegin(), style.formats.cend(),
             [](const QTextLayout::FormatRange &range) { return bool(elementOf(range.format)); }))
         return false;
-    const qreal ahead = pictureLinesAhead * std::max(defaultBandHeight(), 1.0);
-    const QRectF wanted = m_visibleRect.adjusted(0, -ahead, 0, ahead);
+    const QRectF band = pictureBand();
     const QRectF before = rectOf(block);
-    if (!wanted.isValid() || before.bottom() < wanted.top() || before.top() > wanted.bottom())
+    if (!band.isValid() || before.bottom() < band.top() || before.top() > band.bottom())
         return false;
 
     m_foreseeing = true;
     const InkBlockStyle own = std::exchange(data->style, style);
     restyleBlock(block);
-    const QPointF origin = rectOf(block).topLeft();
-    const QString text = block.text();
-    std::optional<QList<InkRun>> resolved;
-    const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
-        if (!resolved)
-            resolved = InkBlockRuns::runsOf(block);
-        return *resolved;
-    };
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine line = layout->lineAt(i);
-        const qreal top = origin.y() + line.y();
-        if (top > wanted.bottom() || top + line.height() < wanted.top())
-            continue;
-        const auto [key, whole] = linePictureKey(*data, i, origin);
-        if (!m_lineCache->find(key))
-            makeLinePicture(*m_lineCache, m_pictures->renderer, m_pictures->device, key, line, runs, text);
-    }
+    pictureLines(block, band, false, nullptr);
     // Laid out as it was, its lines find their revisions among the stylings kept.
     data->style = own;
     restyleBlock(block);
@@ -1181,11 +1164,9 @@ void InkLayoutManager::prepareLinePictures()
     // In slices, so that a key pressed meanwhile waits little.
     QElapsedTimer clock;
     clock.start();
-    // A few lines past either edge too: the paper feeds them into view next. Elements cost
-    // little to ready and a table skipped feeds the paper by all of its rows at once, so they
-    // are readied a whole view ahead.
-    const qreal ahead = pictureLinesAhead * std::max(defaultBandHeight(), 1.0);
-    const QRectF wanted = m_visibleRect.adjusted(0, -ahead, 0, ahead);
+    // Elements cost little to ready and a table skipped feeds the paper by all of its rows at
+    // once, so they are readied a whole view ahead.
+    const QRectF wanted = pictureBand();
     const QRectF readied = m_visibleRect.adjusted(0, -m_visibleRect.height(), 0, m_visibleRect.height());
     for (QTextBlock block = blockAtY(std::max(readied.top(), 0.0)); block.isValid(); block = block.next()) {
         const QRectF rect = rectOf(block);
@@ -1210,32 +1191,50 @@ void InkLayoutManager::prepareLinePictures()
         if (!data || data->lines.size() != layout->lineCount() || !layout->preeditAreaText().isEmpty()
             || rect.bottom() < wanted.top() || rect.top() > wanted.bottom())
             continue;
-        std::optional<QList<InkRun>> resolved;
-        const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
-            if (!resolved)
-                resolved = InkBlockRuns::runsOf(block);
-            return *resolved;
-        };
-        const QString text = block.text();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            const qreal top = rect.top() + line.y();
-            if (top > wanted.bottom() || top + line.height() < wanted.top())
-                continue;
-            // The line being written changes again with the next key.
-            const int cursor = m_paintedCursor - block.position();
-            if (cursor >= line.textStart() && cursor <= line.textStart() + line.textLength())
-                continue;
-            const auto [key, whole] = linePictureKey(*data, i, rect.topLeft());
-            if (m_lineCache->find(key))
-                continue;
-            makeLinePicture(*m_lineCache, m_pictures->renderer, m_pictures->device, key, line, runs, text);
-            if (clock.elapsed() >= pictureSliceMs) {
-                m_pictureTimer.start();
-                return;
-            }
+        // The line being written changes again with the next key.
+        if (!pictureLines(block, wanted, true, &clock)) {
+            m_pictureTimer.start();
+            return;
         }
     }
+}
+
+QRectF InkLayoutManager::pictureBand() const
+{
+    // A few lines past either edge too: the paper feeds them into view next.
+    const qreal ahead = pictureLinesAhead * std::max(defaultBandHeight(), 1.0);
+    return m_visibleRect.adjusted(0, -ahead, 0, ahead);
+}
+
+bool InkLayoutManager::pictureLines(
+    const QTextBlock &block, const QRectF &band, bool skipCaretLine, const QElapsedTimer *clock)
+{
+    const InkBlockData *data = InkBlockRuns::data(block);
+    const QTextLayout *layout = block.layout();
+    const QPointF origin = rectOf(block).topLeft();
+    const QString text = block.text();
+    std::optional<QList<InkRun>> resolved;
+    const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
+        if (!resolved)
+            resolved = InkBlockRuns::runsOf(block);
+        return *resolved;
+    };
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const qreal top = origin.y() + line.y();
+        if (top > band.bottom() || top + line.height() < band.top())
+            continue;
+        const int cursor = m_paintedCursor - block.position();
+        if (skipCaretLine && cursor >= line.textStart() && cursor <= line.textStart() + line.textLength())
+            continue;
+        const auto [key, whole] = linePictureKey(*data, i, origin);
+        if (m_lineCache->find(key))
+            continue;
+        makeLinePicture(*m_lineCache, m_pictures->renderer, m_pictures->device, key, line, runs, text);
+        if (clock && clock->elapsed() >= pictureSliceMs)
+            return false;
+    }
+    return true;
 }
 
 void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,

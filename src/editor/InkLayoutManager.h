@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
+#include <QElapsedTimer>
 #include <QQueue>
 #include <QRegion>
 #include <QTextBlock>
@@ -183,6 +184,12 @@ private:
         QStringView text, const QPointF &origin, bool mayMake) const;
     /// Makes pictures of the visible lines that have none, between paints.
     void prepareLinePictures();
+    /// Where lines are pictured between paints: the view and a few lines past either edge.
+    QRectF pictureBand() const;
+    /// Makes pictures of the block's lines within `band` that have none, but for the line the
+    /// caret was painted on when `skipCaretLine`; false when `clock`, if given, ran out a slice
+    /// first.
+    bool pictureLines(const QTextBlock &block, const QRectF &band, bool skipCaretLine, const QElapsedTimer *clock);
     std::optional<QRectF> rawLine(const QPointF &point) const;
     std::optional<PaperHit> elementHit(const QTextBlock &block, const QTextLayout::FormatRange &range) const;
     int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;
