@@ -27,14 +27,12 @@ WendleAppDelegate::SettingsViewFactory &settingsViewFactory()
     return factory;
 }
 
+// Every key is spelled out rather than taken from the desktop's standard bindings: those differ
+// between desktops (Full Screen is nothing on plain X11, Ctrl+F11 on GNOME, and on KDE also
+// Ctrl+Shift+F, which Focus Mode uses), and a key two commands claim triggers neither.
 QList<QKeySequence> keys(std::initializer_list<QKeySequence> sequences)
 {
     return QList<QKeySequence>(sequences);
-}
-
-QList<QKeySequence> standard(QKeySequence::StandardKey key)
-{
-    return QKeySequence::keyBindings(key);
 }
 
 } // namespace
@@ -75,16 +73,16 @@ void WendleAppDelegate::makeMainMenu()
     using FindAction = Command::FindAction;
 
     QMenu *file = menu(QStringLiteral("&File"));
-    file->addAction(
-        d.makeAction(QStringLiteral("&New"), Command::newDocument, {}, standard(QKeySequence::New)));
-    file->addAction(
-        d.makeAction(QStringLiteral("&Open…"), Command::openDocument, {}, standard(QKeySequence::Open)));
+    file->addAction(d.makeAction(
+        QStringLiteral("&New"), Command::newDocument, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_N)})));
+    file->addAction(d.makeAction(
+        QStringLiteral("&Open…"), Command::openDocument, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_O)})));
     m_recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
     file->addSeparator();
-    file->addAction(
-        d.makeAction(QStringLiteral("&Close"), Command::performClose, {}, standard(QKeySequence::Close)));
-    file->addAction(
-        d.makeAction(QStringLiteral("&Save"), Command::saveDocument, {}, standard(QKeySequence::Save)));
+    file->addAction(d.makeAction(
+        QStringLiteral("&Close"), Command::performClose, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_W)})));
+    file->addAction(d.makeAction(
+        QStringLiteral("&Save"), Command::saveDocument, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_S)})));
     file->addAction(d.makeAction(QStringLiteral("Save &As…"), Command::saveDocumentAs, {},
         keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)})));
     file->addAction(d.makeAction(QStringLiteral("&Duplicate"), Command::duplicateDocument));
@@ -96,32 +94,36 @@ void WendleAppDelegate::makeMainMenu()
     exports->addAction(d.makeAction(QStringLiteral("Standalone HTML…"), Command::exportHTML));
     exports->addAction(d.makeAction(QStringLiteral("RTF…"), Command::exportRTF));
     file->addSeparator();
-    file->addAction(
-        d.makeAction(QStringLiteral("&Print…"), Command::printDocument, {}, standard(QKeySequence::Print)));
+    file->addAction(d.makeAction(
+        QStringLiteral("&Print…"), Command::printDocument, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_P)})));
     file->addSeparator();
-    file->addAction(
-        d.makeAction(QStringLiteral("&Quit Wendle"), Command::terminate, {}, standard(QKeySequence::Quit)));
+    file->addAction(d.makeAction(
+        QStringLiteral("&Quit Wendle"), Command::terminate, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_Q)})));
 
     QMenu *edit = menu(QStringLiteral("&Edit"));
-    edit->addAction(d.makeAction(QStringLiteral("&Undo"), Command::undo, {}, standard(QKeySequence::Undo)));
+    edit->addAction(
+        d.makeAction(QStringLiteral("&Undo"), Command::undo, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_Z)})));
     edit->addAction(d.makeAction(QStringLiteral("&Redo"), Command::redo, {},
         keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})));
     edit->addSeparator();
-    edit->addAction(d.makeAction(QStringLiteral("Cu&t"), Command::cut, {}, standard(QKeySequence::Cut)));
-    edit->addAction(d.makeAction(QStringLiteral("&Copy"), Command::copy, {}, standard(QKeySequence::Copy)));
     edit->addAction(
-        d.makeAction(QStringLiteral("&Paste"), Command::paste, {}, standard(QKeySequence::Paste)));
+        d.makeAction(QStringLiteral("Cu&t"), Command::cut, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_X)})));
+    edit->addAction(
+        d.makeAction(QStringLiteral("&Copy"), Command::copy, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_C)})));
     edit->addAction(d.makeAction(
-        QStringLiteral("Select &All"), Command::selectAll, {}, standard(QKeySequence::SelectAll)));
+        QStringLiteral("&Paste"), Command::paste, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_V)})));
+    edit->addAction(d.makeAction(
+        QStringLiteral("Select &All"), Command::selectAll, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_A)})));
     edit->addSeparator();
     edit->addAction(d.makeAction(QStringLiteral("&Find…"), Command::performTextFinderAction,
-        int(FindAction::showFindInterface), standard(QKeySequence::Find)));
+        int(FindAction::showFindInterface), keys({QKeySequence(Qt::CTRL | Qt::Key_F)})));
     edit->addAction(d.makeAction(QStringLiteral("Find and &Replace…"), Command::performTextFinderAction,
         int(FindAction::showReplaceInterface), keys({QKeySequence(Qt::CTRL | Qt::Key_H)})));
     edit->addAction(d.makeAction(QStringLiteral("Find &Next"), Command::performTextFinderAction,
-        int(FindAction::nextMatch), standard(QKeySequence::FindNext)));
+        int(FindAction::nextMatch), keys({QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::Key_F3)})));
     edit->addAction(d.makeAction(QStringLiteral("Find Pre&vious"), Command::performTextFinderAction,
-        int(FindAction::previousMatch), standard(QKeySequence::FindPrevious)));
+        int(FindAction::previousMatch),
+        keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), QKeySequence(Qt::SHIFT | Qt::Key_F3)})));
     edit->addSeparator();
     edit->addAction(d.makeAction(QStringLiteral("Se&ttings…"), Command::showSettings, {},
         keys({QKeySequence(Qt::CTRL | Qt::Key_Comma)})));
@@ -178,7 +180,7 @@ void WendleAppDelegate::makeMainMenu()
         {}, keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)})));
     view->addSeparator();
     view->addAction(d.makeAction(QStringLiteral("Enter F&ull Screen"), Command::toggleFullScreen, {},
-        standard(QKeySequence::FullScreen)));
+        keys({QKeySequence(Qt::Key_F11)})));
 
     QMenu *window = menu(QStringLiteral("&Window"));
     window->addAction(d.makeAction(QStringLiteral("&Minimize"), Command::performMiniaturize, {},
