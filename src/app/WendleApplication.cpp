@@ -48,7 +48,55 @@ const char *const usage
       "  -v, --version               show the version and exit\n"
       "      --screenshot OUT FILE   open FILE, save a picture of its window as OUT, exit\n"
       "      --export html|pdf|rtf FILE -o OUT [--dark]\n"
-      "                              export FILE without opening a window, exit\n";
+      "                              export FILE without opening a window, exit\n"
+      "\n"
+      "The toolkit's own options (-geometry, -display, -platform, -style, …) are\n"
+      "accepted too.\n";
+
+// The options Qt and its X11 platform take out of the arguments themselves. Qt reads them when
+// the application object is made; without a display there is none, so they are known here in
+// order not to refuse them, or take their value for a file.
+struct ToolkitOption {
+    const char *name;
+    bool takesValue;
+};
+const ToolkitOption toolkitOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"geometry", true},
+    {"qwindowtitle", true},
+    {"title", true},
+    {"qwindowicon", true},
+    {"icon", true},
+    {"display", true},
+    {"name", true},
+    {"visual", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"session", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"sync", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"testability", false},
+};
+
+// The toolkit option `argument` names ("-style", "--style" or "-style=fusion"), if any.
+const ToolkitOption *toolkitOption(const QString &argument)
+{
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    name = name.section(QLatin1Char('='), 0, 0);
+    for (const ToolkitOption &option : toolkitOptions) {
+        if (name == QLatin1String(option.name))
+            return &option;
+    }
+    return nullptr;
+}
 
 struct Arguments {
     QStringList files;
@@ -77,8 +125,15 @@ Arguments parse(int argc, char **argv)
             }
             arguments.screenshot = QString::fromLocal8Bit(argv[++i]);
         } else if (options && argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-")) {
-            arguments.error = QStringLiteral("unknown option %1").arg(argument);
-            break;
+            const ToolkitOption *option = toolkitOption(argument);
+            if (!option) {
+                arguments.error = QStringLiteral("unknown option %1").arg(argument);
+                break;
+            }
+            if (option->takesValue && !argument.contains(QLatin1Char('=')) && ++i >= argc) {
+                arguments.error = QStringLiteral("%1 needs a value").arg(argument);
+                break;
+            }
         } else {
             arguments.files.append(argument);
         }
@@ -201,6 +256,7 @@ int WendleApplication::main(int argc, char **argv)
     }
 
     PreviewEngine::prepare();
+    // Qt takes its own options (-geometry, -style, …) out of the arguments and acts on them.
     QApplication app(argc, argv);
     setUpApplication(app);
     CommandDispatcher &dispatcher = CommandDispatcher::shared();

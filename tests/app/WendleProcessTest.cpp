@@ -5,7 +5,9 @@
 #include "AppTestSupport.h"
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -246,6 +248,14 @@ TEST(WendleProcess, answersHelpAndVersionWithoutADisplayAndRefusesUnknownOptions
         {{QStringLiteral("--help")}, 0, "Usage: wendle [OPTION…] [FILE…]"},
         {{QStringLiteral("--frobnicate")}, 2, ""},
         {{QStringLiteral("notes.md")}, 0, ""},
+        // The toolkit's own options, with their values, are not ours to refuse.
+        {{QStringLiteral("-geometry"), QStringLiteral("1400x900+0+0"), QStringLiteral("--version")}, 0,
+            "wendle 0.1.0\n"},
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-display"),
+             QStringLiteral(":0"), QStringLiteral("-reverse"), QStringLiteral("notes.md")},
+            0, ""},
+        {{QStringLiteral("-style=fusion"), QStringLiteral("--help")}, 0, "Usage: wendle"},
+        {{QStringLiteral("-geometry")}, 2, ""},
     };
     for (const auto &c : cases) {
         QProcess process;
@@ -256,4 +266,35 @@ TEST(WendleProcess, answersHelpAndVersionWithoutADisplayAndRefusesUnknownOptions
         EXPECT_TRUE(process.readAllStandardOutput().startsWith(c.output))
             << qPrintable(c.arguments.join(' '));
     }
+}
+
+TEST(WendleProcess, theToolkitTakesItsOwnOptionsBeforeOursAreRead)
+{
+    Session session;
+    const QString document = session.path(QStringLiteral("notes.md"));
+    writeBytes(document, "# Notes\n");
+    const QString picture = session.path(QStringLiteral("window.png"));
+    QString program = QStringLiteral(WENDLE_BIN_DIR "/wendle");
+    QStringList arguments {QStringLiteral("-geometry"), QStringLiteral("1100x700+0+0"),
+        QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--screenshot"), picture,
+        document};
+    QProcessEnvironment environment = session.environment();
+    // Only the X11 platform places windows by -geometry; on the offscreen one it is merely accepted.
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (!xvfb.isEmpty()) {
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        arguments = QStringList {QStringLiteral("-a"), QStringLiteral("-s"),
+                        QStringLiteral("-screen 0 1400x900x24"), program}
+            + arguments;
+        program = xvfb;
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    if (!xvfb.isEmpty())
+        EXPECT_EQ(image.size(), QSize(1100, 700)) << "the window took -geometry";
 }
