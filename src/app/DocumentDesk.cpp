@@ -1,5 +1,6 @@
 #include "DocumentDesk.h"
 
+#include "DesktopMotion.h"
 #include "EditorHost.h"
 #include "MarkdownDocument.h"
 #include "StatisticsPill.h"
@@ -28,7 +29,18 @@ DocumentDesk::KeySoundPlayer &keySoundPlayer()
     return player;
 }
 
+QPointer<DesktopMotion> &desktopMotion()
+{
+    static QPointer<DesktopMotion> motion;
+    return motion;
+}
+
 } // namespace
+
+void DocumentDesk::setDesktopMotion(DesktopMotion *motion)
+{
+    desktopMotion() = motion;
+}
 
 void DocumentDesk::setPreviewFactory(PreviewFactory factory)
 {
@@ -84,6 +96,10 @@ DocumentDesk::DocumentDesk(
         m_editor->setStrikeDirection(m_preferences->strikeDirection());
         connect(m_preferences, &WendlePreferences::strikeDirectionChanged, m_editor,
             &EditorHost::setStrikeDirection);
+    }
+    if (DesktopMotion *motion = desktopMotion()) {
+        m_editor->setReduceMotion(motion->reducesMotion());
+        connect(motion, &DesktopMotion::reduceMotionChanged, m_editor, &EditorHost::setReduceMotion);
     }
 
     writingChanged();

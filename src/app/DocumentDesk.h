@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class DesktopMotion;
 class EditorHost;
 class MarkdownDocument;
 class QSplitter;
@@ -48,6 +49,8 @@ public:
     static void setPreviewFactory(PreviewFactory factory);
     static bool hasPreviewFactory();
     static void setKeySoundPlayer(KeySoundPlayer player);
+    /// The desktop's reduced-motion setting, which every editor follows; none means full motion.
+    static void setDesktopMotion(DesktopMotion *motion);
 
     /// `editor` becomes the desk's; neither the document nor the preferences (which may be null)
     /// are owned.

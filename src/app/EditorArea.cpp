@@ -113,6 +113,11 @@ void EditorArea::setDocumentLocation(const QString &filePath, const std::optiona
     m_editor->restyle();
 }
 
+void EditorArea::setReduceMotion(bool reduce)
+{
+    m_editor->setReduceMotion(reduce);
+}
+
 void EditorArea::setFocusMode(bool focusMode)
 {
     m_sheet->setFocusMode(focusMode);

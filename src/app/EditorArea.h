@@ -22,6 +22,7 @@ public:
     void setWritingPreferences(const WritingPreferences &preferences) override;
     void setShowsRawMarkdown(bool shows) override;
     void setStrikeDirection(LetterStrikeDirection direction) override;
+    void setReduceMotion(bool reduce) override;
     void setFocusMode(bool focusMode) override;
     void setDocumentLocation(const QString &filePath, const std::optional<ScopedImageAccess> &access) override;
     bool finishEditing() override;

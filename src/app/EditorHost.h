@@ -38,6 +38,8 @@ public:
         Q_UNUSED(filePath);
         Q_UNUSED(access);
     }
+    /// The desktop asks for reduced motion: no paper feed, no flying letters.
+    virtual void setReduceMotion(bool reduce) { Q_UNUSED(reduce); }
     /// Focus mode may widen the paper.
     virtual void setFocusMode(bool focusMode) { Q_UNUSED(focusMode); }
     /// Commits an in-place edit in progress and closes the current typing group, so the next

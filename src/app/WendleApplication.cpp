@@ -2,7 +2,9 @@
 
 #include "CommandDispatcher.h"
 #include "DesktopAppearance.h"
+#include "DesktopMotion.h"
 #include "DocumentController.h"
+#include "DocumentDesk.h"
 #include "DocumentError.h"
 #include "DocumentWindow.h"
 #include "DraftStore.h"
@@ -277,6 +279,9 @@ int WendleApplication::main(int argc, char **argv)
     WendlePreferences::setShared(&preferences);
     preferences.observeAppearance();
     preferences.applyAppearance();
+    DesktopMotion motion;
+    motion.watchDesktop();
+    DocumentDesk::setDesktopMotion(&motion);
 
     const DraftStore drafts;
     RecentDocuments recents;

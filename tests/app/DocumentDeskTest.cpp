@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "DesktopMotion.h"
+#include "EditorArea.h"
 #include "EditorHost.h"
 #include "FakeAppearance.h"
 #include "FakeDocumentHost.h"
+#include "InkTextView.h"
 #include "MarkdownDocument.h"
 #include "StatisticsPill.h"
+#include "WendleLetterStrike.h"
 #include "WendlePreferences.h"
 
 #include <QElapsedTimer>
@@ -457,4 +461,30 @@ TEST(DocumentDesk, keysGoingDownAndUpArePassedOnForSoundWhenSoundIsOn)
         QTest::keyClick(d.text(), Qt::Key_C);
         EXPECT_TRUE(d.sounds.empty()) << s.enabled << s.volume;
     }
+}
+
+// ---- Motion
+
+TEST(DocumentDesk, everyEditorFollowsTheDesktopsReducedMotionAtOnce)
+{
+    DesktopMotion motion; // a stand-in for the desktop: nothing is read until it is told to watch
+    DocumentDesk::setDesktopMotion(&motion);
+    motion.setAnimationsEnabled(false);
+    Desk opened(QStringLiteral("before"));
+    Desk later(QStringLiteral("after"));
+    const auto reduced = [](const Desk &d) {
+        const auto *area = static_cast<EditorArea *>(d.desk->editor());
+        return area->paperEditor()->textView()->letterStrike()->reduceMotion();
+    };
+    EXPECT_TRUE(reduced(opened));
+    EXPECT_TRUE(reduced(later));
+
+    motion.setAnimationsEnabled(true);
+    EXPECT_FALSE(reduced(opened));
+    EXPECT_FALSE(reduced(later));
+    motion.setAnimationsEnabled(false);
+    EXPECT_TRUE(reduced(opened));
+    motion.setAnimationsEnabled(std::nullopt);
+    EXPECT_FALSE(reduced(later));
+    DocumentDesk::setDesktopMotion(nullptr);
 }
