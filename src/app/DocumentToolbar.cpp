@@ -226,6 +226,7 @@ void DocumentToolbar::closeNameField(bool restoringFocus)
         previous->setFocus(Qt::OtherFocusReason);
     else if (restoringFocus && window()->focusWidget())
         window()->focusWidget()->clearFocus();
+    Q_EMIT nameFieldClosed();
 }
 
 bool DocumentToolbar::eventFilter(QObject *watched, QEvent *event)

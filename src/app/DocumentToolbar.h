@@ -31,6 +31,8 @@ public:
 Q_SIGNALS:
     /// Return was pressed in the rename field.
     void renameRequested(const QString &name);
+    /// The rename field closed, whether the rename goes ahead or not.
+    void nameFieldClosed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

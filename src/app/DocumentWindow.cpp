@@ -69,6 +69,7 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
     m_toolbar = new DocumentToolbar(dispatcher, this);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     connect(m_toolbar, &DocumentToolbar::renameRequested, this, &DocumentWindow::rename);
+    connect(m_toolbar, &DocumentToolbar::nameFieldClosed, this, &DocumentWindow::refreshToolbarVisibility);
 
     auto *content = new QWidget(this);
     auto *layout = new QVBoxLayout(content);
@@ -135,13 +136,20 @@ void DocumentWindow::refreshState()
 void DocumentWindow::refreshViewState()
 {
     // The desk lays out the editor and the preview for the mode.
-    m_toolbar->setVisible(!m_document->focusMode());
+    refreshToolbarVisibility();
     if (m_document->viewMode() == DocumentViewMode::preview) {
         if (QWidget *focus = focusWidget())
             focus->clearFocus();
         m_findBar->hide();
     }
     m_dispatcher.scheduleRevalidation();
+}
+
+void DocumentWindow::refreshToolbarVisibility()
+{
+    // Focus mode hides the toolbar, but not while its name field is being typed in: the view state
+    // changes with every scroll, and hiding the field would cancel the rename.
+    m_toolbar->setVisible(!m_document->focusMode() || m_toolbar->isRenaming());
 }
 
 void DocumentWindow::closeQuietly()

@@ -77,6 +77,7 @@ protected:
 private:
     void refreshState();
     void refreshViewState();
+    void refreshToolbarVisibility();
     void rename(const QString &name);
     int runSheet(class QDialog &dialog);
 

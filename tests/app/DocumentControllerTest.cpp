@@ -351,6 +351,37 @@ TEST(DocumentWindow, focusModeHidesTheToolbarAndFindOpensTheFindBar)
     EXPECT_TRUE(window->findBar()->isVisible());
 }
 
+TEST(DocumentWindow, renamingInFocusModeOutlivesScrollingAndHidesTheToolbarAgainWhenDone)
+{
+    Application app;
+    const QString path = app.file("notes.md", "text");
+    DocumentWindow *window = app.controller.openFiles({path}).first();
+    Application::activate(window);
+    DocumentToolbar *toolbar = window->documentToolbar();
+    ASSERT_TRUE(app.dispatcher.perform(Command::toggleFocusMode));
+    ASSERT_FALSE(toolbar->isVisible());
+
+    ASSERT_TRUE(app.dispatcher.perform(Command::renameFromHeader));
+    ASSERT_TRUE(toolbar->isRenaming());
+    // The paper scrolls under the field (the wheel, or the view following the caret).
+    window->document()->setEditorScrollFraction(0.5);
+    window->document()->setEditorScrollFraction(0.9);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_TRUE(toolbar->isRenaming());
+    EXPECT_EQ(QApplication::focusWidget(), toolbar->nameField());
+
+    toolbar->nameField()->setText(QStringLiteral("Chapter One"));
+    QTest::keyClick(toolbar->nameField(), Qt::Key_Return);
+    EXPECT_EQ(window->document()->filePath(), app.dir.filePath(QStringLiteral("Chapter One.md")));
+    EXPECT_FALSE(toolbar->isVisible()) << "still in focus mode";
+
+    // Cancelling hides it again too.
+    ASSERT_TRUE(app.dispatcher.perform(Command::renameFromHeader));
+    ASSERT_TRUE(toolbar->isVisible());
+    QTest::keyClick(toolbar->nameField(), Qt::Key_Escape);
+    EXPECT_FALSE(toolbar->isVisible());
+}
+
 TEST(DocumentWindow, savesItsDocumentWhenItStopsBeingTheActiveWindow)
 {
     Application app;
