@@ -13,6 +13,7 @@
 #include "FindReplaceBar.h"
 #include "MarkdownDocument.h"
 #include "WendlePreferences.h"
+#include "WindowCascade.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,9 +23,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +37,13 @@ std::vector<DocumentWindow::CommandExtension> &commandExtensions()
 {
     static std::vector<DocumentWindow::CommandExtension> extensions;
     return extensions;
+}
+
+// The document window shown last, which the next one steps on from when no window is active.
+QPointer<DocumentWindow> &lastShownWindow()
+{
+    static QPointer<DocumentWindow> window;
+    return window;
 }
 
 const QString markdownFilter = QStringLiteral("Markdown (*.md *.markdown *.mdown *.mkd *.mkdn *.txt)");
@@ -105,11 +117,6 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
 
     setMinimumSize(620, 565);
     resize(1000, 780);
-    if (const QScreen *screen = QApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
     refreshState();
     refreshViewState();
 }
@@ -170,6 +177,33 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
     event->accept();
     if (m_controller)
         m_controller->windowClosed(this);
+}
+
+void DocumentWindow::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous() && !m_placed) {
+        m_placed = true;
+        cascadeFromOtherWindows();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void DocumentWindow::cascadeFromOtherWindows()
+{
+    // The first window is the window manager's to place. The next one steps down and to the
+    // right of the one in front, so that it hides neither that window nor its title.
+    auto *from = qobject_cast<DocumentWindow *>(QApplication::activeWindow());
+    if (!from || from == this)
+        from = lastShownWindow();
+    lastShownWindow() = this;
+    if (!from || from == this || !from->isVisible() || from->isMinimized())
+        return;
+    const QRect frame = from->frameGeometry();
+    // The frame's top is the title bar where the window manager says so; some say nothing.
+    const int step
+        = std::max(from->geometry().top() - frame.top(), style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize frameSize = size() + (frame.size() - from->size());
+    move(WindowCascade::next(frame, frameSize, step, from->screen()->availableGeometry()));
 }
 
 void DocumentWindow::changeEvent(QEvent *event)

@@ -73,9 +73,11 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refreshState();
+    void cascadeFromOtherWindows();
     void refreshViewState();
     void refreshToolbarVisibility();
     void rename(const QString &name);
@@ -93,4 +95,5 @@ private:
     std::vector<std::unique_ptr<CommandTarget>> m_extensions;
     int m_sheets = 0;
     bool m_closingQuietly = false;
+    bool m_placed = false;
 };

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -380,6 +381,37 @@ TEST(DocumentWindow, renamingInFocusModeOutlivesScrollingAndHidesTheToolbarAgain
     ASSERT_TRUE(toolbar->isVisible());
     QTest::keyClick(toolbar->nameField(), Qt::Key_Escape);
     EXPECT_FALSE(toolbar->isVisible());
+}
+
+TEST(DocumentWindow, theFirstWindowIsPlacedByTheWindowManagerAndLaterOnesCascadeFromTheActiveOne)
+{
+    Application app;
+    // Windows small enough for several to fit on the test screen.
+    app.controller.setWindowSetup([&app](DocumentWindow *window) {
+        app.delegate.installMainMenu(window->menuBar());
+        window->setMinimumSize(200, 150);
+        window->resize(300, 200);
+    });
+    DocumentWindow *first = app.controller.openFiles({app.file("a.md", "a")}).first();
+    EXPECT_FALSE(first->testAttribute(Qt::WA_Moved)) << "nobody but the window manager places the first";
+    first->move(40, 30);
+    Application::activate(first);
+
+    DocumentWindow *second = app.controller.openFiles({app.file("b.md", "b")}).first();
+    const QPoint step = second->pos() - first->pos();
+    EXPECT_GT(step.y(), 10);
+    EXPECT_EQ(step.x(), step.y());
+    Application::activate(second);
+    DocumentWindow *third = app.controller.openFiles({app.file("c.md", "c")}).first();
+    EXPECT_EQ(third->pos() - second->pos(), step);
+
+    // From a window at the bottom of the screen the next one starts over at the top.
+    const QRect available = first->screen()->availableGeometry();
+    third->move(available.left() + 100, available.bottom() - third->frameGeometry().height() + 1);
+    Application::activate(third);
+    DocumentWindow *fourth = app.controller.openFiles({app.file("d.md", "d")}).first();
+    EXPECT_TRUE(available.contains(fourth->frameGeometry())) << fourth->frameGeometry().topLeft().y();
+    EXPECT_EQ(fourth->pos().y(), available.top());
 }
 
 TEST(DocumentWindow, savesItsDocumentWhenItStopsBeingTheActiveWindow)
