@@ -118,6 +118,7 @@ DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
         modesLayout->addWidget(segment);
     }
     addItem(modes, QStringLiteral("Document mode"));
+    m_modes = modes;
 
     // The writing fonts, each named in its own face.
     m_fontButton = new QToolButton(this);
@@ -143,6 +144,7 @@ DocumentToolbar::DocumentToolbar(CommandDispatcher &dispatcher, QWidget *parent)
     addItem(m_settingsButton, QStringLiteral("Settings"));
 
     refreshIcons();
+    refreshModeSegments();
 }
 
 QToolButton *DocumentToolbar::commandButton(const QString &command, const QVariant &argument)
@@ -176,11 +178,38 @@ void DocumentToolbar::refreshIcons()
     m_settingsButton->setIcon(ToolbarIcons::settings());
 }
 
+void DocumentToolbar::refreshModeSegments()
+{
+    // The style's own checked button is sunken, which on a dark palette is darker than the raised
+    // ones beside it, so the others looked chosen. The chosen segment takes the highlight.
+    const QPalette colors = palette();
+    const auto name = [](const QColor &color) { return color.name(QColor::HexArgb); };
+    const QString sheet
+        = QStringLiteral(
+            "QToolButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 12px; }"
+            "QToolButton:checked { background: %4; color: %5; border-color: %6; }"
+            "QToolButton:disabled { color: %7; }"
+            "QToolButton#mode-0 { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
+            "QToolButton#mode-1, QToolButton#mode-2 { border-left: none; }"
+            "QToolButton#mode-2 { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
+              .arg(name(colors.color(QPalette::Button)), name(colors.color(QPalette::ButtonText)),
+                  name(colors.color(QPalette::Mid)), name(colors.color(QPalette::Highlight)),
+                  name(colors.color(QPalette::HighlightedText)),
+                  name(colors.color(QPalette::Highlight).darker(115)),
+                  name(colors.color(QPalette::Disabled, QPalette::ButtonText)));
+    if (m_modes->styleSheet() != sheet)
+        m_modes->setStyleSheet(sheet);
+}
+
 void DocumentToolbar::changeEvent(QEvent *event)
 {
     QToolBar::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         refreshIcons();
+        // Once the new palette has reached every control: a style sheet set while it spreads
+        // is overridden by it.
+        QMetaObject::invokeMethod(this, &DocumentToolbar::refreshModeSegments, Qt::QueuedConnection);
+    }
 }
 
 void DocumentToolbar::setHeaderName(const QString &name)

@@ -42,6 +42,7 @@ private:
     void addItem(QWidget *control, const QString &label);
     QToolButton *commandButton(const QString &command, const QVariant &argument = {});
     void refreshIcons();
+    void refreshModeSegments();
 
     CommandDispatcher &m_dispatcher;
     QToolButton *m_nameButton;
@@ -50,6 +51,7 @@ private:
     QToolButton *m_outlineButton = nullptr;
     QToolButton *m_fontButton = nullptr;
     QToolButton *m_settingsButton = nullptr;
+    QWidget *m_modes = nullptr;
     QPointer<QWidget> m_focusBeforeRename;
     QString m_headerName;
 };

@@ -336,9 +336,10 @@ void WendleAppDelegate::validateCommand(const QString &command, const QVariant &
 {
     if (command == Command::showSettings)
         state.enabled = bool(settingsViewFactory()) && m_preferences;
-    else if (command == Command::toggleDarkMode)
+    else if (command == Command::toggleDarkMode) {
         state.enabled = m_preferences != nullptr;
-    else if (command == Command::clearRecentDocuments)
+        state.checked = m_preferences && m_preferences->writing().nightMode;
+    } else if (command == Command::clearRecentDocuments)
         state.enabled = m_controller && !m_controller->recents()->paths().isEmpty();
     else if (command == Command::arrangeInFront)
         state.enabled = m_controller && !m_controller->windows().isEmpty();

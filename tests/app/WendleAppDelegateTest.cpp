@@ -4,9 +4,13 @@
 
 #include "Command.h"
 #include "CommandDispatcher.h"
+#include "FakeAppearance.h"
+#include "WendlePreferences.h"
 
 #include <QAction>
 #include <QHash>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
 
 inline void PrintTo(const QKeySequence &sequence, std::ostream *out)
@@ -58,4 +62,37 @@ TEST(WendleAppDelegate, everyShortcutOfTheMenusBelongsToOneCommandWhateverTheDes
         ASSERT_TRUE(action) << qPrintable(p.command);
         EXPECT_EQ(action->shortcuts(), QList<QKeySequence> {p.key}) << qPrintable(p.command);
     }
+}
+
+TEST(WendleAppDelegate, toggleDarkModeCarriesACheckMarkWhileThePaperIsDark)
+{
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("Wendle.conf")), QSettings::IniFormat);
+    FakeAppearance appearance;
+    WendlePreferences preferences(&settings, &appearance);
+    CommandDispatcher dispatcher;
+    WendleAppDelegate delegate(&preferences, nullptr, dispatcher);
+    delegate.makeMainMenu();
+    QAction *toggle = dispatcher.action(Command::toggleDarkMode);
+    ASSERT_TRUE(toggle);
+
+    dispatcher.revalidate();
+    EXPECT_TRUE(toggle->isCheckable());
+    EXPECT_FALSE(toggle->isChecked());
+
+    toggle->trigger();
+    dispatcher.revalidate();
+    ASSERT_TRUE(preferences.writing().nightMode);
+    EXPECT_TRUE(toggle->isChecked());
+
+    // Dark because the desktop is: still checked.
+    preferences.setAppearance(WendleAppearance::system);
+    appearance.switchDesktop(true);
+    preferences.refreshPaperAppearance();
+    dispatcher.revalidate();
+    EXPECT_TRUE(toggle->isChecked());
+    appearance.switchDesktop(false);
+    preferences.refreshPaperAppearance();
+    dispatcher.revalidate();
+    EXPECT_FALSE(toggle->isChecked());
 }
