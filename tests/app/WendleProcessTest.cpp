@@ -295,6 +295,7 @@ TEST(WendleProcess, theToolkitTakesItsOwnOptionsBeforeOursAreRead)
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
     const QImage image(picture);
     ASSERT_FALSE(image.isNull());
-    if (!xvfb.isEmpty())
+    if (!xvfb.isEmpty()) {
         EXPECT_EQ(image.size(), QSize(1100, 700)) << "the window took -geometry";
+    }
 }
