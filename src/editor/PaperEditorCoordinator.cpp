@@ -312,6 +312,11 @@ bool PaperEditorCoordinator::updatePaperLayout()
     const bool sizeChanged = !m_viewportSize || *m_viewportSize != viewport;
     if (sizeChanged || layoutChange)
         cancelFeed();
+    // A new width lays the text out again only after this update, which still sees the caret
+    // where it was; the next update brings it onto the writing line, unless the writer scrolls.
+    if (m_viewportSize && m_viewportSize->width() != viewport.width()
+        && (!m_lastCaret || m_lastCaret->visible))
+        m_pendingFollowCaret = true;
     m_viewportSize = viewport;
 
     const PaperStartPosition start = preferences.paperStartPosition;

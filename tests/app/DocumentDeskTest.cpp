@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppTestSupport.h"
 #include "DesktopMotion.h"
 #include "EditorArea.h"
 #include "EditorHost.h"
@@ -487,4 +488,37 @@ TEST(DocumentDesk, everyEditorFollowsTheDesktopsReducedMotionAtOnce)
     motion.setAnimationsEnabled(std::nullopt);
     EXPECT_FALSE(reduced(later));
     DocumentDesk::setDesktopMotion(nullptr);
+}
+
+// ---- Layout changes
+
+TEST(DocumentDesk, afterSwitchingToSplitTheCaretsLineSitsOnTheWritingLineAboveThePill)
+{
+    QString text = QStringLiteral("# Long\n\n");
+    for (int paragraph = 0; paragraph < 40; ++paragraph)
+        text += QStringLiteral("incomprehensibilities unconstitutionally a ").repeated(3 + paragraph % 5)
+            + QStringLiteral("\n\n"); // long words leave the ends of lines empty, beyond the estimate
+    text += QStringLiteral("The last line.");
+    Desk d(text);
+    // Wide enough that the paper narrows when the preview takes half.
+    d.window->resize(1100, 760);
+    d.desk->resize(1100, 760);
+    auto *view = static_cast<InkTextView *>(d.text());
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+    const auto caret = [&] {
+        const QRectF rect = view->drawnCaretRect(view->textCursor().position());
+        return QRectF(view->viewport()->mapTo(d.desk, rect.topLeft().toPoint()), rect.size());
+    };
+    const auto onPaper = [&] { return caret().top() >= view->mapTo(d.desk, QPoint()).y(); };
+    const auto abovePill = [&] { return caret().bottom() < d.desk->statisticsPill()->geometry().top(); };
+    pumpEvents(500); // laid out, and the paper fed up to the caret
+    ASSERT_TRUE(onPaper() && abovePill()) << caret().top();
+
+    d.setMode(DocumentViewMode::split);
+    pumpEvents(500); // the new width settles, and the blocks above the caret are laid out again
+    EXPECT_TRUE(onPaper()) << caret().top();
+    EXPECT_TRUE(abovePill()) << caret().bottom() << " " << d.desk->statisticsPill()->geometry().top();
+    const double writingLine = view->mapTo(d.desk, QPoint(0, view->viewport()->height())).y() - 28.0;
+    EXPECT_NEAR(caret().bottom(), writingLine, 30) << "on the writing line, not just anywhere in view";
 }
