@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -72,6 +75,8 @@ void DesktopMotion::watchGsettings()
 
     m_monitor = new QProcess(this);
     m_monitor->setStandardErrorFile(QProcess::nullDevice());
+    // The monitor runs as long as we do, and not a moment longer, even when we are killed.
+    m_monitor->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     connect(m_monitor, &QProcess::readyReadStandardOutput, this, [this] {
         while (m_monitor->canReadLine()) {
             if (const std::optional<bool> enabled = animationsFromGsettings(m_monitor->readLine()))
