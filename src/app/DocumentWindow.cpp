@@ -203,7 +203,11 @@ void DocumentWindow::cascadeFromOtherWindows()
     const int step
         = std::max(from->geometry().top() - frame.top(), style()->pixelMetric(QStyle::PM_TitleBarHeight));
     const QSize frameSize = size() + (frame.size() - from->size());
-    move(WindowCascade::next(frame, frameSize, step, from->screen()->availableGeometry()));
+    const QPoint framePosition
+        = WindowCascade::next(frame, frameSize, step, from->screen()->availableGeometry());
+    // Placed by its inside: before it is first shown, the window manager may take a position as
+    // the frame's or as the inside's, and a title bar's worth of the step would be lost.
+    setGeometry(QRect(framePosition + (from->geometry().topLeft() - frame.topLeft()), size()));
 }
 
 void DocumentWindow::changeEvent(QEvent *event)
