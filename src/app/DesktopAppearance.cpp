@@ -36,11 +36,12 @@ DesktopAppearance::ColorScheme schemeFrom(const QVariant &value)
 
 } // namespace
 
-DesktopAppearance::DesktopAppearance(QObject *parent)
+DesktopAppearance::DesktopAppearance(Style style, QObject *parent)
     : AppearanceHost(parent)
 {
     m_platformPalette = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (style == Style::fusion)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     readDesktopColorScheme();
     QDBusConnection::sessionBus().connect(portalService, portalPath, settingsInterface,
         QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QString, QString, QDBusVariant)));

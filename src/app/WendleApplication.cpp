@@ -105,6 +105,8 @@ struct Arguments {
     QString screenshot;
     bool help = false;
     bool version = false;
+    /// The user named a style for the toolkit to draw in.
+    bool style = false;
     QString error;
 };
 
@@ -132,6 +134,7 @@ Arguments parse(int argc, char **argv)
                 arguments.error = QStringLiteral("unknown option %1").arg(argument);
                 break;
             }
+            arguments.style = arguments.style || QLatin1String(option->name) == QLatin1String("style");
             if (option->takesValue && !argument.contains(QLatin1Char('=')) && ++i >= argc) {
                 arguments.error = QStringLiteral("%1 needs a value").arg(argument);
                 break;
@@ -140,6 +143,7 @@ Arguments parse(int argc, char **argv)
             arguments.files.append(argument);
         }
     }
+    arguments.style = arguments.style || !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE");
     if (!arguments.screenshot.isEmpty() && arguments.files.size() != 1)
         arguments.error = QStringLiteral("--screenshot needs exactly one document");
     return arguments;
@@ -199,7 +203,8 @@ int screenshot(const Arguments &arguments, CommandDispatcher &dispatcher)
 {
     QTemporaryDir scratch;
     QSettings settings(scratch.filePath(QStringLiteral("Wendle.conf")), QSettings::IniFormat);
-    DesktopAppearance appearance;
+    DesktopAppearance appearance(
+        arguments.style ? DesktopAppearance::Style::asStarted : DesktopAppearance::Style::fusion);
     WendlePreferences preferences(&settings, &appearance);
     WendlePreferences::setShared(&preferences);
     preferences.applyAppearance();
@@ -273,7 +278,8 @@ int WendleApplication::main(int argc, char **argv)
     if (forwarding == InstanceChannel::Forwarding::forwarded)
         return 0;
 
-    DesktopAppearance appearance;
+    DesktopAppearance appearance(
+        arguments.style ? DesktopAppearance::Style::asStarted : DesktopAppearance::Style::fusion);
     QSettings settings;
     WendlePreferences preferences(&settings, &appearance);
     WendlePreferences::setShared(&preferences);

@@ -299,3 +299,24 @@ TEST(WendleProcess, theToolkitTakesItsOwnOptionsBeforeOursAreRead)
         EXPECT_EQ(image.size(), QSize(1100, 700)) << "the window took -geometry";
     }
 }
+
+TEST(WendleProcess, aStyleChosenOnTheCommandLineIsTheOneUsed)
+{
+    Session session;
+    const QString document = session.path(QStringLiteral("notes.md"));
+    writeBytes(document, "# Notes\n");
+    const auto picture = [&](const QStringList &options) {
+        const QString path = session.path(QStringLiteral("window-%1.png").arg(options.join(QString())));
+        QProcess process;
+        process.setProcessEnvironment(session.environment());
+        process.start(QStringLiteral(WENDLE_BIN_DIR "/wendle"),
+            options + QStringList {QStringLiteral("--screenshot"), path, document});
+        process.waitForFinished(30000);
+        return QImage(path);
+    };
+    const QImage fusion = picture({});
+    const QImage windows = picture({QStringLiteral("-style"), QStringLiteral("windows")});
+    ASSERT_FALSE(fusion.isNull());
+    ASSERT_EQ(windows.size(), fusion.size());
+    EXPECT_NE(windows, fusion) << "the toolbar and menus are drawn in the style asked for";
+}
