@@ -79,7 +79,7 @@ const ToolkitOption toolkitOptions[] = {
     {"style", true},
     {"stylesheet", true},
     {"session", true},
-    {"qmljsdebugger", true},
+    {"qmljsdebugger", false}, // its value only ever follows "="
     {"reverse", false},
     {"widgetcount", false},
     {"sync", false},
