@@ -211,6 +211,83 @@ TEST_F(MarkdownExporterTest, printsAndEndsTheSession)
     EXPECT_EQ(MarkdownExporter::shared().activeRendererCount(), 0);
 }
 
+// The lowest horizontal resolution of the pictures a printed PDF carries, in pixels per inch.
+int lowestImageResolution(const QString &file)
+{
+    const QString list
+        = QString::fromUtf8(toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}));
+    int lowest = 0;
+    for (const QString &line : list.split(QLatin1Char('\n')).mid(2)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 13)
+            continue;
+        const int ppi = fields.at(12).toInt();
+        lowest = lowest == 0 ? ppi : std::min(lowest, ppi);
+    }
+    return lowest;
+}
+
+// Prints `request` onto a PDF file through `printer` and returns the job.
+QUuid startPrinting(const ExportRequest &request, const std::shared_ptr<QPrinter> &printer,
+    const QString &file, bool &finished)
+{
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    return MarkdownExporter::shared().printTo(
+        request, printer, [&finished](std::optional<ExportError>) { finished = true; });
+}
+
+TEST_F(MarkdownExporterTest, printsAtPrinterResolutionEvenFromAScreenResolutionPrinter)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdfimages is not installed";
+    auto printer = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
+    bool finished = false;
+    ExportRequest request;
+    request.source = QStringLiteral("# Sharp\n\nSmall print stays legible.\n");
+    startPrinting(request, printer, path(QStringLiteral("sharp.pdf")), finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    EXPECT_GE(lowestImageResolution(path(QStringLiteral("sharp.pdf"))), 300);
+}
+
+TEST_F(MarkdownExporterTest, cancellingAPrintKeepsThePrinterUntilItsPagesAreDone)
+{
+    ExportRequest request = longRead();
+    request.source += request.source;
+    auto printer = std::make_shared<QPrinter>();
+    const QString file = path(QStringLiteral("cancelled.pdf"));
+    bool finished = false;
+    const QUuid job = startPrinting(request, printer, file, finished);
+    // The pages are being painted once the printer has opened its file.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 60000));
+    MarkdownExporter::shared().cancel(job);
+    const std::weak_ptr<QPrinter> painted = printer;
+    printer.reset();
+    QTest::qWait(50);
+    EXPECT_FALSE(painted.expired()) << "the printer went while its pages were painted";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted.expired(); }, 120000)) << "the printer was never let go";
+    EXPECT_GE(pdfPages(file), 6) << "every page was painted";
+    EXPECT_FALSE(finished) << "a cancelled job reports nothing";
+    EXPECT_TRUE(QTest::qWaitFor([] { return MarkdownExporter::shared().activeRendererCount() == 0; }, 5000));
+}
+
+TEST_F(MarkdownExporterTest, shuttingDownWaitsForAPrintInProgress)
+{
+    ExportRequest request = longRead();
+    request.source += request.source;
+    auto printer = std::make_shared<QPrinter>();
+    const QString file = path(QStringLiteral("quit.pdf"));
+    bool finished = false;
+    startPrinting(request, printer, file, finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 60000));
+    const std::weak_ptr<QPrinter> painted = printer;
+    printer.reset();
+    MarkdownExporter::shared().shutDown();
+    EXPECT_TRUE(painted.expired()) << "the printer outlived the shutdown";
+    EXPECT_GE(pdfPages(file), 6) << "the print was finished before the shutdown returned";
+    EXPECT_EQ(MarkdownExporter::shared().activeRendererCount(), 0);
+}
+
 TEST_F(MarkdownExporterTest, leavesOutPicturesBeyondTheBudget)
 {
     // Two pictures of 7 MiB each: together they exceed what one page may embed.
