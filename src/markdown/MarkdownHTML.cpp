@@ -23,11 +23,13 @@ constexpr std::string_view pageHead
       "img-src data:; style-src 'unsafe-inline'\">\n"
       "<style>\n";
 
+// On paper the light page is the sheet itself: white, with no tinted rectangle inside the margins.
 constexpr std::string_view lightTheme = ":root {\n"
                                         "    color-scheme: light;\n"
                                         "    --paper: #f5f1e4; --ink: #30382f; --muted: #646c5c;\n"
                                         "    --rule: #c9c8b7; --shade: #eae7da; --link: #35593e;\n"
-                                        "}";
+                                        "}\n"
+                                        "@media print { :root { --paper: #fff; } }";
 
 constexpr std::string_view darkTheme = ":root {\n"
                                        "    color-scheme: dark;\n"
@@ -94,6 +96,7 @@ constexpr std::string_view styleSheet
       "    @page { margin: 14mm; }\n"
       "    body { background: var(--paper); color: var(--ink); }\n"
       "    main { max-width: none; padding: 0; }\n"
+      "    pre { white-space: pre-wrap; overflow-wrap: anywhere; }\n"
       "}\n"
       "</style>\n"
       "</head>\n"

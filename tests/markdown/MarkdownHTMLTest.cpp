@@ -28,7 +28,8 @@ const QString light = QStringLiteral(":root {\n"
                                      "    color-scheme: light;\n"
                                      "    --paper: #f5f1e4; --ink: #30382f; --muted: #646c5c;\n"
                                      "    --rule: #c9c8b7; --shade: #eae7da; --link: #35593e;\n"
-                                     "}");
+                                     "}\n"
+                                     "@media print { :root { --paper: #fff; } }");
 
 const QString dark = QStringLiteral(":root {\n"
                                     "    color-scheme: dark;\n"
@@ -85,6 +86,7 @@ p, li, a, td { overflow-wrap: anywhere; }
     @page { margin: 14mm; }
     body { background: var(--paper); color: var(--ink); }
     main { max-width: none; padding: 0; }
+    pre { white-space: pre-wrap; overflow-wrap: anywhere; }
 }
 </style>
 </head>

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
@@ -209,6 +210,76 @@ TEST_F(MarkdownExporterTest, printsAndEndsTheSession)
     EXPECT_FALSE(result);
     EXPECT_EQ(pdfPages(path(QStringLiteral("printed.pdf"))), 1);
     EXPECT_EQ(MarkdownExporter::shared().activeRendererCount(), 0);
+}
+
+// The first sheet of a PDF as a picture at `dpi`.
+QImage firstSheet(const QString &file, int dpi)
+{
+    QTemporaryDir out;
+    const QString prefix = out.filePath(QStringLiteral("sheet"));
+    toolOutput(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            file, prefix});
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+bool isWhite(QRgb pixel)
+{
+    return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
+}
+
+// Where the ink (dark pixels) of a sheet lies, and in how many separate bands of rows.
+struct Ink {
+    QRect bounds;
+    int bands = 0;
+};
+
+Ink inkOf(const QImage &sheet)
+{
+    Ink ink;
+    bool inBand = false;
+    for (int y = 0; y < sheet.height(); ++y) {
+        bool rowInked = false;
+        const auto *row = reinterpret_cast<const QRgb *>(sheet.constScanLine(y));
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (qGray(row[x]) < 128) {
+                rowInked = true;
+                ink.bounds |= QRect(x, y, 1, 1);
+            }
+        }
+        if (rowInked && !inBand)
+            ++ink.bands;
+        inBand = rowInked;
+    }
+    return ink;
+}
+
+TEST_F(MarkdownExporterTest, aLightPdfIsAWhiteSheetWithMarginsAndWrapsLongCode)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ExportRequest request;
+    request.source = QStringLiteral("# Sheet\n\nA short paragraph.\n\n```\n") + QString(40, QLatin1Char('x'))
+        + QStringLiteral("0123456789").repeated(20) + QStringLiteral("\n```\n");
+    const QString file = path(QStringLiteral("sheet.pdf"));
+    ASSERT_FALSE(exportAndWait(ExportFormat::pdf, request, file));
+
+    constexpr int dpi = 100;
+    const QImage sheet = firstSheet(file, dpi);
+    ASSERT_FALSE(sheet.isNull());
+    const int margin = int(14 / 25.4 * dpi); // 14 mm
+    for (const QPoint corner : {QPoint(2, 2), QPoint(sheet.width() - 3, 2), QPoint(2, sheet.height() - 3),
+             QPoint(sheet.width() - 3, sheet.height() - 3)})
+        EXPECT_TRUE(isWhite(sheet.pixel(corner))) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(isWhite(sheet.pixel(sheet.width() / 2, sheet.height() * 4 / 5)))
+        << "no paper colour behind the page";
+    EXPECT_TRUE(isWhite(sheet.pixel(margin + 3, margin + 3))) << "no paper colour at the margin's edge";
+
+    const Ink ink = inkOf(sheet);
+    EXPECT_GE(ink.bounds.left(), margin - 1) << "text keeps the left margin";
+    EXPECT_LE(ink.bounds.right(), sheet.width() - margin) << "text keeps the right margin";
+    EXPECT_GE(ink.bands, 2 + 3) << "the long code line wraps onto several lines";
 }
 
 // The lowest horizontal resolution of the pictures a printed PDF carries, in pixels per inch.
