@@ -87,9 +87,11 @@ constexpr std::string_view styleSheet
       "font-size: 0.9em; }\n"
       "th, td { padding: 0.35em 0.7em; border: 1px solid var(--rule); }\n"
       "th { background: var(--shade); }\n"
-      "li:has(> input[type=\"checkbox\"]) { list-style: none; }\n"
+      "li.task { list-style: none; }\n"
       "input[type=\"checkbox\"] { accent-color: var(--link); width: 0.95em; height: 0.95em; "
       "vertical-align: -0.08em; margin-inline-end: 0.38em; }\n"
+      "li.task > input:first-child, li.task > p:first-child > input:first-child { margin-inline-start: "
+      "-1.33em; }\n"
       "p, li, a, td { overflow-wrap: anywhere; }\n"
       "@media print {\n"
       "    * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
@@ -193,8 +195,13 @@ bool startsWith(const char *at, const char *end, std::string_view text)
     return size_t(end - at) >= text.size() && std::memcmp(at, text.data(), text.size()) == 0;
 }
 
-// Writes the rendered body into the page in one pass: heading tags get their anchors and tables
-// their scrolling container.
+constexpr std::string_view taskItem = "<li><input type=\"checkbox\"";
+constexpr std::string_view looseItemText = " \n<p>";
+
+// Writes the rendered body into the page in one pass: heading tags get their anchors, tables
+// their scrolling container and task items a class, since the engine cannot select an item by
+// its check box. A loose task item's check box moves into its first paragraph, beside the text
+// it belongs to.
 void appendBody(QByteArray &page, const char *html, size_t length, const std::vector<QByteArray> &slugs)
 {
     const char *at = html;
@@ -214,6 +221,24 @@ void appendBody(QByteArray &page, const char *html, size_t length, const std::ve
                 copied = at + 3;
             }
             at += 4;
+        } else if (at[1] == 'l' && startsWith(at, end, taskItem)) {
+            page.append(copied, at - copied);
+            page.append("<li class=\"task\">");
+            const char *box = at + 4;
+            const char *boxEnd = static_cast<const char *>(std::memchr(box, '>', size_t(end - box)));
+            if (!boxEnd)
+                boxEnd = end - 1;
+            ++boxEnd;
+            at = boxEnd;
+            if (startsWith(at, end, looseItemText)) {
+                page.append("\n<p>");
+                page.append(box, boxEnd - box);
+                page.append(' ');
+                at += looseItemText.size();
+            } else {
+                page.append(box, boxEnd - box);
+            }
+            copied = at;
         } else if (startsWith(at, end, "<table>")) {
             page.append(copied, at - copied);
             page.append("<div class=\"table-scroll\"><table>");

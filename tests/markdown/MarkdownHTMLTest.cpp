@@ -78,8 +78,9 @@ table { border-collapse: collapse; }
 .footnotes { margin-top: 2em; border-block-start: 1px solid var(--rule); padding-top: 1.2em; font-size: 0.9em; }
 th, td { padding: 0.35em 0.7em; border: 1px solid var(--rule); }
 th { background: var(--shade); }
-li:has(> input[type="checkbox"]) { list-style: none; }
+li.task { list-style: none; }
 input[type="checkbox"] { accent-color: var(--link); width: 0.95em; height: 0.95em; vertical-align: -0.08em; margin-inline-end: 0.38em; }
+li.task > input:first-child, li.task > p:first-child > input:first-child { margin-inline-start: -1.33em; }
 p, li, a, td { overflow-wrap: anywhere; }
 @media print {
     * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
@@ -232,8 +233,21 @@ TEST(MarkdownHTMLBody, taskItemsAndStrikethrough)
 {
     EXPECT_EQ(body(QStringLiteral("- [ ] open\n- [x] ~~done~~ ~not~\n")),
         QStringLiteral(
-            "<ul>\n<li><input type=\"checkbox\" disabled=\"\" /> open</li>\n"
-            "<li><input type=\"checkbox\" checked=\"\" disabled=\"\" /> <del>done</del> ~not~</li>\n"
+            "<ul>\n<li class=\"task\"><input type=\"checkbox\" disabled=\"\" /> open</li>\n"
+            "<li class=\"task\"><input type=\"checkbox\" checked=\"\" disabled=\"\" /> <del>done</del> "
+            "~not~</li>\n"
+            "</ul>\n"));
+}
+
+TEST(MarkdownHTMLBody, looseTaskItemsKeepTheirBoxInTheirFirstParagraph)
+{
+    EXPECT_EQ(body(QStringLiteral("- [ ] one\n\n- [x] two\n\n  more\n\n- plain\n")),
+        QStringLiteral(
+            "<ul>\n"
+            "<li class=\"task\">\n<p><input type=\"checkbox\" disabled=\"\" /> one</p>\n</li>\n"
+            "<li class=\"task\">\n<p><input type=\"checkbox\" checked=\"\" disabled=\"\" /> two</p>\n"
+            "<p>more</p>\n</li>\n"
+            "<li>\n<p>plain</p>\n</li>\n"
             "</ul>\n"));
 }
 

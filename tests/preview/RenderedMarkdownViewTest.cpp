@@ -132,6 +132,38 @@ TEST_F(RenderedMarkdownViewTest, aJumpDuringTheLoadWinsOverTheScrollFraction)
         0.0, 1.0);
 }
 
+TEST_F(RenderedMarkdownViewTest, taskItemsShowTheirBoxOnTheirFirstLineWithoutABullet)
+{
+    preview.source
+        = QStringLiteral("- [ ] tight open\n- [x] tight done\n\n---\n\n"
+                         "- [ ] loose open\n\n- [x] loose done\n\n  More.\n\n---\n\n- plain item\n");
+    applyAndWait(preview);
+    // For each list item: its marker style, and how far its box sits from its first line of text.
+    const QVariantList items = evaluate(page(),
+        QStringLiteral("Array.from(document.querySelectorAll('li')).map(function (li) {\n"
+                       "    var box = li.querySelector('input');\n"
+                       "    var walker = document.createTreeWalker(li, NodeFilter.SHOW_TEXT, {\n"
+                       "        acceptNode: function (n) { return n.data.trim() ? 1 : 3; } });\n"
+                       "    var range = document.createRange();\n"
+                       "    range.selectNodeContents(walker.nextNode());\n"
+                       "    var line = range.getClientRects()[0];\n"
+                       "    var offset = box ? Math.abs((box.getBoundingClientRect().top + "
+                       "box.getBoundingClientRect().bottom) / 2\n"
+                       "        - (line.top + line.bottom) / 2) : -1;\n"
+                       "    return [getComputedStyle(li).listStyleType, offset, line.height,\n"
+                       "        box ? box.getBoundingClientRect().right <= line.left : true];\n"
+                       "})"))
+                                   .toList();
+    ASSERT_EQ(items.size(), 5);
+    for (int i = 0; i < 4; ++i) {
+        const QVariantList item = items.at(i).toList();
+        EXPECT_EQ(item.at(0).toString(), QStringLiteral("none")) << "task " << i << " has no bullet";
+        EXPECT_LT(item.at(1).toDouble(), item.at(2).toDouble() / 2) << "task " << i << " box beside its text";
+        EXPECT_TRUE(item.at(3).toBool()) << "task " << i << " box before its text";
+    }
+    EXPECT_EQ(items.at(4).toList().at(0).toString(), QStringLiteral("disc")) << "other items keep theirs";
+}
+
 TEST_F(RenderedMarkdownViewTest, linksNeverMoveThePageAndWebLinksGoToTheDesktop)
 {
     DesktopLinks desktop;
