@@ -42,14 +42,14 @@ class RenderedMarkdownViewTest : public ::testing::Test {
 protected:
     RenderedMarkdownView view;
     RenderedMarkdown preview;
-    std::unique_ptr<QSignalSpy> loads;
+    std::vector<std::unique_ptr<QSignalSpy>> pageLoads;
 
     void SetUp() override
     {
         view.resize(700, 500);
         view.show();
-        loads = std::make_unique<QSignalSpy>(
-            static_cast<PreviewPage *>(view.webView()->page()), &PreviewPage::pageLoaded);
+        for (PreviewPage *each : view.findChildren<PreviewPage *>())
+            pageLoads.push_back(std::make_unique<QSignalSpy>(each, &PreviewPage::pageLoaded));
         preview.source = longDocument();
     }
 
@@ -61,6 +61,14 @@ protected:
     }
 
     QWebEnginePage *page() const { return view.webView()->page(); }
+    // Pages loaded by any of the view's web pages.
+    qsizetype loads() const
+    {
+        qsizetype count = 0;
+        for (const auto &spy : pageLoads)
+            count += spy->size();
+        return count;
+    }
     double maxScrollY() const
     {
         return evaluate(page(), QStringLiteral("document.documentElement.scrollHeight - window.innerHeight"))
@@ -91,7 +99,39 @@ TEST_F(RenderedMarkdownViewTest, followsTheScrollFractionWithoutReloading)
     preview.scrollFraction = -0.2;
     view.apply(preview);
     EXPECT_EQ(settledScrollY(page()), 0.0) << "before the top is the top";
-    EXPECT_EQ(loads->size(), 1);
+    EXPECT_EQ(loads(), 1);
+}
+
+TEST_F(RenderedMarkdownViewTest, theShownPageKeepsItsPlaceWhileTheNextOneLoads)
+{
+    preview.scrollFraction = 0.5;
+    applyAndWait(preview);
+    const double maxY = maxScrollY();
+    ASSERT_GT(maxY, 1000);
+    ASSERT_NEAR(settledScrollY(page()), maxY * 0.5, 1.0);
+
+    // Where the page on screen scrolls to until the edited one is ready.
+    double lowest = maxY;
+    std::vector<QMetaObject::Connection> watching;
+    for (PreviewPage *each : view.findChildren<PreviewPage *>()) {
+        watching.push_back(
+            QObject::connect(each, &QWebEnginePage::scrollPositionChanged, [&, each](QPointF at) {
+                if (each == page())
+                    lowest = std::min(lowest, at.y());
+            }));
+    }
+    const QString rest = preview.source.mid(preview.source.indexOf(QLatin1Char('\n')));
+    for (int edit = 1; edit <= 3; ++edit) {
+        preview.source = QStringLiteral("# Top, edit %1").arg(edit) + rest;
+        applyAndWait(preview);
+        EXPECT_TRUE(view.webView()->isVisible());
+        EXPECT_EQ(evaluate(page(), QStringLiteral("document.querySelector('h1').textContent")).toString(),
+            QStringLiteral("Top, edit %1").arg(edit));
+        EXPECT_NEAR(page()->scrollPosition().y(), maxY * 0.5, 1.0) << "the edited page is shown in place";
+    }
+    for (const auto &connection : watching)
+        QObject::disconnect(connection);
+    EXPECT_GE(lowest, maxY * 0.5 - 1) << "the page on screen never went back to the top";
 }
 
 TEST_F(RenderedMarkdownViewTest, reloadsForNightModeWithTheDarkPage)
@@ -99,7 +139,7 @@ TEST_F(RenderedMarkdownViewTest, reloadsForNightModeWithTheDarkPage)
     applyAndWait(preview);
     preview.nightMode = true;
     applyAndWait(preview);
-    EXPECT_EQ(loads->size(), 2);
+    EXPECT_EQ(loads(), 2);
     EXPECT_EQ(evaluate(page(), QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
         QStringLiteral("rgb(34, 40, 33)"));
 }
@@ -115,7 +155,7 @@ TEST_F(RenderedMarkdownViewTest, showsOnlyTheLatestOfQuickChanges)
     EXPECT_EQ(evaluate(page(), QStringLiteral("document.body.innerText")).toString().trimmed(),
         QStringLiteral("Third draft"));
     QTest::qWait(300);
-    EXPECT_EQ(loads->size(), 1) << "the drafts in between were never loaded";
+    EXPECT_EQ(loads(), 1) << "the drafts in between were never loaded";
     EXPECT_EQ(ready.size(), 1);
 }
 
@@ -182,7 +222,7 @@ TEST_F(RenderedMarkdownViewTest, linksNeverMoveThePageAndWebLinksGoToTheDesktop)
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_EQ(desktop.opened, QList<QUrl> {QUrl(QStringLiteral("https://example.org/page"))});
-    EXPECT_EQ(loads->size(), 1);
+    EXPECT_EQ(loads(), 1);
 }
 
 } // namespace
