@@ -5,8 +5,11 @@
 #include "MarkdownParser.h"
 #include "private/MarkdownCharacters.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -128,11 +131,61 @@ struct PreparedTree {
     std::vector<QByteArray> slugs; // UTF-8, in document order
 };
 
+// The lines (numbered from 1, as cmark-gfm numbers them) on which `marker` occurs, in order.
+std::vector<int> linesWith(QByteArrayView utf8, std::string_view marker)
+{
+    std::vector<int> lines;
+    const char *const end = utf8.data() + utf8.size();
+    const char *counted = utf8.data();
+    int line = 1;
+    for (const char *at = utf8.data();
+         (at = static_cast<const char *>(std::memchr(at, marker.front(), size_t(end - at)))); ++at) {
+        if (size_t(end - at) < marker.size() || std::memcmp(at, marker.data(), marker.size()) != 0)
+            continue;
+        line += int(std::count(counted, at, '\n'));
+        counted = at;
+        if (lines.empty() || lines.back() != line)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// Which paragraphs and headings may hold a picture to embed or a permitted tag: those spanning a
+// line with "![" (when pictures are embedded) or "<". The others need not be walked into, which
+// for a long document saves a good part of the walk over the tree.
+class InlineWork {
+public:
+    InlineWork(QByteArrayView utf8, bool pictures)
+    {
+        // With carriage returns the line numbers are not worked out here: every block is walked.
+        if (std::memchr(utf8.data(), '\r', size_t(utf8.size())))
+            return;
+        std::vector<int> tags = linesWith(utf8, "<");
+        std::vector<int> images = pictures ? linesWith(utf8, "![") : std::vector<int>();
+        m_lines.emplace();
+        std::merge(tags.begin(), tags.end(), images.begin(), images.end(), std::back_inserter(*m_lines));
+    }
+
+    bool mayBeIn(cmark_node *block) const
+    {
+        if (!m_lines)
+            return true;
+        const auto first
+            = std::lower_bound(m_lines->begin(), m_lines->end(), cmark_node_get_start_line(block));
+        return first != m_lines->end() && *first <= cmark_node_get_end_line(block);
+    }
+
+private:
+    std::optional<std::vector<int>> m_lines;
+};
+
 // One walk over the tree: embeds local pictures, lets the permitted inline tags through and
 // collects the heading anchors in document order.
-PreparedTree prepareTree(cmark_node *root, const QUrl &documentUrl, const QList<ScopedImageAccess> &grants)
+PreparedTree prepareTree(
+    cmark_node *root, QByteArrayView utf8, const QUrl &documentUrl, const QList<ScopedImageAccess> &grants)
 {
     PreparedTree prepared;
+    const InlineWork inlineWork(utf8, documentUrl.isLocalFile());
     std::optional<MarkdownImages> images; // created on the first picture
     MarkdownHTML::UniqueSlugs slugs;
     std::vector<std::pair<cmark_node *, QByteArray>> permitted;
@@ -170,6 +223,12 @@ PreparedTree prepareTree(cmark_node *root, const QUrl &documentUrl, const QList<
         }
         case CMARK_NODE_HEADING:
             prepared.slugs.push_back(slugs.claim(MarkdownHTML::headingSlug(node)).toUtf8());
+            if (!inlineWork.mayBeIn(node))
+                cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            break;
+        case CMARK_NODE_PARAGRAPH:
+            if (!inlineWork.mayBeIn(node))
+                cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
             break;
         default:
             break;
@@ -337,7 +396,7 @@ QByteArray MarkdownHTML::renderUtf8(const QString &markdown, const QUrl &documen
     const QByteArray utf8 = markdown.toUtf8();
     const bool rendered
         = MarkdownParser::withDocument(QByteArrayView(utf8), [&](cmark_node *root, cmark_parser *parser) {
-              const PreparedTree prepared = prepareTree(root, documentUrl, grants);
+              const PreparedTree prepared = prepareTree(root, QByteArrayView(utf8), documentUrl, grants);
               const MarkdownParser::RenderedHTML html = MarkdownParser::renderHTML(root, parser);
               if (!html)
                   return false;

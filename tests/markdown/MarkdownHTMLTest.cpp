@@ -291,6 +291,33 @@ TEST(MarkdownHTMLImages, localPicturesAreEmbeddedAndOthersLeftAlone)
         body(QStringLiteral("![a](dot.gif)")), QStringLiteral("<p><img src=\"dot.gif\" alt=\"a\" /></p>\n"));
 }
 
+TEST(MarkdownHTMLImages, picturesAndTagsAreFoundWhereverTheirBlockStarts)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile picture(folder.filePath(QStringLiteral("dot.gif")));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write("GIF89a-pixels");
+    picture.close();
+    const QUrl document = QUrl::fromLocalFile(folder.filePath(QStringLiteral("note.md")));
+
+    // Pictures and tags on the later lines of a block, after blocks without any, in nested and
+    // setext blocks, and in a table; with line feeds and with carriage returns.
+    const QString markdown = QStringLiteral("# Plain\n\nA paragraph\nwithout any.\n\n"
+                                            "> - item\n>   continued ![q](dot.gif)\n\n"
+                                            "Title <kbd>K</kbd>\n===\n\n"
+                                            "one\ntwo\nthree ![p](dot.gif) <sub>s</sub>\n\n"
+                                            "| a |\n|---|\n| ![t](dot.gif) |\n\n"
+                                            "[^n]\n\n[^n]: Note ![n](dot.gif)\n");
+    for (const QString &text :
+        {markdown, QString(markdown).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))}) {
+        const QString page = body(text, document);
+        EXPECT_EQ(page.count(QStringLiteral("src=\"data:image/gif;base64,")), 4) << qPrintable(page);
+        EXPECT_TRUE(page.contains(QStringLiteral("<kbd>K</kbd>"))) << qPrintable(page);
+        EXPECT_TRUE(page.contains(QStringLiteral("<sub>s</sub>"))) << qPrintable(page);
+    }
+}
+
 TEST(MarkdownHTMLImages, picturesOutsideTheFolderNeedAGrant)
 {
     QTemporaryDir root;
