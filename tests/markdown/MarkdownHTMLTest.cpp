@@ -80,7 +80,7 @@ th, td { padding: 0.35em 0.7em; border: 1px solid var(--rule); }
 th { background: var(--shade); }
 li.task { list-style: none; }
 input[type="checkbox"] { accent-color: var(--link); width: 0.95em; height: 0.95em; vertical-align: -0.08em; margin-inline-end: 0.38em; }
-li.task > input:first-child, li.task > p:first-child > input:first-child { margin-inline-start: -1.33em; }
+li.task > input:first-child, li.task > p:first-child > input:first-child { margin-inline: -1.5em 0.3em; }
 p, li, a, td { overflow-wrap: anywhere; }
 @media print {
     * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
