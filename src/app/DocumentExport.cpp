@@ -1,6 +1,8 @@
 #include "DocumentExport.h"
 
 #include "Command.h"
+#include "CommandState.h"
+#include "DocumentHost.h"
 #include "MarkdownDocument.h"
 #include "MarkdownExporter.h"
 #include "WendlePreferences.h"
@@ -15,14 +17,23 @@ DocumentExport::DocumentExport(MarkdownDocument *document, WendlePreferences *pr
 {
 }
 
+DocumentExport::~DocumentExport() = default;
+
 bool DocumentExport::respondsToCommand(const QString &command) const
 {
     return command == Command::exportPDF || command == Command::exportHTML || command == Command::exportRTF
         || command == Command::printDocument;
 }
 
+void DocumentExport::validateCommand(const QString &, const QVariant &, CommandState &state) const
+{
+    state.enabled = !hasSheet();
+}
+
 void DocumentExport::performCommand(const QString &command, const QVariant &)
 {
+    if (hasSheet() || !m_document->finishEditing())
+        return;
     ExportRequest request;
     request.source = m_document->page().text();
     if (!m_document->filePath().isEmpty())
@@ -39,6 +50,14 @@ void DocumentExport::performCommand(const QString &command, const QVariant &)
         exporter.exportHTML(request, m_window);
     else if (command == Command::exportRTF)
         exporter.exportRTF(request, m_window);
-    else if (command == Command::printDocument)
-        exporter.printDocument(request, std::make_shared<QPrinter>(), m_window);
+    else if (command == Command::printDocument) {
+        if (!m_printer)
+            m_printer = MarkdownExporter::newPrinter();
+        exporter.printDocument(request, m_printer, m_window);
+    }
+}
+
+bool DocumentExport::hasSheet() const
+{
+    return m_document->host() && m_document->host()->hasSheet();
 }

@@ -5,8 +5,11 @@
 #include "MarkdownParser.h"
 #include "private/MarkdownCharacters.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,11 +26,13 @@ constexpr std::string_view pageHead
       "img-src data:; style-src 'unsafe-inline'\">\n"
       "<style>\n";
 
+// On paper the light page is the sheet itself: white, with no tinted rectangle inside the margins.
 constexpr std::string_view lightTheme = ":root {\n"
                                         "    color-scheme: light;\n"
                                         "    --paper: #f5f1e4; --ink: #30382f; --muted: #646c5c;\n"
                                         "    --rule: #c9c8b7; --shade: #eae7da; --link: #35593e;\n"
-                                        "}";
+                                        "}\n"
+                                        "@media print { :root { --paper: #fff; } }";
 
 constexpr std::string_view darkTheme = ":root {\n"
                                        "    color-scheme: dark;\n"
@@ -85,15 +90,18 @@ constexpr std::string_view styleSheet
       "font-size: 0.9em; }\n"
       "th, td { padding: 0.35em 0.7em; border: 1px solid var(--rule); }\n"
       "th { background: var(--shade); }\n"
-      "li:has(> input[type=\"checkbox\"]) { list-style: none; }\n"
+      "li.task { list-style: none; }\n"
       "input[type=\"checkbox\"] { accent-color: var(--link); width: 0.95em; height: 0.95em; "
       "vertical-align: -0.08em; margin-inline-end: 0.38em; }\n"
+      "li.task > input:first-child, li.task > p:first-child > input:first-child { margin-inline: -1.5em "
+      "0.3em; }\n"
       "p, li, a, td { overflow-wrap: anywhere; }\n"
       "@media print {\n"
       "    * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
       "    @page { margin: 14mm; }\n"
       "    body { background: var(--paper); color: var(--ink); }\n"
       "    main { max-width: none; padding: 0; }\n"
+      "    pre { white-space: pre-wrap; overflow-wrap: anywhere; }\n"
       "}\n"
       "</style>\n"
       "</head>\n"
@@ -123,11 +131,61 @@ struct PreparedTree {
     std::vector<QByteArray> slugs; // UTF-8, in document order
 };
 
+// The lines (numbered from 1, as cmark-gfm numbers them) on which `marker` occurs, in order.
+std::vector<int> linesWith(QByteArrayView utf8, std::string_view marker)
+{
+    std::vector<int> lines;
+    const char *const end = utf8.data() + utf8.size();
+    const char *counted = utf8.data();
+    int line = 1;
+    for (const char *at = utf8.data();
+         (at = static_cast<const char *>(std::memchr(at, marker.front(), size_t(end - at)))); ++at) {
+        if (size_t(end - at) < marker.size() || std::memcmp(at, marker.data(), marker.size()) != 0)
+            continue;
+        line += int(std::count(counted, at, '\n'));
+        counted = at;
+        if (lines.empty() || lines.back() != line)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// Which paragraphs and headings may hold a picture to embed or a permitted tag: those spanning a
+// line with "![" (when pictures are embedded) or "<". The others need not be walked into, which
+// for a long document saves a good part of the walk over the tree.
+class InlineWork {
+public:
+    InlineWork(QByteArrayView utf8, bool pictures)
+    {
+        // With carriage returns the line numbers are not worked out here: every block is walked.
+        if (std::memchr(utf8.data(), '\r', size_t(utf8.size())))
+            return;
+        std::vector<int> tags = linesWith(utf8, "<");
+        std::vector<int> images = pictures ? linesWith(utf8, "![") : std::vector<int>();
+        m_lines.emplace();
+        std::merge(tags.begin(), tags.end(), images.begin(), images.end(), std::back_inserter(*m_lines));
+    }
+
+    bool mayBeIn(cmark_node *block) const
+    {
+        if (!m_lines)
+            return true;
+        const auto first
+            = std::lower_bound(m_lines->begin(), m_lines->end(), cmark_node_get_start_line(block));
+        return first != m_lines->end() && *first <= cmark_node_get_end_line(block);
+    }
+
+private:
+    std::optional<std::vector<int>> m_lines;
+};
+
 // One walk over the tree: embeds local pictures, lets the permitted inline tags through and
 // collects the heading anchors in document order.
-PreparedTree prepareTree(cmark_node *root, const QUrl &documentUrl, const QList<ScopedImageAccess> &grants)
+PreparedTree prepareTree(
+    cmark_node *root, QByteArrayView utf8, const QUrl &documentUrl, const QList<ScopedImageAccess> &grants)
 {
     PreparedTree prepared;
+    const InlineWork inlineWork(utf8, documentUrl.isLocalFile());
     std::optional<MarkdownImages> images; // created on the first picture
     MarkdownHTML::UniqueSlugs slugs;
     std::vector<std::pair<cmark_node *, QByteArray>> permitted;
@@ -165,6 +223,12 @@ PreparedTree prepareTree(cmark_node *root, const QUrl &documentUrl, const QList<
         }
         case CMARK_NODE_HEADING:
             prepared.slugs.push_back(slugs.claim(MarkdownHTML::headingSlug(node)).toUtf8());
+            if (!inlineWork.mayBeIn(node))
+                cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            break;
+        case CMARK_NODE_PARAGRAPH:
+            if (!inlineWork.mayBeIn(node))
+                cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
             break;
         default:
             break;
@@ -190,8 +254,13 @@ bool startsWith(const char *at, const char *end, std::string_view text)
     return size_t(end - at) >= text.size() && std::memcmp(at, text.data(), text.size()) == 0;
 }
 
-// Writes the rendered body into the page in one pass: heading tags get their anchors and tables
-// their scrolling container.
+constexpr std::string_view taskItem = "<li><input type=\"checkbox\"";
+constexpr std::string_view looseItemText = " \n<p>";
+
+// Writes the rendered body into the page in one pass: heading tags get their anchors, tables
+// their scrolling container and task items a class, since the engine cannot select an item by
+// its check box. A loose task item's check box moves into its first paragraph, beside the text
+// it belongs to.
 void appendBody(QByteArray &page, const char *html, size_t length, const std::vector<QByteArray> &slugs)
 {
     const char *at = html;
@@ -211,6 +280,24 @@ void appendBody(QByteArray &page, const char *html, size_t length, const std::ve
                 copied = at + 3;
             }
             at += 4;
+        } else if (at[1] == 'l' && startsWith(at, end, taskItem)) {
+            page.append(copied, at - copied);
+            page.append("<li class=\"task\">");
+            const char *box = at + 4;
+            const char *boxEnd = static_cast<const char *>(std::memchr(box, '>', size_t(end - box)));
+            if (!boxEnd)
+                boxEnd = end - 1;
+            ++boxEnd;
+            at = boxEnd;
+            if (startsWith(at, end, looseItemText)) {
+                page.append("\n<p>");
+                page.append(box, boxEnd - box);
+                page.append(' ');
+                at += looseItemText.size();
+            } else {
+                page.append(box, boxEnd - box);
+            }
+            copied = at;
         } else if (startsWith(at, end, "<table>")) {
             page.append(copied, at - copied);
             page.append("<div class=\"table-scroll\"><table>");
@@ -309,7 +396,7 @@ QByteArray MarkdownHTML::renderUtf8(const QString &markdown, const QUrl &documen
     const QByteArray utf8 = markdown.toUtf8();
     const bool rendered
         = MarkdownParser::withDocument(QByteArrayView(utf8), [&](cmark_node *root, cmark_parser *parser) {
-              const PreparedTree prepared = prepareTree(root, documentUrl, grants);
+              const PreparedTree prepared = prepareTree(root, QByteArrayView(utf8), documentUrl, grants);
               const MarkdownParser::RenderedHTML html = MarkdownParser::renderHTML(root, parser);
               if (!html)
                   return false;

@@ -12,8 +12,11 @@
 #include "WebRenderSession.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -23,9 +26,11 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -43,21 +48,22 @@ QString dialogTitle(ExportFormat format)
     return {};
 }
 
-QString startFolder(const QUrl &documentUrl)
-{
-    if (documentUrl.isLocalFile())
-        return QFileInfo(documentUrl.toLocalFile()).absolutePath();
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
-// Letter where the locale measures in inches the American way, A4 everywhere else. The engine
-// ignores the page's own margin rule when making a PDF, so the same 14 mm are given here.
-QPageLayout pdfPageLayout()
+// Letter where the locale measures in inches the American way, A4 everywhere else, with the
+// page's 14 mm margins: the engine ignores the page's own margin rule when it lays out for paper.
+QPageLayout paperLayout()
 {
     const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
     return QPageLayout(QPageSize(letter ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
         QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter);
 }
+
+// The engine paints every sheet as a picture at the printer's resolution: below 300 dpi type
+// looks ragged, above 600 a sheet's picture takes hundreds of megabytes for no visible gain.
+constexpr int lowestPrintResolution = 300;
+constexpr int highestPrintResolution = 600;
+
+// How long quitting waits for the pages of a print job to be painted.
+constexpr int printDrainMilliseconds = 60000;
 
 } // namespace
 
@@ -65,10 +71,45 @@ MarkdownExporter::MarkdownExporter(QObject *parent)
     : QObject(parent)
 {
     // Offscreen pages must go before the engine's profile, which the application also owns.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-        m_jobs.clear();
-        qDeleteAll(std::exchange(m_activeRenderers, {}));
-    });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MarkdownExporter::shutDown);
+}
+
+void MarkdownExporter::shutDown()
+{
+    m_jobs.clear();
+    for (WebRenderSession *session : std::exchange(m_activeRenderers, {})) {
+        if (session->isPrinting())
+            m_draining.insert(session);
+        else
+            delete session;
+    }
+    // The engine's print thread paints on the printer the session holds; wait for it.
+    QElapsedTimer waited;
+    waited.start();
+    const auto printing = [this] {
+        return std::any_of(m_draining.cbegin(), m_draining.cend(),
+            [](const WebRenderSession *session) { return session->isPrinting(); });
+    };
+    while (printing() && waited.elapsed() < printDrainMilliseconds)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // A print that never ends keeps its session, and so its printer, for the rest of the process.
+    for (WebRenderSession *session : std::exchange(m_draining, {})) {
+        if (!session->isPrinting())
+            delete session;
+    }
+}
+
+std::shared_ptr<QPrinter> MarkdownExporter::newPrinter()
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(paperLayout());
+    preparePrinter(*printer);
+    return printer;
+}
+
+void MarkdownExporter::preparePrinter(QPrinter &printer)
+{
+    printer.setResolution(std::clamp(printer.resolution(), lowestPrintResolution, highestPrintResolution));
 }
 
 MarkdownExporter &MarkdownExporter::shared()
@@ -105,10 +146,11 @@ void MarkdownExporter::exportAs(ExportFormat format, const ExportRequest &reques
     dialog->setNameFilter(ExportFormats::nameFilter(format));
     dialog->setDefaultSuffix(ExportFormats::extension(format));
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
-    dialog->setDirectory(startFolder(request.documentUrl));
+    dialog->setDirectory(proposedFolder(request.documentUrl));
     dialog->selectFile(name);
     QPointer<QWidget> owner(window);
     connect(dialog, &QFileDialog::fileSelected, this, [this, format, request, owner](const QString &path) {
+        m_lastExportFolder = QFileInfo(path).absolutePath();
         runWithProgress(QStringLiteral("Exporting “%1”…").arg(QFileInfo(path).fileName()), owner,
             [this, format, request, path](Completion done, Progress progress) {
                 return exportTo(format, request, path, done, progress);
@@ -120,11 +162,15 @@ void MarkdownExporter::exportAs(ExportFormat format, const ExportRequest &reques
 void MarkdownExporter::printDocument(
     const ExportRequest &request, std::shared_ptr<QPrinter> printInfo, QWidget *window)
 {
-    std::shared_ptr<QPrinter> printer
-        = printInfo ? printInfo : std::make_shared<QPrinter>(QPrinter::HighResolution);
+    std::shared_ptr<QPrinter> printer = printInfo ? printInfo : newPrinter();
     const QString title = request.title.trimmed();
     printer->setDocName(title.isEmpty() ? QStringLiteral("Untitled") : title);
     auto *dialog = new QPrintDialog(printer.get(), window);
+    // Printing to a file proposes the folder an export would; a file chosen before stays.
+    auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (fileName && printer->outputFileName().isEmpty())
+        fileName->setText(QDir(proposedFolder(request.documentUrl))
+                              .filePath(ExportFormats::proposedName(request.title, ExportFormat::pdf)));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     QPointer<QWidget> owner(window);
@@ -133,6 +179,15 @@ void MarkdownExporter::printDocument(
             [this, request, printer](Completion done, Progress) { return printTo(request, printer, done); });
     });
     dialog->open();
+}
+
+QString MarkdownExporter::proposedFolder(const QUrl &documentUrl) const
+{
+    if (documentUrl.isLocalFile())
+        return QFileInfo(documentUrl.toLocalFile()).absolutePath();
+    if (!m_lastExportFolder.isEmpty())
+        return m_lastExportFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 void MarkdownExporter::runWithProgress(
@@ -202,13 +257,22 @@ QUuid MarkdownExporter::printTo(
         this, [request] { return htmlData(request); },
         [this, job, printer](QByteArray html) {
             render(job, html, ExportError::Kind::print, [this, job, printer](WebRenderSession &session) {
-                session.setPrintRetention(printer);
-                connect(session.webView(), &QWebEngineView::printFinished, this, [this, job](bool ok) {
+                connect(&session, &WebRenderSession::printed, this, [this, job, s = &session](bool ok) {
+                    if (m_draining.contains(s)) {
+                        // Cancelled while its pages were painted; it goes once this signal returns.
+                        QTimer::singleShot(0, this, [this, s] {
+                            if (m_draining.remove(s))
+                                delete s;
+                        });
+                        return;
+                    }
                     endSession(job);
                     finishJob(job, ok ? std::nullopt : std::optional<ExportError>(ExportError::Kind::print));
                 });
-                whenOnPaper(session,
-                    [printer](WebRenderSession &session) { session.webView()->print(printer.get()); });
+                whenOnPaper(session, [printer](WebRenderSession &session) {
+                    preparePrinter(*printer);
+                    session.print(printer);
+                });
             });
         });
     return job;
@@ -256,7 +320,7 @@ void MarkdownExporter::printPart(
                         endSession(job);
                         partPrinted(job, parts, pdfs + QList<QByteArray> {data}, path);
                     },
-                    pdfPageLayout());
+                    paperLayout());
             });
         });
 }
@@ -365,7 +429,15 @@ void MarkdownExporter::finishJob(const QUuid &job, std::optional<ExportError> er
 
 void MarkdownExporter::endSession(const QUuid &job)
 {
+    WebRenderSession *session = m_activeRenderers.take(job);
+    if (!session)
+        return;
+    // The engine paints a print job's pages on a thread of its own, onto the printer the session
+    // holds: a session that prints goes once its pages are done.
+    if (session->isPrinting()) {
+        m_draining.insert(session);
+        return;
+    }
     // Sessions end from inside their own signals; delete them once those have returned.
-    if (WebRenderSession *session = m_activeRenderers.take(job))
-        session->deleteLater();
+    session->deleteLater();
 }

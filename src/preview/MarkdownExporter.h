@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 
 #include <functional>
@@ -20,7 +21,8 @@ class WebRenderSession;
 
 /// Exports a document as a standalone HTML page, a PDF or an RTF file, and prints it; one shared
 /// instance serves every window. The save dialog proposes a name made from the title and opens
-/// in the document's folder; the file is written in one step, so a failed export leaves nothing
+/// in the document's folder, or for an untitled one in the folder last exported to (printing to
+/// a file proposes the same); the file is written in one step, so a failed export leaves nothing
 /// behind. Rendering and converting run off the main thread, and a busy indicator appears when an
 /// export takes a while, so a long document never freezes its window. Errors are shown in an
 /// application-modal alert.
@@ -44,8 +46,7 @@ public:
     void exportAs(ExportFormat format, const ExportRequest &request, QWidget *window);
 
     /// Shows the print dialog for `window` and prints. `printInfo` carries the document's printer
-    /// settings from one job to the next (the dialog edits it); without one a default printer is
-    /// used.
+    /// settings from one job to the next (the dialog edits it); without one a new printer is used.
     void printDocument(const ExportRequest &request, std::shared_ptr<QPrinter> printInfo, QWidget *window);
 
     /// Exports to `path` without asking; `done` runs on the main thread once the file is written
@@ -56,6 +57,16 @@ public:
     QUuid printTo(const ExportRequest &request, std::shared_ptr<QPrinter> printer, Completion done);
     /// Abandons a running export: nothing is written and its completion never runs.
     void cancel(const QUuid &job);
+    /// Abandons every job, as the application quits; a print job whose pages are being painted
+    /// is waited for, since the engine paints them on the printer from a thread of its own.
+    void shutDown();
+
+    /// A printer for a document's print jobs: the locale's paper with the page's margins, at a
+    /// resolution that prints type sharply. Keep it with the document so that the choices made in
+    /// the print dialog stay for its next job.
+    static std::shared_ptr<QPrinter> newPrinter();
+    /// Brings a printer's resolution into the range the engine prints well at.
+    static void preparePrinter(QPrinter &printer);
 
     /// The complete page of `request`, as written by HTML export.
     static QByteArray htmlData(const ExportRequest &request);
@@ -63,7 +74,7 @@ public:
     static QByteArray rtfData(const ExportRequest &request);
 
     /// Offscreen sessions that are still rendering, writing or printing.
-    int activeRendererCount() const { return int(m_activeRenderers.size()); }
+    int activeRendererCount() const { return int(m_activeRenderers.size() + m_draining.size()); }
 
     /// Pages longer than this are laid out for PDF in parts of about this size (in bytes of HTML),
     /// each starting on a new sheet, and joined.
@@ -79,6 +90,7 @@ public:
 private:
     explicit MarkdownExporter(QObject *parent = nullptr);
 
+    QString proposedFolder(const QUrl &documentUrl) const;
     void askForPath(ExportFormat format, const ExportRequest &request, QWidget *window);
     void runWithProgress(
         const QString &label, QWidget *window, const std::function<QUuid(Completion, Progress)> &start);
@@ -101,7 +113,10 @@ private:
     };
 
     QHash<QUuid, WebRenderSession *> m_activeRenderers;
+    /// Sessions of cancelled print jobs whose pages are still being painted.
+    QSet<WebRenderSession *> m_draining;
     QHash<QUuid, Job> m_jobs;
     ErrorPresenter m_presentError;
     qsizetype m_pdfPartBytes = defaultPdfPartBytes;
+    QString m_lastExportFolder;
 };

@@ -2,6 +2,7 @@
 
 #include "PreviewPage.h"
 
+#include <QPrinter>
 #include <QWebEngineView>
 
 WebRenderSession::WebRenderSession(QByteArray html, ReadyHandler onReady, QObject *parent)
@@ -30,6 +31,17 @@ WebRenderSession::~WebRenderSession()
 void WebRenderSession::start()
 {
     m_page->showPage(m_html);
+}
+
+void WebRenderSession::print(std::shared_ptr<QPrinter> printer)
+{
+    m_printer = std::move(printer);
+    m_printing = true;
+    connect(m_webView, &QWebEngineView::printFinished, this, [this](bool ok) {
+        m_printing = false;
+        Q_EMIT printed(ok);
+    });
+    m_webView->print(m_printer.get());
 }
 
 void WebRenderSession::finish(std::optional<ExportError> error)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class PreviewPage;
+class QPrinter;
 class QWebEngineView;
 
 /// One page rendered offscreen for a PDF or a print job: a hidden web view the size of an A4
@@ -32,8 +33,13 @@ public:
     PreviewPage *page() const { return m_page; }
     bool completed() const { return m_completed; }
 
-    /// Keeps `object` alive as long as the session, such as the printer of a running print job.
-    void setPrintRetention(std::shared_ptr<void> object) { m_printRetention = std::move(object); }
+    /// Prints the loaded page on `printer`, which the session keeps until `printed`. The engine
+    /// paints the pages on a thread of its own, so a session must not go while it prints.
+    void print(std::shared_ptr<QPrinter> printer);
+    bool isPrinting() const { return m_printing; }
+
+Q_SIGNALS:
+    void printed(bool ok);
 
 private:
     void finish(std::optional<ExportError> error);
@@ -43,5 +49,6 @@ private:
     QWebEngineView *m_webView = nullptr;
     PreviewPage *m_page = nullptr;
     bool m_completed = false;
-    std::shared_ptr<void> m_printRetention;
+    bool m_printing = false;
+    std::shared_ptr<QPrinter> m_printer;
 };

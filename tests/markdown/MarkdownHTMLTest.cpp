@@ -28,7 +28,8 @@ const QString light = QStringLiteral(":root {\n"
                                      "    color-scheme: light;\n"
                                      "    --paper: #f5f1e4; --ink: #30382f; --muted: #646c5c;\n"
                                      "    --rule: #c9c8b7; --shade: #eae7da; --link: #35593e;\n"
-                                     "}");
+                                     "}\n"
+                                     "@media print { :root { --paper: #fff; } }");
 
 const QString dark = QStringLiteral(":root {\n"
                                     "    color-scheme: dark;\n"
@@ -77,14 +78,16 @@ table { border-collapse: collapse; }
 .footnotes { margin-top: 2em; border-block-start: 1px solid var(--rule); padding-top: 1.2em; font-size: 0.9em; }
 th, td { padding: 0.35em 0.7em; border: 1px solid var(--rule); }
 th { background: var(--shade); }
-li:has(> input[type="checkbox"]) { list-style: none; }
+li.task { list-style: none; }
 input[type="checkbox"] { accent-color: var(--link); width: 0.95em; height: 0.95em; vertical-align: -0.08em; margin-inline-end: 0.38em; }
+li.task > input:first-child, li.task > p:first-child > input:first-child { margin-inline: -1.5em 0.3em; }
 p, li, a, td { overflow-wrap: anywhere; }
 @media print {
     * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
     @page { margin: 14mm; }
     body { background: var(--paper); color: var(--ink); }
     main { max-width: none; padding: 0; }
+    pre { white-space: pre-wrap; overflow-wrap: anywhere; }
 }
 </style>
 </head>
@@ -230,8 +233,21 @@ TEST(MarkdownHTMLBody, taskItemsAndStrikethrough)
 {
     EXPECT_EQ(body(QStringLiteral("- [ ] open\n- [x] ~~done~~ ~not~\n")),
         QStringLiteral(
-            "<ul>\n<li><input type=\"checkbox\" disabled=\"\" /> open</li>\n"
-            "<li><input type=\"checkbox\" checked=\"\" disabled=\"\" /> <del>done</del> ~not~</li>\n"
+            "<ul>\n<li class=\"task\"><input type=\"checkbox\" disabled=\"\" /> open</li>\n"
+            "<li class=\"task\"><input type=\"checkbox\" checked=\"\" disabled=\"\" /> <del>done</del> "
+            "~not~</li>\n"
+            "</ul>\n"));
+}
+
+TEST(MarkdownHTMLBody, looseTaskItemsKeepTheirBoxInTheirFirstParagraph)
+{
+    EXPECT_EQ(body(QStringLiteral("- [ ] one\n\n- [x] two\n\n  more\n\n- plain\n")),
+        QStringLiteral(
+            "<ul>\n"
+            "<li class=\"task\">\n<p><input type=\"checkbox\" disabled=\"\" /> one</p>\n</li>\n"
+            "<li class=\"task\">\n<p><input type=\"checkbox\" checked=\"\" disabled=\"\" /> two</p>\n"
+            "<p>more</p>\n</li>\n"
+            "<li>\n<p>plain</p>\n</li>\n"
             "</ul>\n"));
 }
 
@@ -273,6 +289,33 @@ TEST(MarkdownHTMLImages, localPicturesAreEmbeddedAndOthersLeftAlone)
     // Without a document location nothing local is resolved.
     EXPECT_EQ(
         body(QStringLiteral("![a](dot.gif)")), QStringLiteral("<p><img src=\"dot.gif\" alt=\"a\" /></p>\n"));
+}
+
+TEST(MarkdownHTMLImages, picturesAndTagsAreFoundWhereverTheirBlockStarts)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile picture(folder.filePath(QStringLiteral("dot.gif")));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write("GIF89a-pixels");
+    picture.close();
+    const QUrl document = QUrl::fromLocalFile(folder.filePath(QStringLiteral("note.md")));
+
+    // Pictures and tags on the later lines of a block, after blocks without any, in nested and
+    // setext blocks, and in a table; with line feeds and with carriage returns.
+    const QString markdown = QStringLiteral("# Plain\n\nA paragraph\nwithout any.\n\n"
+                                            "> - item\n>   continued ![q](dot.gif)\n\n"
+                                            "Title <kbd>K</kbd>\n===\n\n"
+                                            "one\ntwo\nthree ![p](dot.gif) <sub>s</sub>\n\n"
+                                            "| a |\n|---|\n| ![t](dot.gif) |\n\n"
+                                            "[^n]\n\n[^n]: Note ![n](dot.gif)\n");
+    for (const QString &text :
+        {markdown, QString(markdown).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))}) {
+        const QString page = body(text, document);
+        EXPECT_EQ(page.count(QStringLiteral("src=\"data:image/gif;base64,")), 4) << qPrintable(page);
+        EXPECT_TRUE(page.contains(QStringLiteral("<kbd>K</kbd>"))) << qPrintable(page);
+        EXPECT_TRUE(page.contains(QStringLiteral("<sub>s</sub>"))) << qPrintable(page);
+    }
 }
 
 TEST(MarkdownHTMLImages, picturesOutsideTheFolderNeedAGrant)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
@@ -208,6 +209,153 @@ TEST_F(MarkdownExporterTest, printsAndEndsTheSession)
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
     EXPECT_FALSE(result);
     EXPECT_EQ(pdfPages(path(QStringLiteral("printed.pdf"))), 1);
+    EXPECT_EQ(MarkdownExporter::shared().activeRendererCount(), 0);
+}
+
+// The first sheet of a PDF as a picture at `dpi`.
+QImage firstSheet(const QString &file, int dpi)
+{
+    QTemporaryDir out;
+    const QString prefix = out.filePath(QStringLiteral("sheet"));
+    toolOutput(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            file, prefix});
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+bool isWhite(QRgb pixel)
+{
+    return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
+}
+
+// Where the ink (dark pixels) of a sheet lies, and in how many separate bands of rows.
+struct Ink {
+    QRect bounds;
+    int bands = 0;
+};
+
+Ink inkOf(const QImage &sheet)
+{
+    Ink ink;
+    bool inBand = false;
+    for (int y = 0; y < sheet.height(); ++y) {
+        bool rowInked = false;
+        const auto *row = reinterpret_cast<const QRgb *>(sheet.constScanLine(y));
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (qGray(row[x]) < 128) {
+                rowInked = true;
+                ink.bounds |= QRect(x, y, 1, 1);
+            }
+        }
+        if (rowInked && !inBand)
+            ++ink.bands;
+        inBand = rowInked;
+    }
+    return ink;
+}
+
+TEST_F(MarkdownExporterTest, aLightPdfIsAWhiteSheetWithMarginsAndWrapsLongCode)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ExportRequest request;
+    request.source = QStringLiteral("# Sheet\n\nA short paragraph.\n\n```\n") + QString(40, QLatin1Char('x'))
+        + QStringLiteral("0123456789").repeated(20) + QStringLiteral("\n```\n");
+    const QString file = path(QStringLiteral("sheet.pdf"));
+    ASSERT_FALSE(exportAndWait(ExportFormat::pdf, request, file));
+
+    constexpr int dpi = 100;
+    const QImage sheet = firstSheet(file, dpi);
+    ASSERT_FALSE(sheet.isNull());
+    const int margin = int(14 / 25.4 * dpi); // 14 mm
+    for (const QPoint corner : {QPoint(2, 2), QPoint(sheet.width() - 3, 2), QPoint(2, sheet.height() - 3),
+             QPoint(sheet.width() - 3, sheet.height() - 3)})
+        EXPECT_TRUE(isWhite(sheet.pixel(corner))) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(isWhite(sheet.pixel(sheet.width() / 2, sheet.height() * 4 / 5)))
+        << "no paper colour behind the page";
+    EXPECT_TRUE(isWhite(sheet.pixel(margin + 3, margin + 3))) << "no paper colour at the margin's edge";
+
+    const Ink ink = inkOf(sheet);
+    EXPECT_GE(ink.bounds.left(), margin - 1) << "text keeps the left margin";
+    EXPECT_LE(ink.bounds.right(), sheet.width() - margin) << "text keeps the right margin";
+    EXPECT_GE(ink.bands, 2 + 3) << "the long code line wraps onto several lines";
+}
+
+// The lowest horizontal resolution of the pictures a printed PDF carries, in pixels per inch.
+int lowestImageResolution(const QString &file)
+{
+    const QString list
+        = QString::fromUtf8(toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}));
+    int lowest = 0;
+    for (const QString &line : list.split(QLatin1Char('\n')).mid(2)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 13)
+            continue;
+        const int ppi = fields.at(12).toInt();
+        lowest = lowest == 0 ? ppi : std::min(lowest, ppi);
+    }
+    return lowest;
+}
+
+// Prints `request` onto a PDF file through `printer` and returns the job.
+QUuid startPrinting(const ExportRequest &request, const std::shared_ptr<QPrinter> &printer,
+    const QString &file, bool &finished)
+{
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    return MarkdownExporter::shared().printTo(
+        request, printer, [&finished](std::optional<ExportError>) { finished = true; });
+}
+
+TEST_F(MarkdownExporterTest, printsAtPrinterResolutionEvenFromAScreenResolutionPrinter)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdfimages is not installed";
+    auto printer = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
+    bool finished = false;
+    ExportRequest request;
+    request.source = QStringLiteral("# Sharp\n\nSmall print stays legible.\n");
+    startPrinting(request, printer, path(QStringLiteral("sharp.pdf")), finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    EXPECT_GE(lowestImageResolution(path(QStringLiteral("sharp.pdf"))), 300);
+}
+
+TEST_F(MarkdownExporterTest, cancellingAPrintKeepsThePrinterUntilItsPagesAreDone)
+{
+    ExportRequest request = longRead();
+    request.source += request.source;
+    auto printer = std::make_shared<QPrinter>();
+    const QString file = path(QStringLiteral("cancelled.pdf"));
+    bool finished = false;
+    const QUuid job = startPrinting(request, printer, file, finished);
+    // The pages are being painted once the printer has opened its file.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 60000));
+    MarkdownExporter::shared().cancel(job);
+    const std::weak_ptr<QPrinter> painted = printer;
+    printer.reset();
+    QTest::qWait(50);
+    EXPECT_FALSE(painted.expired()) << "the printer went while its pages were painted";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted.expired(); }, 120000)) << "the printer was never let go";
+    EXPECT_GE(pdfPages(file), 6) << "every page was painted";
+    EXPECT_FALSE(finished) << "a cancelled job reports nothing";
+    EXPECT_TRUE(QTest::qWaitFor([] { return MarkdownExporter::shared().activeRendererCount() == 0; }, 5000));
+}
+
+TEST_F(MarkdownExporterTest, shuttingDownWaitsForAPrintInProgress)
+{
+    ExportRequest request = longRead();
+    request.source += request.source;
+    auto printer = std::make_shared<QPrinter>();
+    const QString file = path(QStringLiteral("quit.pdf"));
+    bool finished = false;
+    startPrinting(request, printer, file, finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 60000));
+    const std::weak_ptr<QPrinter> painted = printer;
+    printer.reset();
+    MarkdownExporter::shared().shutDown();
+    EXPECT_TRUE(painted.expired()) << "the printer outlived the shutdown";
+    EXPECT_GE(pdfPages(file), 6) << "the print was finished before the shutdown returned";
     EXPECT_EQ(MarkdownExporter::shared().activeRendererCount(), 0);
 }
 

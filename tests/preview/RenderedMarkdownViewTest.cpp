@@ -42,14 +42,14 @@ class RenderedMarkdownViewTest : public ::testing::Test {
 protected:
     RenderedMarkdownView view;
     RenderedMarkdown preview;
-    std::unique_ptr<QSignalSpy> loads;
+    std::vector<std::unique_ptr<QSignalSpy>> pageLoads;
 
     void SetUp() override
     {
         view.resize(700, 500);
         view.show();
-        loads = std::make_unique<QSignalSpy>(
-            static_cast<PreviewPage *>(view.webView()->page()), &PreviewPage::pageLoaded);
+        for (PreviewPage *each : view.findChildren<PreviewPage *>())
+            pageLoads.push_back(std::make_unique<QSignalSpy>(each, &PreviewPage::pageLoaded));
         preview.source = longDocument();
     }
 
@@ -61,6 +61,14 @@ protected:
     }
 
     QWebEnginePage *page() const { return view.webView()->page(); }
+    // Pages loaded by any of the view's web pages.
+    qsizetype loads() const
+    {
+        qsizetype count = 0;
+        for (const auto &spy : pageLoads)
+            count += spy->size();
+        return count;
+    }
     double maxScrollY() const
     {
         return evaluate(page(), QStringLiteral("document.documentElement.scrollHeight - window.innerHeight"))
@@ -91,7 +99,39 @@ TEST_F(RenderedMarkdownViewTest, followsTheScrollFractionWithoutReloading)
     preview.scrollFraction = -0.2;
     view.apply(preview);
     EXPECT_EQ(settledScrollY(page()), 0.0) << "before the top is the top";
-    EXPECT_EQ(loads->size(), 1);
+    EXPECT_EQ(loads(), 1);
+}
+
+TEST_F(RenderedMarkdownViewTest, theShownPageKeepsItsPlaceWhileTheNextOneLoads)
+{
+    preview.scrollFraction = 0.5;
+    applyAndWait(preview);
+    const double maxY = maxScrollY();
+    ASSERT_GT(maxY, 1000);
+    ASSERT_NEAR(settledScrollY(page()), maxY * 0.5, 1.0);
+
+    // Where the page on screen scrolls to until the edited one is ready.
+    double lowest = maxY;
+    std::vector<QMetaObject::Connection> watching;
+    for (PreviewPage *each : view.findChildren<PreviewPage *>()) {
+        watching.push_back(
+            QObject::connect(each, &QWebEnginePage::scrollPositionChanged, [&, each](QPointF at) {
+                if (each == page())
+                    lowest = std::min(lowest, at.y());
+            }));
+    }
+    const QString rest = preview.source.mid(preview.source.indexOf(QLatin1Char('\n')));
+    for (int edit = 1; edit <= 3; ++edit) {
+        preview.source = QStringLiteral("# Top, edit %1").arg(edit) + rest;
+        applyAndWait(preview);
+        EXPECT_TRUE(view.webView()->isVisible());
+        EXPECT_EQ(evaluate(page(), QStringLiteral("document.querySelector('h1').textContent")).toString(),
+            QStringLiteral("Top, edit %1").arg(edit));
+        EXPECT_NEAR(page()->scrollPosition().y(), maxY * 0.5, 1.0) << "the edited page is shown in place";
+    }
+    for (const auto &connection : watching)
+        QObject::disconnect(connection);
+    EXPECT_GE(lowest, maxY * 0.5 - 1) << "the page on screen never went back to the top";
 }
 
 TEST_F(RenderedMarkdownViewTest, reloadsForNightModeWithTheDarkPage)
@@ -99,7 +139,7 @@ TEST_F(RenderedMarkdownViewTest, reloadsForNightModeWithTheDarkPage)
     applyAndWait(preview);
     preview.nightMode = true;
     applyAndWait(preview);
-    EXPECT_EQ(loads->size(), 2);
+    EXPECT_EQ(loads(), 2);
     EXPECT_EQ(evaluate(page(), QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
         QStringLiteral("rgb(34, 40, 33)"));
 }
@@ -115,7 +155,7 @@ TEST_F(RenderedMarkdownViewTest, showsOnlyTheLatestOfQuickChanges)
     EXPECT_EQ(evaluate(page(), QStringLiteral("document.body.innerText")).toString().trimmed(),
         QStringLiteral("Third draft"));
     QTest::qWait(300);
-    EXPECT_EQ(loads->size(), 1) << "the drafts in between were never loaded";
+    EXPECT_EQ(loads(), 1) << "the drafts in between were never loaded";
     EXPECT_EQ(ready.size(), 1);
 }
 
@@ -130,6 +170,38 @@ TEST_F(RenderedMarkdownViewTest, aJumpDuringTheLoadWinsOverTheScrollFraction)
         evaluate(page(), QStringLiteral("document.getElementById('far-away').getBoundingClientRect().top"))
             .toDouble(),
         0.0, 1.0);
+}
+
+TEST_F(RenderedMarkdownViewTest, taskItemsShowTheirBoxOnTheirFirstLineWithoutABullet)
+{
+    preview.source
+        = QStringLiteral("- [ ] tight open\n- [x] tight done\n\n---\n\n"
+                         "- [ ] loose open\n\n- [x] loose done\n\n  More.\n\n---\n\n- plain item\n");
+    applyAndWait(preview);
+    // For each list item: its marker style, and how far its box sits from its first line of text.
+    const QVariantList items = evaluate(page(),
+        QStringLiteral("Array.from(document.querySelectorAll('li')).map(function (li) {\n"
+                       "    var box = li.querySelector('input');\n"
+                       "    var walker = document.createTreeWalker(li, NodeFilter.SHOW_TEXT, {\n"
+                       "        acceptNode: function (n) { return n.data.trim() ? 1 : 3; } });\n"
+                       "    var range = document.createRange();\n"
+                       "    range.selectNodeContents(walker.nextNode());\n"
+                       "    var line = range.getClientRects()[0];\n"
+                       "    var offset = box ? Math.abs((box.getBoundingClientRect().top + "
+                       "box.getBoundingClientRect().bottom) / 2\n"
+                       "        - (line.top + line.bottom) / 2) : -1;\n"
+                       "    return [getComputedStyle(li).listStyleType, offset, line.height,\n"
+                       "        box ? box.getBoundingClientRect().right <= line.left : true];\n"
+                       "})"))
+                                   .toList();
+    ASSERT_EQ(items.size(), 5);
+    for (int i = 0; i < 4; ++i) {
+        const QVariantList item = items.at(i).toList();
+        EXPECT_EQ(item.at(0).toString(), QStringLiteral("none")) << "task " << i << " has no bullet";
+        EXPECT_LT(item.at(1).toDouble(), item.at(2).toDouble() / 2) << "task " << i << " box beside its text";
+        EXPECT_TRUE(item.at(3).toBool()) << "task " << i << " box before its text";
+    }
+    EXPECT_EQ(items.at(4).toList().at(0).toString(), QStringLiteral("disc")) << "other items keep theirs";
 }
 
 TEST_F(RenderedMarkdownViewTest, linksNeverMoveThePageAndWebLinksGoToTheDesktop)
@@ -150,7 +222,7 @@ TEST_F(RenderedMarkdownViewTest, linksNeverMoveThePageAndWebLinksGoToTheDesktop)
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_EQ(desktop.opened, QList<QUrl> {QUrl(QStringLiteral("https://example.org/page"))});
-    EXPECT_EQ(loads->size(), 1);
+    EXPECT_EQ(loads(), 1);
 }
 
 } // namespace

@@ -60,6 +60,15 @@ TEST(RtfWriter, writesTheTitleIntoTheFileInformation)
     EXPECT_TRUE(rtf.trimmed().endsWith('}'));
 }
 
+TEST(RtfWriter, looseTaskItemsKeepTheirBoxBesideTheirText)
+{
+    ExportRequest request;
+    request.source = QStringLiteral("- [ ] open\n\n- [x] done\n\n  More about it.\n");
+    const QString text = QLatin1Char('\n') + rtfText(MarkdownExporter::rtfData(request));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("\n☐ open\n☑ done\n"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QString::fromUtf8("•"))) << "a task item has its box instead of a bullet";
+}
+
 // The page of a document with every kind of content, converted as RTF export does.
 class RtfWriterPageTest : public ::testing::Test {
 protected:

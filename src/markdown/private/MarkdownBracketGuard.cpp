@@ -1,8 +1,13 @@
 #include "MarkdownBracketGuard.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -17,30 +22,98 @@ struct Unit {
     qint64 cost;
 };
 
-bool isBlank(QByteArrayView text, qsizetype start, qsizetype end)
+// What the scan below looks at; everything else is skipped with one table look-up.
+enum ByteClass : unsigned char { plain, lineEnd, emphasis, closer, pipe };
+
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+    std::array<unsigned char, 256> classes {};
+    classes[size_t('\n')] = lineEnd;
+    classes[size_t('\r')] = lineEnd;
+    classes[size_t('*')] = emphasis;
+    classes[size_t('_')] = emphasis;
+    classes[size_t('~')] = emphasis;
+    classes[size_t(']')] = closer;
+    classes[size_t('|')] = pipe;
+    return classes;
+}();
+
+// One line's share of the walk, found in a single pass over its bytes.
+struct LineScan {
+    qsizetype end; // the content end, without the terminator
+    qint64 runs = 0; // emphasis runs that open on the line
+    qint64 closers = 0; // "]" on the line
+    qint64 ownCost = 0; // what its closers walk over of its own runs
+    bool hasPipe = false;
+};
+
+#if defined(__SSE2__)
+// Whether any of the 16 bytes at `data` is one the scan looks at.
+bool anyMarked(const char *data)
 {
-    for (qsizetype i = start; i < end; ++i) {
-        if (text[i] != ' ' && text[i] != '\t')
-            return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
+    __m128i found = _mm_setzero_si128();
+    for (const char c : {'\n', '\r', '*', '_', '~', ']', '|'})
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+    return _mm_movemask_epi8(found) != 0;
+}
+#endif
+
+LineScan scanLine(const char *data, qsizetype start, qsizetype size)
+{
+    LineScan line {size};
+    char previous = 0;
+    for (qsizetype i = start; i < size;) {
+#if defined(__SSE2__)
+        // Prose is mostly plain letters: skip them sixteen at a time.
+        if (size - i >= 16 && !anyMarked(data + i)) {
+            previous = data[i + 15];
+            i += 16;
+            continue;
+        }
+#endif
+        for (const qsizetype chunkEnd = std::min(size, i + 16); i < chunkEnd; ++i) {
+            const char c = data[i];
+            switch (byteClasses[static_cast<unsigned char>(c)]) {
+            case plain:
+                break;
+            case lineEnd:
+                line.end = i;
+                return line;
+            case emphasis:
+                if (previous != c)
+                    ++line.runs;
+                break;
+            case closer:
+                ++line.closers;
+                line.ownCost += line.runs;
+                break;
+            case pipe:
+                line.hasPipe = true;
+                break;
+            }
+            previous = c;
+        }
     }
-    return true;
+    return line;
 }
 
 // Whether a line opens a block of its own (and so a new run of inline text) rather than
-// continuing a paragraph. A guess on the safe side: table rows and list items each count.
-bool opensBlock(QByteArrayView text, qsizetype start, qsizetype end)
+// continuing a paragraph. A guess on the safe side: blank lines, table rows and list items each
+// count.
+bool opensBlock(QByteArrayView text, qsizetype start, const LineScan &line)
 {
+    const qsizetype end = line.end;
     qsizetype i = start;
     while (i < end && (text[i] == ' ' || text[i] == '\t' || text[i] == '>'))
         ++i;
-    if (i == end)
+    if (i == end || line.hasPipe)
         return true;
     const char c = text[i];
     const auto followedByBlank
         = [&](qsizetype at) { return at >= end || text[at] == ' ' || text[at] == '\t'; };
     if ((c == '-' || c == '+' || c == '*') && followedByBlank(i + 1))
         return true;
-    if (c == '#' || c == '|' || c == '`' || c == '~' || c == '=')
+    if (c == '#' || c == '`' || c == '~' || c == '=')
         return true;
     if (c >= '0' && c <= '9') {
         qsizetype j = i;
@@ -49,7 +122,7 @@ bool opensBlock(QByteArrayView text, qsizetype start, qsizetype end)
         if (j < end && (text[j] == '.' || text[j] == ')') && followedByBlank(j + 1))
             return true;
     }
-    return std::memchr(text.data() + i, '|', size_t(end - i)) != nullptr;
+    return false;
 }
 
 std::vector<Unit> units(QByteArrayView text)
@@ -64,23 +137,18 @@ std::vector<Unit> units(QByteArrayView text)
         unit = {at, at, 0};
         pendingRuns = 0;
     };
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-            ++end;
-        qsizetype next = end;
-        if (next < text.size())
-            next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+    const char *data = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype start = 0; start < size;) {
+        const LineScan line = scanLine(data, start, size);
+        qsizetype next = line.end;
+        if (next < size)
+            next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
 
-        if (isBlank(text, start, end) || opensBlock(text, start, end))
+        if (opensBlock(text, start, line))
             close(start);
-        for (qsizetype i = start; i < end; ++i) {
-            const char c = text[i];
-            if ((c == '*' || c == '_' || c == '~') && (i == start || text[i - 1] != c))
-                ++pendingRuns;
-            else if (c == ']')
-                unit.cost += pendingRuns;
-        }
+        unit.cost += pendingRuns * line.closers + line.ownCost;
+        pendingRuns += line.runs;
         start = next;
     }
     close(text.size());

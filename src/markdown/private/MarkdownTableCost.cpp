@@ -1,5 +1,6 @@
 #include "MarkdownTableCost.h"
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -15,11 +16,17 @@ struct Line {
     qsizetype next;
 };
 
-Line lineAt(QByteArrayView text, qsizetype start)
+Line lineAt(QByteArrayView text, qsizetype start, bool carriageReturns)
 {
-    qsizetype at = start;
-    while (at < text.size() && text[at] != '\n' && text[at] != '\r')
-        ++at;
+    qsizetype at = text.size();
+    if (!carriageReturns) {
+        if (const void *newline = std::memchr(text.data() + start, '\n', size_t(text.size() - start)))
+            at = static_cast<const char *>(newline) - text.data();
+    } else {
+        at = start;
+        while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+            ++at;
+    }
     qsizetype next = at;
     if (next < text.size())
         next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
@@ -76,16 +83,18 @@ qint64 saturatingAdd(qint64 a, qint64 b)
 
 qint64 MarkdownTableCost::work(QByteArrayView utf8)
 {
+    // Most texts end their lines with a line feed alone; those are split with memchr.
+    const bool carriageReturns = std::memchr(utf8.data(), '\r', size_t(utf8.size())) != nullptr;
     qint64 total = 0;
     for (qsizetype start = 0; start < utf8.size();) {
-        const Line line = lineAt(utf8, start);
+        const Line line = lineAt(utf8, start, carriageReturns);
         start = line.next;
         const qint64 columns = delimiterColumns(utf8, line);
         if (columns == 0)
             continue;
         qint64 rows = 2; // the header and the delimiter row
         while (start < utf8.size()) {
-            const Line row = lineAt(utf8, start);
+            const Line row = lineAt(utf8, start, carriageReturns);
             if (isBlank(utf8, row))
                 break;
             ++rows;
