@@ -158,8 +158,8 @@ TextRange spanOf(const Markup::Table &item)
     return item.range;
 }
 
-// Replaces the items of `old` inside [from, to) by `fresh` (positions of the region) and moves
-// the ones after by `delta`. False when an item reaches across the region's edges or the items
+// Replaces the items of `old` inside [from, to) by `fresh` (positions from `regionStart`) and
+// moves the ones after by `delta`. False when an item reaches across the region's edges or the items
 // are not in the order of the regions they lie in.
 template<typename Item>
 bool splice(QList<Item> &items, QList<Item> fresh, qsizetype from, qsizetype to, qsizetype regionStart,
@@ -313,8 +313,8 @@ bool reachesIntoTheGap(const Markup &markup, const QString &text, qsizetype from
     return std::any_of(markup.styles.begin(), markup.styles.end(), [&](const Markup::StyledRange &styled) {
         if (styled.range.location >= from)
             return false;
-        const bool container = (std::holds_alternative<Markup::CodeBlock>(styled.style)
-                                   && !closedByFence(text, styled.range))
+        const bool container
+            = (std::holds_alternative<Markup::CodeBlock>(styled.style) && !closedByFence(text, styled.range))
             || std::holds_alternative<Markup::Quote>(styled.style)
             || std::holds_alternative<Markup::List>(styled.style);
         return styled.range.end() > gap || (container && styled.range.end() >= gap - 1);
@@ -388,10 +388,12 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
         return std::nullopt;
 
     // The region is scanned with the line feed that ends it, as it stands in the text: a list
-    // item's style takes it in.
+    // item's style takes it in. Below the first line it follows a blank line, so that the parser
+    // does not read its first line as the start of the input (where a byte-order mark is skipped).
     const qsizetype scanEnd = std::min(to + 1, after.size());
     const qsizetype oldScanEnd = scanEnd - delta;
-    const MarkdownPaperMarkup fresh(after.mid(from, scanEnd - from));
+    const qsizetype lead = from > 0 ? 1 : 0;
+    const MarkdownPaperMarkup fresh(QString(lead, u'\n') + QStringView(after).mid(from, scanEnd - from));
     if (!fresh.tables.isEmpty())
         return std::nullopt;
     // Blocks inside list items (code, quotes, headings) may run on past the item's lines.
@@ -403,11 +405,12 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     if (list && std::any_of(fresh.styles.begin(), fresh.styles.end(), isBlock))
         return std::nullopt;
     MarkdownPaperMarkup &result = previous;
-    if (!splice(result.styles, fresh.styles, from, oldScanEnd, from, delta)
-        || !splice(result.markers, fresh.markers, from, oldScanEnd, from, delta)
-        || !splice(result.checkboxes, fresh.checkboxes, from, oldScanEnd, from, delta)
-        || !splice(result.images, fresh.images, from, oldScanEnd, from, delta)
-        || !splice(result.tables, fresh.tables, from, oldScanEnd, from, delta))
+    const qsizetype freshStart = from - lead;
+    if (!splice(result.styles, fresh.styles, from, oldScanEnd, freshStart, delta)
+        || !splice(result.markers, fresh.markers, from, oldScanEnd, freshStart, delta)
+        || !splice(result.checkboxes, fresh.checkboxes, from, oldScanEnd, freshStart, delta)
+        || !splice(result.images, fresh.images, from, oldScanEnd, freshStart, delta)
+        || !splice(result.tables, fresh.tables, from, oldScanEnd, freshStart, delta))
         return std::nullopt;
     return Result {std::move(result), {from, to - from}};
 }

@@ -127,6 +127,30 @@ TEST(MarkdownPaperRescan, leavesToAFullScanWhatReachesBeyondTheParagraph)
     }
 }
 
+TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
+{
+    // The parser skips a byte-order mark only at the very start of its input, so a region handed
+    // to it alone must not start its input.
+    struct Case {
+        const char *name;
+        QString text;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {"a mark before a heading's hashes", u"para\n\nx\n"_qs, {6, 0, u"\uFEFF# "_qs}},
+        {"a mark typed before a heading's hashes", u"para\n\n# x\n"_qs, {6, 0, u"\uFEFF"_qs}},
+        {"a mark before a bullet", u"para\n\nx\n"_qs, {6, 0, u"\uFEFF- "_qs}},
+        {"a mark before a fence", u"para\n\nx\n"_qs, {6, 0, u"\uFEFF```"_qs}},
+        {"a mark at the start of the text", u"x\n\npara\n"_qs, {0, 0, u"\uFEFF# "_qs}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = c.text;
+        Markup markup(text);
+        editAndCompare(text, markup, c.edit);
+    }
+}
+
 TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
 {
     const QStringList pieces {u"a"_qs, u" "_qs, u"*"_qs, u"**"_qs, u"`"_qs, u"["_qs, u"]("_qs, u")"_qs,
