@@ -16,6 +16,15 @@ bool isBlank(QStringView line)
         line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; });
 }
 
+// The line [start, end) as the parser reads it: it skips a byte-order mark at the start of the
+// text, so that what follows the mark there opens blocks.
+QStringView parsedLine(const QString &text, qsizetype start, qsizetype end)
+{
+    if (start == 0 && end > 0 && text.front() == QChar(0xFEFF))
+        start = 1;
+    return QStringView(text).mid(start, end - start);
+}
+
 // The lines of [from, to), each without its line feed.
 template<typename Visit> bool eachLine(const QString &text, qsizetype from, qsizetype to, Visit visit)
 {
@@ -24,7 +33,7 @@ template<typename Visit> bool eachLine(const QString &text, qsizetype from, qsiz
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0 || end > to)
             end = to;
-        if (!visit(QStringView(text).mid(start, end - start)))
+        if (!visit(parsedLine(text, start, end)))
             return false;
         start = end + 1;
     }
@@ -85,14 +94,15 @@ bool hasFarReachingLines(const QString &text)
     }
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype at = start;
-        while (at < text.size() && at - start < 3 && text[at] == u' ')
-            ++at;
-        if (at < text.size() && text[at] == u'<')
-            return true;
-        const qsizetype end = text.indexOf(u'\n', start);
+        qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
-            break;
+            end = text.size();
+        const QStringView line = parsedLine(text, start, end);
+        qsizetype at = 0;
+        while (at < line.size() && at < 3 && line[at] == u' ')
+            ++at;
+        if (at < line.size() && line[at] == u'<')
+            return true;
         start = end + 1;
     }
     return false;
@@ -252,15 +262,16 @@ bool insideOpenFence(const QString &text, qsizetype position)
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
-        qsizetype at = start;
-        while (at < end && at - start < 3 && text[at] == u' ')
+        const QStringView line = parsedLine(text, start, end);
+        qsizetype at = 0;
+        while (at < line.size() && at < 3 && line[at] == u' ')
             ++at;
-        if (at < end && (text[at] == u'`' || text[at] == u'~')) {
-            const QChar c = text[at];
+        if (at < line.size() && (line[at] == u'`' || line[at] == u'~')) {
+            const QChar c = line[at];
             qsizetype run = 0;
-            while (at + run < end && text[at + run] == c)
+            while (at + run < line.size() && line[at + run] == c)
                 ++run;
-            const QStringView rest = QStringView(text).mid(at + run, end - at - run);
+            const QStringView rest = line.mid(at + run);
             if (fenceLength == 0) {
                 if (run >= 3 && !(c == u'`' && rest.contains(u'`'))) {
                     fence = c;
