@@ -16,26 +16,57 @@ bool isBlank(QStringView line)
         line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; });
 }
 
-// The line [start, end) as the parser reads it: it skips a byte-order mark at the start of the
-// text, so that what follows the mark there opens blocks.
-QStringView parsedLine(const QString &text, qsizetype start, qsizetype end)
-{
-    if (start == 0 && end > 0 && text.front() == QChar(0xFEFF))
-        start = 1;
-    return QStringView(text).mid(start, end - start);
-}
+// The text's lines as the parser reads them: they end at "\n", "\r" or "\r\n", and a byte-order
+// mark at the start of the text is skipped, so that what follows the mark there opens blocks.
+// Lines are read in order, so that the next carriage return is looked for once, not per line.
+class ParsedLines {
+public:
+    explicit ParsedLines(const QString &text)
+        : m_text(text)
+    {
+    }
 
-// The lines of [from, to), each without its line feed.
+    // Where the line from `start` ends, at `limit` at the latest.
+    qsizetype end(qsizetype start, qsizetype limit)
+    {
+        if (m_return < start) {
+            m_return = m_text.indexOf(u'\r', start);
+            if (m_return < 0)
+                m_return = m_text.size();
+        }
+        qsizetype feed = m_text.indexOf(u'\n', start);
+        if (feed < 0)
+            feed = m_text.size();
+        return std::min({feed, m_return, limit});
+    }
+    // Where the line after the one ending at `end` starts.
+    qsizetype next(qsizetype end) const
+    {
+        const bool pair = end + 1 < m_text.size() && m_text[end] == u'\r' && m_text[end + 1] == u'\n';
+        return end + (pair ? 2 : 1);
+    }
+    QStringView line(qsizetype start, qsizetype end) const
+    {
+        if (start == 0 && end > 0 && m_text.front() == QChar(0xFEFF))
+            start = 1;
+        return QStringView(m_text).mid(start, end - start);
+    }
+
+private:
+    const QString &m_text;
+    qsizetype m_return = -1; // the next carriage return from where the last line was looked for
+};
+
+// The lines of [from, to).
 template<typename Visit> bool eachLine(const QString &text, qsizetype from, qsizetype to, Visit visit)
 {
+    ParsedLines lines(text);
     qsizetype start = from;
     while (start <= to) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0 || end > to)
-            end = to;
-        if (!visit(parsedLine(text, start, end)))
+        const qsizetype end = lines.end(start, to);
+        if (!visit(lines.line(start, end)))
             return false;
-        start = end + 1;
+        start = lines.next(end);
     }
     return true;
 }
@@ -70,15 +101,14 @@ bool isPlainLine(QStringView line)
 // The first line that is not blank at or after `position` (none at the end of the text).
 QStringView nextContentLine(const QString &text, qsizetype position)
 {
+    ParsedLines lines(text);
     qsizetype start = position;
     while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        const QStringView line = QStringView(text).mid(start, end - start);
+        const qsizetype end = lines.end(start, text.size());
+        const QStringView line = lines.line(start, end);
         if (!isBlank(line))
             return line;
-        start = end + 1;
+        start = lines.next(end);
     }
     return {};
 }
@@ -92,18 +122,17 @@ bool hasFarReachingLines(const QString &text)
         if (at + 1 < text.size() && text[at + 1] == u':')
             return true;
     }
+    ParsedLines lines(text);
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        const QStringView line = parsedLine(text, start, end);
+        const qsizetype end = lines.end(start, text.size());
+        const QStringView line = lines.line(start, end);
         qsizetype at = 0;
         while (at < line.size() && at < 3 && line[at] == u' ')
             ++at;
         if (at < line.size() && line[at] == u'<')
             return true;
-        start = end + 1;
+        start = lines.next(end);
     }
     return false;
 }
@@ -257,12 +286,11 @@ bool insideOpenFence(const QString &text, qsizetype position)
 {
     QChar fence;
     qsizetype fenceLength = 0;
+    ParsedLines lines(text);
     qsizetype start = 0;
     while (start < position) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        const QStringView line = parsedLine(text, start, end);
+        const qsizetype end = lines.end(start, text.size());
+        const QStringView line = lines.line(start, end);
         qsizetype at = 0;
         while (at < line.size() && at < 3 && line[at] == u' ')
             ++at;
@@ -281,7 +309,7 @@ bool insideOpenFence(const QString &text, qsizetype position)
                 fenceLength = 0;
             }
         }
-        start = end + 1;
+        start = lines.next(end);
     }
     return fenceLength > 0;
 }

@@ -146,6 +146,12 @@ TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
         {"an item after a leading mark, with code and a blank below", u"\uFEFF-  ![p](\n \n"_qs,
             {2, 1, u"    "_qs}},
         {"an html block after a leading mark", u"\uFEFF<!--\n\npara\n\n-->\n"_qs, {9, 0, u"*x*"_qs}},
+        // A carriage return alone ends a line for the parser.
+        {"a fence opened after a carriage return", u"a\r``\n\npara\n"_qs, {4, 0, u"`"_qs}},
+        {"an html block after a carriage return", u"a\r<!--\n\npara\n\n-->\n"_qs, {10, 0, u"*x*"_qs}},
+        {"a paragraph inside a fence after a carriage return", u"a\r```\n\npara\n"_qs, {9, 0, u"*x*"_qs}},
+        {"a bullet after a carriage return, over an indented line", u"a\r- b\n\n  c *d*\n"_qs,
+            {0, 0, u"x"_qs}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,11 +167,11 @@ TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
         u"\n"_qs, u"\n\n"_qs, u"# "_qs, u"- "_qs, u"```"_qs, u"|"_qs, u"<b>"_qs, u"[x]: y"_qs, u"> "_qs,
         u"1. "_qs, u"é"_qs, u"😀"_qs, u"~~"_qs, u"![p](q)"_qs, u"[ ] "_qs, u"    "_qs, u"==="_qs, u"\n- "_qs,
         u"\n* "_qs, u"+ "_qs, u"\n  "_qs, u"\n\n- a"_qs, u"- - -"_qs};
-    // Byte-order marks, fences that their container closes, and brackets by the dozen, which
-    // take a paragraph past the bracket limit.
+    // Byte-order marks, fences that their container closes, brackets by the dozen, which take a
+    // paragraph past the bracket limit, and carriage returns, which end lines too.
     const QStringList rarePieces {u"\uFEFF"_qs, u"\n\n\uFEFF# "_qs, u"\n\n\uFEFF- "_qs, u"\uFEFF- "_qs,
         u"\n> ```"_qs, u"\n- ```"_qs, u"[["_qs, u"]]"_qs, u"*[*a]"_qs, QString(60, u'['), QString(60, u']'),
-        u"[a]*b*[c](d) "_qs.repeated(12)};
+        u"[a]*b*[c](d) "_qs.repeated(12), u"\r"_qs, u"\r\n"_qs, u"\r```"_qs, u"\r<!--"_qs};
     // Starts with a mark, and has a paragraph a few brackets short of the limit.
     const QString markedCorpus = u'\uFEFF' + corpus + u"\n"_qs + u"[a]*b*[c](d) "_qs.repeated(125) + u"\n"_qs;
 
