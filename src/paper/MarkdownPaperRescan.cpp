@@ -397,8 +397,12 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
         return std::nullopt;
 
     const QStringView region = QStringView(after).mid(from, to - from);
-    // Bracket-heavy paragraphs are parsed under a budget that depends on the whole text.
-    if (region.count(u'[') > 256 || QStringView(before).mid(from, oldTo - from).count(u'[') > 256)
+    const QStringView oldRegion = QStringView(before).mid(from, oldTo - from);
+    // Bracket-heavy paragraphs are parsed under a budget that depends on the whole text. The
+    // region runs from blank line to blank line, so its share of the bracket walk is what it holds.
+    const qint64 walkBound
+        = previous.bracketWalkBound - Markup::bracketWalk(oldRegion) + Markup::bracketWalk(region);
+    if (region.count(u'[') > 256 || oldRegion.count(u'[') > 256 || walkBound > Markup::bracketWalkGranted)
         return std::nullopt;
     if (!eachLine(after, from, to, isPlainLine) || !eachLine(before, from, oldTo, isPlainLine))
         return std::nullopt;
@@ -451,5 +455,6 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
         || !splice(result.images, fresh.images, from, oldScanEnd, freshStart, delta)
         || !splice(result.tables, fresh.tables, from, oldScanEnd, freshStart, delta))
         return std::nullopt;
+    result.bracketWalkBound = walkBound;
     return Result {std::move(result), {from, to - from}};
 }

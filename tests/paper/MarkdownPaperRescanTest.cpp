@@ -161,6 +161,33 @@ TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
     }
 }
 
+TEST(MarkdownPaperRescan, aParagraphThatTheBracketGuardMayMaskAgreesWithAFullScan)
+{
+    // The parser's guard turns the brackets of a paragraph into text when its links would cost
+    // too much to match, by a budget that grows with the whole text: here the paragraph alone is
+    // over its budget and inside the long text it is not. Intraword underscores count as pending
+    // emphasis without forming any.
+    const QString costly = u"[x](y) "_qs + u"a_"_qs.repeated(3000) + u" "_qs + QString(3000, u']');
+    const QString filler = u"Plain words in a long paragraph of filler text.\n\n"_qs.repeated(2500);
+    const QStringList starts {filler + costly + u"\n"_qs, costly + u"\n\n"_qs + filler};
+    for (const QString &start : starts) {
+        QString text = start;
+        Markup markup(text);
+        const qsizetype at = text.indexOf(u"[x]") + 1;
+        editAndCompare(text, markup, {at, 0, u"z"_qs});
+        EXPECT_EQ(std::count_if(markup.styles.begin(), markup.styles.end(),
+                      [](const Markup::StyledRange &styled) {
+                          return std::holds_alternative<Markup::Link>(styled.style);
+                      }),
+            1);
+    }
+
+    // Within the walk that every text is granted the guard lets links be.
+    const QString granted = u"a_"_qs.repeated(2895) + QString(2895, u']') + u" [x](y)\n"_qs;
+    ASSERT_LE(Markup::bracketWalk(granted), Markup::bracketWalkGranted);
+    EXPECT_EQ(styleDescriptions(Markup(granted), granted), QStringList {u"link:[x](y)"_qs});
+}
+
 TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
 {
     const QStringList pieces {u"a"_qs, u" "_qs, u"*"_qs, u"**"_qs, u"`"_qs, u"["_qs, u"]("_qs, u")"_qs,
