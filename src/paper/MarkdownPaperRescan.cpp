@@ -198,8 +198,8 @@ TextRange spanOf(const Markup::Table &item)
 }
 
 // Replaces the items of `old` inside [from, to) by `fresh` (positions from `regionStart`) and
-// moves the ones after by `delta`. False when an item reaches across the region's edges or the items
-// are not in the order of the regions they lie in.
+// moves the ones after by `delta`. False when an item reaches across the region's edges or the
+// items are not in the order of the regions they lie in.
 template<typename Item>
 bool splice(QList<Item> &items, QList<Item> fresh, qsizetype from, qsizetype to, qsizetype regionStart,
     qsizetype delta)
