@@ -202,8 +202,8 @@ TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
     // Starts with a mark, and has a paragraph a few brackets short of the limit.
     const QString markedCorpus = u'\uFEFF' + corpus + u"\n"_qs + u"[a]*b*[c](d) "_qs.repeated(125) + u"\n"_qs;
 
-    // Edits `text` at random from `seed` on, starting again from it every `restart` steps;
-    // answers how many edits the rescan answered.
+    // Edits `start` at random from `seed`, over again from `start` every `restart` steps; one in
+    // `rareOneIn` insertions takes a rare piece. Answers how many edits the rescan answered.
     const auto walk = [&](quint32 seed, const QString &start, int rareOneIn, int steps, int restart) {
         QRandomGenerator random(seed);
         QString text = start;
