@@ -460,6 +460,9 @@ bool InkTextView::toggleTaskCheckbox(const QPointF &point)
     restored.setPosition(std::clamp(caret, 0, end), QTextCursor::KeepAnchor);
     setTextCursor(restored);
     verticalScrollBar()->setValue(scroll);
+    // The box was ticked where the writer looks, not at the caret: the paper stays put.
+    if (onInteraction)
+        onInteraction();
     return true;
 }
 

@@ -87,7 +87,8 @@ public:
     std::function<void()> onCompositionEnd;
     /// Just before an edit of the view's own.
     std::function<void()> onWillEdit;
-    /// At the start of a mouse press and of input-method composition.
+    /// At the start of a mouse press and of input-method composition, and after a click ticked a
+    /// checkbox.
     std::function<void()> onInteraction;
     /// The user scrolled by hand (wheel or touchpad).
     std::function<void()> onManualScroll;

@@ -3,6 +3,7 @@
 #include "MarkdownImages.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
@@ -13,16 +14,48 @@ MarkdownPaperImages::MarkdownPaperImages()
 {
 }
 
+void MarkdownPaperImages::clear()
+{
+    m_images.clear();
+    m_failedFiles.clear();
+}
+
+std::optional<MarkdownPaperImages::FileStamp> MarkdownPaperImages::fileStamp(
+    const QString &destination, const MarkdownImages &resolver)
+{
+    const std::optional<QUrl> url = resolver.localUrl(destination);
+    if (!url)
+        return std::nullopt;
+    const QFileInfo info(url->toLocalFile());
+    const QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        return std::nullopt;
+    return FileStamp {path, info.size(), info.lastModified()};
+}
+
 QImage MarkdownPaperImages::image(const QString &destination, MarkdownImages &resolver)
 {
     if (const QImage *cached = m_images.object(destination))
         return *cached;
+    // A picture that failed is asked for again at every keystroke; a look at its file is cheap,
+    // reading and decoding it again is not.
+    const std::optional<FileStamp> file = fileStamp(destination, resolver);
+    if (file) {
+        const auto failed = m_failedFiles.constFind(file->path);
+        if (failed != m_failedFiles.constEnd() && *failed == *file)
+            return {};
+    }
+    const qint64 budget = resolver.remainingBytes();
     const std::optional<MarkdownImages::Raster> raster = resolver.raster(destination);
-    if (!raster)
+    const QImage decoded = raster ? thumbnail(raster->data) : QImage();
+    if (decoded.isNull()) {
+        // Missing the budget of this page, which other pictures took, is no fault of the file.
+        if (file && file->size <= budget)
+            m_failedFiles.insert(file->path, *file);
         return {};
-    const QImage decoded = thumbnail(raster->data);
-    if (decoded.isNull())
-        return {};
+    }
+    if (file)
+        m_failedFiles.remove(file->path);
     const qsizetype cost = qsizetype(decoded.bytesPerLine()) * decoded.height();
     m_images.insert(destination, new QImage(decoded), std::max<qsizetype>(cost, 1));
     return decoded;

@@ -2,15 +2,20 @@
 
 #include <QByteArray>
 #include <QCache>
+#include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QString>
+
+#include <optional>
 
 class MarkdownImages;
 
 /// The pictures shown on the paper, decoded once and kept by destination across refreshes. Each
 /// is a thumbnail of at most 1440 pixels on its longer side, turned upright, and the cache holds
 /// at most 32 MiB of decoded pixels (bytes per row times height), dropping the least recently
-/// used first.
+/// used first. A file that could not be decoded is not read again until its size or modification
+/// time changes.
 class MarkdownPaperImages {
 public:
     static constexpr qsizetype costLimit = 33554432;
@@ -28,8 +33,18 @@ public:
 
     bool contains(const QString &destination) const { return m_images.contains(destination); }
     qsizetype totalCost() const { return m_images.totalCost(); }
-    void clear() { m_images.clear(); }
+    void clear();
 
 private:
+    /// A local file as it stands on disk.
+    struct FileStamp {
+        QString path; // canonical
+        qint64 size = 0;
+        QDateTime modified;
+        friend bool operator==(const FileStamp &, const FileStamp &) = default;
+    };
+    static std::optional<FileStamp> fileStamp(const QString &destination, const MarkdownImages &resolver);
+
     QCache<QString, QImage> m_images;
+    QHash<QString, FileStamp> m_failedFiles; // by path
 };

@@ -31,7 +31,43 @@ char MarkdownPaperMarkup::rawValue(Table::Alignment alignment)
     return 'l';
 }
 
+qint64 MarkdownPaperMarkup::bracketWalk(QStringView text)
+{
+    qint64 walk = 0;
+    qint64 marks = 0;
+    qint64 closing = 0;
+    bool blank = true; // the line so far
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\n':
+            if (blank) {
+                walk += marks * closing;
+                marks = closing = 0;
+            }
+            blank = true;
+            continue;
+        case u' ':
+        case u'\t':
+        case u'\r':
+            continue;
+        case u'*':
+        case u'_':
+        case u'~':
+            ++marks;
+            break;
+        case u']':
+            ++closing;
+            break;
+        default:
+            break;
+        }
+        blank = false;
+    }
+    return walk + marks * closing;
+}
+
 MarkdownPaperMarkup::MarkdownPaperMarkup(const QString &source)
+    : bracketWalkBound(bracketWalk(source))
 {
     const MarkdownSourceLines lines(source);
     MarkdownParser::withDocument(source, [&](cmark_node *root, cmark_parser *) {
@@ -41,6 +77,7 @@ MarkdownPaperMarkup::MarkdownPaperMarkup(const QString &source)
 }
 
 MarkdownPaperMarkup::MarkdownPaperMarkup(const MarkdownSourceLines &lines, cmark_node *root)
+    : bracketWalkBound(bracketWalk(lines.text()))
 {
     if (root)
         MarkdownPaperScanner(*this, lines).scan(root);

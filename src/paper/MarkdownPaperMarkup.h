@@ -129,11 +129,20 @@ public:
     /// read the tree for more than this.
     MarkdownPaperMarkup(const MarkdownSourceLines &lines, cmark_node *root);
 
+    /// A bound on the walk the parser's bracket guard estimates for `text` (a step per emphasis
+    /// run pending in a paragraph at each closing bracket): per run of lines between blank lines,
+    /// its emphasis characters times its closing brackets. Past `bracketWalkGranted` the guard
+    /// may turn the links of costly paragraphs into text by a budget that grows with the whole
+    /// text, so that a paragraph parsed alone may come out otherwise.
+    static qint64 bracketWalk(QStringView text);
+    static constexpr qint64 bracketWalkGranted = qint64(1) << 23;
+
     QList<Image> images;
     QList<Table> tables;
     QList<StyledRange> styles; // in tree order: an outer construct before its children
     QList<Marker> markers;
     QList<TaskCheckbox> checkboxes;
+    qint64 bracketWalkBound = 0; // bracketWalk() of the source
 
     friend bool operator==(const MarkdownPaperMarkup &, const MarkdownPaperMarkup &) = default;
 };

@@ -16,17 +16,57 @@ bool isBlank(QStringView line)
         line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; });
 }
 
-// The lines of [from, to), each without its line feed.
+// The text's lines as the parser reads them: they end at "\n", "\r" or "\r\n", and a byte-order
+// mark at the start of the text is skipped, so that what follows the mark there opens blocks.
+// Lines are read in order, so that the next carriage return is looked for once, not per line.
+class ParsedLines {
+public:
+    explicit ParsedLines(const QString &text)
+        : m_text(text)
+    {
+    }
+
+    // Where the line from `start` ends, at `limit` at the latest.
+    qsizetype end(qsizetype start, qsizetype limit)
+    {
+        if (m_return < start) {
+            m_return = m_text.indexOf(u'\r', start);
+            if (m_return < 0)
+                m_return = m_text.size();
+        }
+        qsizetype feed = m_text.indexOf(u'\n', start);
+        if (feed < 0)
+            feed = m_text.size();
+        return std::min({feed, m_return, limit});
+    }
+    // Where the line after the one ending at `end` starts.
+    qsizetype next(qsizetype end) const
+    {
+        const bool pair = end + 1 < m_text.size() && m_text[end] == u'\r' && m_text[end + 1] == u'\n';
+        return end + (pair ? 2 : 1);
+    }
+    QStringView line(qsizetype start, qsizetype end) const
+    {
+        if (start == 0 && end > 0 && m_text.front() == QChar(0xFEFF))
+            start = 1;
+        return QStringView(m_text).mid(start, end - start);
+    }
+
+private:
+    const QString &m_text;
+    qsizetype m_return = -1; // the next carriage return from where the last line was looked for
+};
+
+// The lines of [from, to).
 template<typename Visit> bool eachLine(const QString &text, qsizetype from, qsizetype to, Visit visit)
 {
+    ParsedLines lines(text);
     qsizetype start = from;
     while (start <= to) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0 || end > to)
-            end = to;
-        if (!visit(QStringView(text).mid(start, end - start)))
+        const qsizetype end = lines.end(start, to);
+        if (!visit(lines.line(start, end)))
             return false;
-        start = end + 1;
+        start = lines.next(end);
     }
     return true;
 }
@@ -61,15 +101,14 @@ bool isPlainLine(QStringView line)
 // The first line that is not blank at or after `position` (none at the end of the text).
 QStringView nextContentLine(const QString &text, qsizetype position)
 {
+    ParsedLines lines(text);
     qsizetype start = position;
     while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        const QStringView line = QStringView(text).mid(start, end - start);
+        const qsizetype end = lines.end(start, text.size());
+        const QStringView line = lines.line(start, end);
         if (!isBlank(line))
             return line;
-        start = end + 1;
+        start = lines.next(end);
     }
     return {};
 }
@@ -83,17 +122,17 @@ bool hasFarReachingLines(const QString &text)
         if (at + 1 < text.size() && text[at + 1] == u':')
             return true;
     }
+    ParsedLines lines(text);
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype at = start;
-        while (at < text.size() && at - start < 3 && text[at] == u' ')
+        const qsizetype end = lines.end(start, text.size());
+        const QStringView line = lines.line(start, end);
+        qsizetype at = 0;
+        while (at < line.size() && at < 3 && line[at] == u' ')
             ++at;
-        if (at < text.size() && text[at] == u'<')
+        if (at < line.size() && line[at] == u'<')
             return true;
-        const qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            break;
-        start = end + 1;
+        start = lines.next(end);
     }
     return false;
 }
@@ -158,9 +197,9 @@ TextRange spanOf(const Markup::Table &item)
     return item.range;
 }
 
-// Replaces the items of `old` inside [from, to) by `fresh` (positions of the region) and moves
-// the ones after by `delta`. False when an item reaches across the region's edges or the items
-// are not in the order of the regions they lie in.
+// Replaces the items of `old` inside [from, to) by `fresh` (positions from `regionStart`) and
+// moves the ones after by `delta`. False when an item reaches across the region's edges or the
+// items are not in the order of the regions they lie in.
 template<typename Item>
 bool splice(QList<Item> &items, QList<Item> fresh, qsizetype from, qsizetype to, qsizetype regionStart,
     qsizetype delta)
@@ -247,20 +286,20 @@ bool insideOpenFence(const QString &text, qsizetype position)
 {
     QChar fence;
     qsizetype fenceLength = 0;
+    ParsedLines lines(text);
     qsizetype start = 0;
     while (start < position) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        qsizetype at = start;
-        while (at < end && at - start < 3 && text[at] == u' ')
+        const qsizetype end = lines.end(start, text.size());
+        const QStringView line = lines.line(start, end);
+        qsizetype at = 0;
+        while (at < line.size() && at < 3 && line[at] == u' ')
             ++at;
-        if (at < end && (text[at] == u'`' || text[at] == u'~')) {
-            const QChar c = text[at];
+        if (at < line.size() && (line[at] == u'`' || line[at] == u'~')) {
+            const QChar c = line[at];
             qsizetype run = 0;
-            while (at + run < end && text[at + run] == c)
+            while (at + run < line.size() && line[at + run] == c)
                 ++run;
-            const QStringView rest = QStringView(text).mid(at + run, end - at - run);
+            const QStringView rest = line.mid(at + run);
             if (fenceLength == 0) {
                 if (run >= 3 && !(c == u'`' && rest.contains(u'`'))) {
                     fence = c;
@@ -270,7 +309,7 @@ bool insideOpenFence(const QString &text, qsizetype position)
                 fenceLength = 0;
             }
         }
-        start = end + 1;
+        start = lines.next(end);
     }
     return fenceLength > 0;
 }
@@ -313,8 +352,8 @@ bool reachesIntoTheGap(const Markup &markup, const QString &text, qsizetype from
     return std::any_of(markup.styles.begin(), markup.styles.end(), [&](const Markup::StyledRange &styled) {
         if (styled.range.location >= from)
             return false;
-        const bool container = (std::holds_alternative<Markup::CodeBlock>(styled.style)
-                                   && !closedByFence(text, styled.range))
+        const bool container
+            = (std::holds_alternative<Markup::CodeBlock>(styled.style) && !closedByFence(text, styled.range))
             || std::holds_alternative<Markup::Quote>(styled.style)
             || std::holds_alternative<Markup::List>(styled.style);
         return styled.range.end() > gap || (container && styled.range.end() >= gap - 1);
@@ -358,8 +397,12 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
         return std::nullopt;
 
     const QStringView region = QStringView(after).mid(from, to - from);
-    // Bracket-heavy paragraphs are parsed under a budget that depends on the whole text.
-    if (region.count(u'[') > 256 || QStringView(before).mid(from, oldTo - from).count(u'[') > 256)
+    const QStringView oldRegion = QStringView(before).mid(from, oldTo - from);
+    // Bracket-heavy paragraphs are parsed under a budget that depends on the whole text. The
+    // region runs from blank line to blank line, so its share of the bracket walk is what it holds.
+    const qint64 walkBound
+        = previous.bracketWalkBound - Markup::bracketWalk(oldRegion) + Markup::bracketWalk(region);
+    if (region.count(u'[') > 256 || oldRegion.count(u'[') > 256 || walkBound > Markup::bracketWalkGranted)
         return std::nullopt;
     if (!eachLine(after, from, to, isPlainLine) || !eachLine(before, from, oldTo, isPlainLine))
         return std::nullopt;
@@ -388,10 +431,12 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
         return std::nullopt;
 
     // The region is scanned with the line feed that ends it, as it stands in the text: a list
-    // item's style takes it in.
+    // item's style takes it in. Below the first line it follows a blank line, so that the parser
+    // does not read its first line as the start of the input (where a byte-order mark is skipped).
     const qsizetype scanEnd = std::min(to + 1, after.size());
     const qsizetype oldScanEnd = scanEnd - delta;
-    const MarkdownPaperMarkup fresh(after.mid(from, scanEnd - from));
+    const qsizetype lead = from > 0 ? 1 : 0;
+    const MarkdownPaperMarkup fresh(QString(lead, u'\n') + QStringView(after).mid(from, scanEnd - from));
     if (!fresh.tables.isEmpty())
         return std::nullopt;
     // Blocks inside list items (code, quotes, headings) may run on past the item's lines.
@@ -403,11 +448,13 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     if (list && std::any_of(fresh.styles.begin(), fresh.styles.end(), isBlock))
         return std::nullopt;
     MarkdownPaperMarkup &result = previous;
-    if (!splice(result.styles, fresh.styles, from, oldScanEnd, from, delta)
-        || !splice(result.markers, fresh.markers, from, oldScanEnd, from, delta)
-        || !splice(result.checkboxes, fresh.checkboxes, from, oldScanEnd, from, delta)
-        || !splice(result.images, fresh.images, from, oldScanEnd, from, delta)
-        || !splice(result.tables, fresh.tables, from, oldScanEnd, from, delta))
+    const qsizetype freshStart = from - lead;
+    if (!splice(result.styles, fresh.styles, from, oldScanEnd, freshStart, delta)
+        || !splice(result.markers, fresh.markers, from, oldScanEnd, freshStart, delta)
+        || !splice(result.checkboxes, fresh.checkboxes, from, oldScanEnd, freshStart, delta)
+        || !splice(result.images, fresh.images, from, oldScanEnd, freshStart, delta)
+        || !splice(result.tables, fresh.tables, from, oldScanEnd, freshStart, delta))
         return std::nullopt;
+    result.bracketWalkBound = walkBound;
     return Result {std::move(result), {from, to - from}};
 }

@@ -78,8 +78,8 @@ TEST(MarkdownPaperRescan, typingAfterAClosedFenceRescansOnlyTheNewParagraph)
 {
     // Writing on at the end of a document whose last block is fenced code (the first letter of a
     // paragraph in blank lines is left to a full scan).
-    for (const QString &start : {u"para\n\n```\ncode\n```\n\nm"_qs, u"para\n\n~~~~ info\ncode\n~~~~~ \n\nm"_qs,
-             u"  ```cpp\n  code\n  ```\n\n\nm"_qs}) {
+    for (const QString &start : {u"para\n\n```\ncode\n```\n\nm"_qs,
+             u"para\n\n~~~~ info\ncode\n~~~~~ \n\nm"_qs, u"  ```cpp\n  code\n  ```\n\n\nm"_qs}) {
         QString text = start;
         Markup markup(text);
         const QString typed = QStringLiteral("ore *words*");
@@ -127,18 +127,89 @@ TEST(MarkdownPaperRescan, leavesToAFullScanWhatReachesBeyondTheParagraph)
     }
 }
 
+TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
+{
+    // The parser skips a byte-order mark only at the very start of its input, so a region handed
+    // to it alone must not start its input.
+    struct Case {
+        const char *name;
+        QString text;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {"a mark before a heading's hashes", u"para\n\nx\n"_qs, {6, 0, u"\uFEFF# "_qs}},
+        {"a mark typed before a heading's hashes", u"para\n\n# x\n"_qs, {6, 0, u"\uFEFF"_qs}},
+        {"a mark before a bullet", u"para\n\nx\n"_qs, {6, 0, u"\uFEFF- "_qs}},
+        {"a mark before a fence", u"para\n\nx\n"_qs, {6, 0, u"\uFEFF```"_qs}},
+        {"a mark at the start of the text", u"x\n\npara\n"_qs, {0, 0, u"\uFEFF# "_qs}},
+        // There the parser skips it, and what follows it opens blocks.
+        {"an item after a leading mark, with code and a blank below", u"\uFEFF-  ![p](\n \n"_qs,
+            {2, 1, u"    "_qs}},
+        {"an html block after a leading mark", u"\uFEFF<!--\n\npara\n\n-->\n"_qs, {9, 0, u"*x*"_qs}},
+        // A carriage return alone ends a line for the parser.
+        {"a fence opened after a carriage return", u"a\r``\n\npara\n"_qs, {4, 0, u"`"_qs}},
+        {"an html block after a carriage return", u"a\r<!--\n\npara\n\n-->\n"_qs, {10, 0, u"*x*"_qs}},
+        {"a paragraph inside a fence after a carriage return", u"a\r```\n\npara\n"_qs, {9, 0, u"*x*"_qs}},
+        {"a bullet after a carriage return, over an indented line", u"a\r- b\n\n  c *d*\n"_qs,
+            {0, 0, u"x"_qs}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = c.text;
+        Markup markup(text);
+        editAndCompare(text, markup, c.edit);
+    }
+}
+
+TEST(MarkdownPaperRescan, aParagraphThatTheBracketGuardMayMaskAgreesWithAFullScan)
+{
+    // The parser's guard turns the brackets of a paragraph into text when its links would cost
+    // too much to match, by a budget that grows with the whole text: here the paragraph alone is
+    // over its budget and inside the long text it is not. Intraword underscores count as pending
+    // emphasis without forming any.
+    const QString costly = u"[x](y) "_qs + u"a_"_qs.repeated(3000) + u" "_qs + QString(3000, u']');
+    const QString filler = u"Plain words in a long paragraph of filler text.\n\n"_qs.repeated(2500);
+    const QStringList starts {filler + costly + u"\n"_qs, costly + u"\n\n"_qs + filler};
+    for (const QString &start : starts) {
+        QString text = start;
+        Markup markup(text);
+        const qsizetype at = text.indexOf(u"[x]") + 1;
+        editAndCompare(text, markup, {at, 0, u"z"_qs});
+        EXPECT_EQ(std::count_if(markup.styles.begin(), markup.styles.end(),
+                      [](const Markup::StyledRange &styled) {
+                          return std::holds_alternative<Markup::Link>(styled.style);
+                      }),
+            1);
+    }
+
+    // Within the walk that every text is granted the guard lets links be.
+    const QString granted = u"a_"_qs.repeated(2895) + QString(2895, u']') + u" [x](y)\n"_qs;
+    ASSERT_LE(Markup::bracketWalk(granted), Markup::bracketWalkGranted);
+    EXPECT_EQ(styleDescriptions(Markup(granted), granted), QStringList {u"link:[x](y)"_qs});
+}
+
 TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
 {
     const QStringList pieces {u"a"_qs, u" "_qs, u"*"_qs, u"**"_qs, u"`"_qs, u"["_qs, u"]("_qs, u")"_qs,
         u"\n"_qs, u"\n\n"_qs, u"# "_qs, u"- "_qs, u"```"_qs, u"|"_qs, u"<b>"_qs, u"[x]: y"_qs, u"> "_qs,
         u"1. "_qs, u"é"_qs, u"😀"_qs, u"~~"_qs, u"![p](q)"_qs, u"[ ] "_qs, u"    "_qs, u"==="_qs, u"\n- "_qs,
         u"\n* "_qs, u"+ "_qs, u"\n  "_qs, u"\n\n- a"_qs, u"- - -"_qs};
-    int answered = 0;
-    for (const quint32 seed : {11u, 12u, 13u, 14u}) {
+    // Byte-order marks, fences that their container closes, brackets by the dozen, which take a
+    // paragraph past the bracket limit, and carriage returns, which end lines too.
+    const QStringList rarePieces {u"\uFEFF"_qs, u"\n\n\uFEFF# "_qs, u"\n\n\uFEFF- "_qs, u"\uFEFF- "_qs,
+        u"\n> ```"_qs, u"\n- ```"_qs, u"[["_qs, u"]]"_qs, u"*[*a]"_qs, QString(60, u'['), QString(60, u']'),
+        u"[a]*b*[c](d) "_qs.repeated(12), u"\r"_qs, u"\r\n"_qs, u"\r```"_qs, u"\r<!--"_qs};
+    // Starts with a mark, and has a paragraph a few brackets short of the limit.
+    const QString markedCorpus = u'\uFEFF' + corpus + u"\n"_qs + u"[a]*b*[c](d) "_qs.repeated(125) + u"\n"_qs;
+
+    // Edits `start` at random from `seed`, over again from `start` every `restart` steps; one in
+    // `rareOneIn` insertions takes a rare piece. Answers how many edits the rescan answered.
+    const auto walk = [&](quint32 seed, const QString &start, int rareOneIn, int steps, int restart) {
         QRandomGenerator random(seed);
-        QString text = corpus;
+        QString text = start;
         Markup markup(text);
-        for (int step = 0; step < 3000; ++step) {
+        int answered = 0;
+        for (int step = 0; step < steps && !HasFailure(); ++step) {
             Edit edit;
             edit.at = random.bounded(int(text.size()) + 1);
             if (random.bounded(3) == 0 && edit.at < text.size()) {
@@ -151,14 +222,28 @@ TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
             } else {
                 if (edit.at > 0 && edit.at < text.size() && text[edit.at].isLowSurrogate())
                     --edit.at;
-                edit.added = pieces[random.bounded(int(pieces.size()))];
+                const QStringList &from
+                    = rareOneIn > 0 && random.bounded(rareOneIn) == 0 ? rarePieces : pieces;
+                edit.added = from[random.bounded(int(from.size()))];
             }
             answered += editAndCompare(text, markup, edit) ? 1 : 0;
-            if (HasFailure())
-                return;
-            if (text.size() > 4000)
-                text = corpus, markup = Markup(text);
+            if (text.size() > 4000 || (step + 1) % restart == 0)
+                text = start, markup = Markup(text);
         }
-    }
-    EXPECT_GT(answered, 400) << "plain paragraphs are common enough to be rescanned alone";
+        return answered;
+    };
+
+    // More seeds and steps for a longer search: WENDLE_RESCAN_SEEDS, WENDLE_RESCAN_STEPS.
+    const int seeds = std::max(qEnvironmentVariableIntValue("WENDLE_RESCAN_SEEDS"), 4);
+    const int steps = std::max(qEnvironmentVariableIntValue("WENDLE_RESCAN_STEPS"), 3000);
+    int answered = 0;
+    for (int seed = 0; seed < seeds && !HasFailure(); ++seed)
+        answered += walk(11 + seed, corpus, 0, steps, steps);
+    EXPECT_GT(answered, 400 * seeds / 4) << "plain paragraphs are common enough to be rescanned alone";
+
+    // Rare pieces soon leave no plain paragraph, so these walks start afresh often.
+    answered = 0;
+    for (int seed = 0; seed < seeds && !HasFailure(); ++seed)
+        answered += walk(1011 + seed, markedCorpus, 6, steps, 150);
+    EXPECT_GT(answered, 400 * seeds / 4);
 }

@@ -129,6 +129,26 @@ QString dataUrl(QSize size)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png(size).toBase64());
 }
 
+// A PNG of 2 x 2 pixels whose header declares 30000 x 30000: as many bytes as png({2, 2}).
+QByteArray hugeCanvas()
+{
+    QByteArray huge = png({2, 2});
+    const auto putBigEndian = [&](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            huge[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+    };
+    putBigEndian(16, 30000);
+    putBigEndian(20, 30000);
+    quint32 crc = 0xFFFFFFFF; // the IHDR chunk's checksum over its type and data
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(huge[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    putBigEndian(29, ~crc);
+    return huge;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -673,20 +693,7 @@ TEST(MarkdownPaperImages, makes_thumbnails_within_the_size_limits_and_refuses_hu
     EXPECT_TRUE(MarkdownPaperImages::thumbnail("not a picture").isNull());
 
     // A small file declaring 30000 x 30000 pixels is refused from its header alone.
-    QByteArray huge = png({2, 2});
-    const auto putBigEndian = [&](int at, quint32 value) {
-        for (int i = 0; i < 4; ++i)
-            huge[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
-    };
-    putBigEndian(16, 30000);
-    putBigEndian(20, 30000);
-    quint32 crc = 0xFFFFFFFF; // the IHDR chunk's checksum over its type and data
-    for (int i = 12; i < 29; ++i) {
-        crc ^= quint8(huge[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    putBigEndian(29, ~crc);
+    QByteArray huge = hugeCanvas();
     QBuffer buffer(&huge);
     buffer.open(QIODevice::ReadOnly);
     ASSERT_EQ(QImageReader(&buffer).size(), QSize(30000, 30000));
@@ -711,6 +718,56 @@ TEST(MarkdownPaperImages, caches_by_destination_within_its_cost_limit)
         images.image(dataUrl({1440, 1440 - i - 1}), more);
     EXPECT_LE(images.totalCost(), MarkdownPaperImages::costLimit);
     EXPECT_FALSE(images.contains(url));
+}
+
+TEST(MarkdownPaperImages, remembers_a_picture_that_failed_until_its_file_changes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QUrl document = QUrl::fromLocalFile(folder.filePath(QStringLiteral("doc.md")));
+    const QString path = folder.filePath(QStringLiteral("pic.png"));
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-60);
+    const auto write = [&](const QByteArray &bytes, const QDateTime &modified) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    // Each page of the paper resolves its pictures afresh.
+    const auto read = [&](MarkdownPaperImages &images) {
+        MarkdownImages resolver(document);
+        return images.image(QStringLiteral("pic.png"), resolver);
+    };
+
+    const QByteArray good = png({2, 2});
+    QByteArray unsupported(good.size(), '\0');
+    unsupported.replace(0, 2, "BM");
+    QByteArray broken = good.left(8) + QByteArray(good.size() - 8, '\x7f');
+    const std::pair<const char *, QByteArray> failures[] = {
+        {"a canvas over the pixel limit", hugeCanvas()},
+        {"an unsupported format", unsupported},
+        {"bytes that do not decode", broken},
+    };
+    for (const auto &[name, bytes] : failures) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(bytes.size(), good.size());
+        MarkdownPaperImages images;
+        write(bytes, written);
+        EXPECT_TRUE(read(images).isNull());
+        // A good picture of the same size and time is not read: the failure is remembered.
+        write(good, written);
+        EXPECT_TRUE(read(images).isNull());
+        // A new modification time, or a new size, has it read again.
+        write(good, written.addSecs(10));
+        EXPECT_EQ(read(images).size(), QSize(2, 2));
+
+        MarkdownPaperImages resized;
+        write(bytes, written);
+        EXPECT_TRUE(read(resized).isNull());
+        write(png({3, 3}), written);
+        EXPECT_EQ(read(resized).size(), QSize(3, 3));
+    }
 }
 
 struct SizeCase {

@@ -269,6 +269,11 @@ void MarkdownPaperScanner::codeBlock(cmark_node *node, int first, int last)
 {
     if (cmark_node_get_end_column(node) == 0 && last > first)
         --last;
+    // A fence left open in a quote or list item ends with its container, but is reported as
+    // ending on the line that closed the container.
+    if (cmark_node *parent = cmark_node_parent(node);
+        parent && cmark_node_get_type(parent) != CMARK_NODE_DOCUMENT)
+        last = std::max(first, std::min(last, cmark_node_get_end_line(parent)));
     const std::optional<TextRange> firstLine = line(first);
     const std::optional<TextRange> lastParagraph = paragraph(last);
     if (!firstLine || !lastParagraph || last < first)
