@@ -106,6 +106,18 @@ TEST(InkLayoutManager, hidden_characters_outside_the_ascii_range_collapse_whole)
     expectControlAgrees(*view, 5);
 }
 
+TEST(InkLayoutManager, hidden_letters_of_a_joining_script_collapse_as_shaped_among_their_neighbours)
+{
+    // Arabic letters take other forms (and widths) joined in a word than standing alone; a hidden
+    // link target in Arabic must still leave no room.
+    const QString text = QStringLiteral("a(\u0639\u0631\u0628\u064A)x");
+    auto view = makeView(text);
+    setStyle(*view, 0, {range(1, 6, InkAttribute::hiddenGlyph)});
+    const qreal cell = advance(*view, QStringLiteral("x"));
+    EXPECT_NEAR(caretX(*view, 7), cell, 0.5);
+    EXPECT_NEAR(caretX(*view, 8), 2 * cell, 0.5);
+}
+
 TEST(InkLayoutManager, replacement_characters_take_the_width_of_their_stand_in)
 {
     auto view = makeView(QStringLiteral("- [ ] item"));
