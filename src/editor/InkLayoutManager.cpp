@@ -90,7 +90,8 @@ bool sameFormatsOver(
         if (!x || !y)
             return !x && !y;
         if (std::max(x->start, from) != std::max(y->start, from)
-            || std::min(x->start + x->length, to) != std::min(y->start + y->length, to) || !(x->format == y->format))
+            || std::min(x->start + x->length, to) != std::min(y->start + y->length, to)
+            || !(x->format == y->format))
             return false;
     }
 }
@@ -653,8 +654,8 @@ void InkLayoutManager::markLines(InkBlockData &data, const QTextLayout &layout) 
     qsizetype hint = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        InkBlockData::Line mark {line.textStart(), line.textLength(), line.position(), line.naturalTextWidth(),
-            line.height(), 0};
+        InkBlockData::Line mark {
+            line.textStart(), line.textLength(), line.position(), line.naturalTextWidth(), line.height(), 0};
         const int end = mark.start + mark.length;
         // One character of context either side: shaping and wrapping look that far.
         if (known && (end < data.changedFrom - 1 || mark.start > data.changedTo + 1)) {
@@ -892,6 +893,21 @@ QRectF InkLayoutManager::caretRect(int position) const
     return QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(), width, line.height());
 }
 
+QRectF InkLayoutManager::compositionCaretRect(const QTextBlock &block, int offset) const
+{
+    const QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout || layout->preeditAreaText().isEmpty())
+        return {};
+    const int at
+        = layout->preeditAreaPosition() + std::clamp(offset, 0, int(layout->preeditAreaText().size()));
+    const QTextLine line = layout->lineForTextPosition(at);
+    if (!line.isValid())
+        return {};
+    const QRectF rect = rectOf(block);
+    return QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(),
+        std::max(property("cursorWidth").toReal(), 1.0), line.height());
+}
+
 QRectF InkLayoutManager::lineRect(int position) const
 {
     const QTextBlock block = document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1));
@@ -993,7 +1009,8 @@ struct PictureDevice {
 // Where a line's picture is known in the cache, and the whole pixel it is drawn at: the one at or
 // above-left of the origin, the rest of the origin (to 1/64 of a pixel) being where its letters
 // lie inside the picture.
-std::pair<InkLineCache::Key, QPointF> linePictureKey(const InkBlockData &data, int lineIndex, const QPointF &origin)
+std::pair<InkLineCache::Key, QPointF> linePictureKey(
+    const InkBlockData &data, int lineIndex, const QPointF &origin)
 {
     const qint64 x64 = qRound64(origin.x() * 64);
     const qint64 y64 = qRound64(origin.y() * 64);
@@ -1053,9 +1070,10 @@ struct InkLayoutManager::LinePictures {
     // Whether pictures made for this ink and device are those another paint wants.
     bool suits(const InkLinePainter::Ink &other, const PictureDevice &on) const
     {
-        return ink.worn == other.worn && ink.buildup == other.buildup && ink.defaultColor == other.defaultColor
-            && ink.defaultFont == other.defaultFont && device.pixelRatio == on.pixelRatio
-            && device.hints == on.hints && device.dpiX == on.dpiX && device.dpiY == on.dpiY;
+        return ink.worn == other.worn && ink.buildup == other.buildup
+            && ink.defaultColor == other.defaultColor && ink.defaultFont == other.defaultFont
+            && device.pixelRatio == on.pixelRatio && device.hints == on.hints && device.dpiX == on.dpiX
+            && device.dpiY == on.dpiY;
     }
 
     InkLinePainter renderer;
@@ -1262,8 +1280,8 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
     // Text being composed changes with every key of the input method, and paper elements draw
     // themselves from state of their own: neither is kept as a picture.
     const InkBlockData *data = InkBlockRuns::data(block);
-    const bool picturable = pictures && !composing && data && !data->hasElements
-        && data->lines.size() == layout->lineCount();
+    const bool picturable
+        = pictures && !composing && data && !data->hasElements && data->lines.size() == layout->lineCount();
 
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
@@ -1282,8 +1300,9 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
         bool reached = true;
         if (m_paintRegion && !roll) {
             const QSizeF margins = inkMargins(line.height());
-            const QRect inked = band.adjusted(-margins.width(), -margins.height(), margins.width(), margins.height())
-                                    .toAlignedRect();
+            const QRect inked
+                = band.adjusted(-margins.width(), -margins.height(), margins.width(), margins.height())
+                      .toAlignedRect();
             if (!m_paintRegion->intersects(inked))
                 continue;
             reached = m_paintRegion->intersects(band.toAlignedRect());
@@ -1341,15 +1360,9 @@ void InkLayoutManager::drawCaret(QPainter *painter, const PaintContext &context)
     if (context.cursorPosition < -1) {
         // While an input method composes, the caret sits inside the preedit text.
         for (QTextBlock block = blockAtY(m_visibleRect.top()); block.isValid(); block = block.next()) {
-            const QTextLayout *layout = block.layout();
-            if (layout->preeditAreaText().isEmpty())
+            if (block.layout()->preeditAreaText().isEmpty())
                 continue;
-            const int at = layout->preeditAreaPosition() - (context.cursorPosition + 2);
-            const QTextLine line = layout->lineForTextPosition(at);
-            const QRectF rect = rectOf(block);
-            if (line.isValid())
-                caret = QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(),
-                    std::max(property("cursorWidth").toReal(), 1.0), line.height());
+            caret = compositionCaretRect(block, -(context.cursorPosition + 2));
             break;
         }
     } else {

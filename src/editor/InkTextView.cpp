@@ -60,8 +60,7 @@ constexpr QKeySequence::StandardKey navigationKeys[] = {
 // press is matched against some thirty of them.
 class KeyBindings {
 public:
-    template<std::size_t N>
-    explicit KeyBindings(const QKeySequence::StandardKey (&keys)[N])
+    template<std::size_t N> explicit KeyBindings(const QKeySequence::StandardKey (&keys)[N])
     {
         for (const QKeySequence::StandardKey key : keys) {
             for (const QKeySequence &sequence : QKeySequence::keyBindings(key)) {
@@ -355,6 +354,11 @@ void InkTextView::inputMethodEvent(QInputMethodEvent *event)
         m_performingNativeEdit = false;
     }
     const bool markedNow = hasMarkedText();
+    m_compositionCursor = int(event->preeditString().size());
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            m_compositionCursor = attribute.start;
+    }
     m_layout->setComposing(markedNow);
     if (markedBefore && !markedNow) {
         viewport()->update();
@@ -366,7 +370,13 @@ void InkTextView::inputMethodEvent(QInputMethodEvent *event)
 QVariant InkTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (query == Qt::ImCursorRectangle) {
-        const QRectF rect = drawnCaretRect(textCursor().position());
+        // While composing, the candidate window follows the input method's cursor inside the
+        // composed text, not the text cursor at its start.
+        const QRectF composing = m_layout->compositionCaretRect(textCursor().block(), m_compositionCursor);
+        const QRectF rect = composing.isEmpty()
+            ? drawnCaretRect(textCursor().position())
+            : m_layout->projectedRect(composing).translated(
+                -horizontalScrollBar()->value(), -verticalScrollBar()->value());
         return rect.translated(viewport()->pos());
     }
     return QTextEdit::inputMethodQuery(query);

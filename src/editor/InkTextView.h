@@ -145,4 +145,6 @@ private:
     quint64 m_typingGroupEdits = 0;
     int m_typingGroupCaret = -1;
     bool m_typingGroupOpen = false;
+    // Where the input method keeps its cursor inside the text it composes.
+    int m_compositionCursor = 0;
 };
