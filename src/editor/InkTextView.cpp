@@ -125,8 +125,7 @@ InkTextView::InkTextView(QWidget *parent)
         if (!m_inTyping)
             m_typingGroupOpen = false;
     });
-    connect(m_layout, &InkLayoutManager::contentShifted, this,
-        [this](qreal dy) { verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(dy)); });
+    connect(m_layout, &InkLayoutManager::contentShifted, this, &InkTextView::followShiftedContent);
     connect(m_layout, &InkLayoutManager::contentMoved, this, &InkTextView::moveContent);
 }
 
@@ -524,6 +523,15 @@ void InkTextView::scrollContentsBy(int dx, int dy)
 {
     QTextEdit::scrollContentsBy(dx, dy);
     updateVisibleRect();
+}
+
+void InkTextView::followShiftedContent(qreal dy)
+{
+    // Blocks above the view settled to another height and the view scrolls by as much, so the
+    // same text stays in view. The scroll moved what was drawn, as if the text had stayed where
+    // it was: it is drawn again where it is now, or it would show twice.
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(dy));
+    viewport()->update();
 }
 
 void InkTextView::moveContent(qreal from, qreal dy)

@@ -126,6 +126,8 @@ private:
     void updateVisibleRect();
     /// Moves what the view shows at or below document y `from` down by `dy`.
     void moveContent(qreal from, qreal dy);
+    /// Scrolls along with text above the view that moved down by `dy`.
+    void followShiftedContent(qreal dy);
     std::optional<QRectF> insertionRect(int position) const;
     bool handlePaperClick(QMouseEvent *event);
     bool toggleTaskCheckbox(const QPointF &point);
