@@ -13,6 +13,7 @@
 #include <QMetaMethod>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -118,8 +119,7 @@ quint64 earlierRevision(const InkBlockData &data, const InkBlockData::Line &mark
     for (const InkBlockData::Styling &styling : data.earlier) {
         const auto old = std::find_if(styling.lines.cbegin(), styling.lines.cend(),
             [&](const InkBlockData::Line &line) { return line.start == mark.start; });
-        if (old != styling.lines.cend() && old->length == mark.length && old->position == mark.position
-            && old->width == mark.width && old->height == mark.height
+        if (old != styling.lines.cend() && old->drawnAs(mark)
             && sameFormatsOver(styling.formats, data.ownFormats, from, to))
             return old->revision;
     }
@@ -587,7 +587,10 @@ qreal InkLayoutManager::layoutBlock(const QTextBlock &block) const
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(wholeLineElement ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(block.textDirection());
-    option.setAlignment(format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : Qt::AlignLeft);
+    // A right-to-left paragraph starts at the right edge: the layout takes its alignment as
+    // given, so leading and trailing are turned into right and left here.
+    option.setAlignment(QStyle::visualAlignment(block.textDirection(),
+        format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : Qt::AlignLeading));
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
 
@@ -654,8 +657,7 @@ void InkLayoutManager::markLines(InkBlockData &data, const QTextLayout &layout) 
     qsizetype hint = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        InkBlockData::Line mark {
-            line.textStart(), line.textLength(), line.position(), line.naturalTextWidth(), line.height(), 0};
+        InkBlockData::Line mark {InkLineShape::of(line, layout.textOption().textDirection()), 0};
         const int end = mark.start + mark.length;
         // One character of context either side: shaping and wrapping look that far.
         if (known && (end < data.changedFrom - 1 || mark.start > data.changedTo + 1)) {
@@ -664,8 +666,7 @@ void InkLayoutManager::markLines(InkBlockData &data, const QTextLayout &layout) 
                 ++hint;
             if (hint < before.size()) {
                 const InkBlockData::Line &old = before[hint];
-                if (old.start == oldStart && old.length == mark.length && old.position == mark.position
-                    && old.width == mark.width && old.height == mark.height) {
+                if (old.start == oldStart && old.drawnAs(mark)) {
                     mark.revision = old.revision;
                     kept[hint] = true;
                 }
@@ -1021,16 +1022,15 @@ std::pair<InkLineCache::Key, QPointF> linePictureKey(
 }
 
 const InkLineCache::Picture *makeLinePicture(InkLineCache &cache, InkLinePainter &renderer,
-    const PictureDevice &device, const InkLineCache::Key &key, const QTextLine &line,
-    const std::function<const QList<InkRun> &()> &runs, QStringView text)
+    const PictureDevice &device, const InkLineCache::Key &key, const InkLineShape &shape,
+    const QTextLine &line, const std::function<const QList<InkRun> &()> &runs, QStringView text)
 {
     const QPointF local(key.fractionX / 64.0, key.fractionY / 64.0);
     const QSizeF margins = inkMargins(line.height());
-    const qreal extent
-        = std::max(line.naturalTextWidth(), line.cursorToX(line.textStart() + line.textLength()) - line.x());
-    const int left = int(std::floor(local.x() + line.x() - margins.width()));
+    // The letters' own span, which alignment may put anywhere along the line.
+    const int left = int(std::floor(local.x() + line.x() + shape.left - margins.width()));
     const int top = int(std::floor(local.y() + line.y() - margins.height()));
-    const int right = int(std::ceil(local.x() + line.x() + extent + margins.width()));
+    const int right = int(std::ceil(local.x() + line.x() + shape.right + margins.width()));
     const int bottom = int(std::ceil(local.y() + line.y() + line.height() + margins.height()));
     QImage image(QSize(int(std::ceil((right - left) * device.pixelRatio)),
                      int(std::ceil((bottom - top) * device.pixelRatio))),
@@ -1248,7 +1248,8 @@ bool InkLayoutManager::pictureLines(
         const auto [key, whole] = linePictureKey(*data, i, origin);
         if (m_lineCache->find(key))
             continue;
-        makeLinePicture(*m_lineCache, m_pictures->renderer, m_pictures->device, key, line, runs, text);
+        makeLinePicture(
+            *m_lineCache, m_pictures->renderer, m_pictures->device, key, data->lines[i], line, runs, text);
         if (clock && clock->elapsed() >= pictureSliceMs)
             return false;
     }
@@ -1345,7 +1346,8 @@ bool InkLayoutManager::drawLinePicture(QPainter *painter, LinePictures &pictures
     if (!picture && (!mayMake || !m_lineCache->wanted(key)))
         return false;
     if (!picture)
-        picture = makeLinePicture(*m_lineCache, pictures.renderer, pictures.device, key, line, runs, text);
+        picture = makeLinePicture(
+            *m_lineCache, pictures.renderer, pictures.device, key, data.lines[lineIndex], line, runs, text);
     if (!picture)
         return false;
     painter->drawImage(whole + picture->offset, picture->image);
