@@ -69,10 +69,10 @@ QSet<QString> confineFonts(const QString &home)
         dirs += QStringLiteral("<dir>%1</dir>").arg(xmlEscaped(folder));
 
     // The system's rules for rendering and aliases stay; its folders and the user's do not. The
-    // system's caches serve the same folders; a changed folder is cached in the private one.
+    // system's caches serve the same folders; fontconfig writes only to the first, private one.
     const QString config = QStringLiteral(
         "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\"><fontconfig>%1"
-        "<cachedir>/var/cache/fontconfig</cachedir><cachedir>%2</cachedir>"
+        "<cachedir>%2</cachedir><cachedir>/var/cache/fontconfig</cachedir>"
         "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>"
         "<selectfont><acceptfont>%3</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont>"
         "</fontconfig>\n")
