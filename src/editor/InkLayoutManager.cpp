@@ -13,6 +13,7 @@
 #include <QMetaMethod>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -90,7 +91,8 @@ bool sameFormatsOver(
         if (!x || !y)
             return !x && !y;
         if (std::max(x->start, from) != std::max(y->start, from)
-            || std::min(x->start + x->length, to) != std::min(y->start + y->length, to) || !(x->format == y->format))
+            || std::min(x->start + x->length, to) != std::min(y->start + y->length, to)
+            || !(x->format == y->format))
             return false;
     }
 }
@@ -117,8 +119,7 @@ quint64 earlierRevision(const InkBlockData &data, const InkBlockData::Line &mark
     for (const InkBlockData::Styling &styling : data.earlier) {
         const auto old = std::find_if(styling.lines.cbegin(), styling.lines.cend(),
             [&](const InkBlockData::Line &line) { return line.start == mark.start; });
-        if (old != styling.lines.cend() && old->length == mark.length && old->position == mark.position
-            && old->width == mark.width && old->height == mark.height
+        if (old != styling.lines.cend() && old->drawnAs(mark)
             && sameFormatsOver(styling.formats, data.ownFormats, from, to))
             return old->revision;
     }
@@ -586,7 +587,10 @@ qreal InkLayoutManager::layoutBlock(const QTextBlock &block) const
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(wholeLineElement ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(block.textDirection());
-    option.setAlignment(format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : Qt::AlignLeft);
+    // A right-to-left paragraph starts at the right edge: the layout takes its alignment as
+    // given, so leading and trailing are turned into right and left here.
+    option.setAlignment(QStyle::visualAlignment(block.textDirection(),
+        format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : Qt::AlignLeading));
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
 
@@ -653,8 +657,7 @@ void InkLayoutManager::markLines(InkBlockData &data, const QTextLayout &layout) 
     qsizetype hint = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        InkBlockData::Line mark {line.textStart(), line.textLength(), line.position(), line.naturalTextWidth(),
-            line.height(), 0};
+        InkBlockData::Line mark {InkLineShape::of(line, layout.textOption().textDirection()), 0};
         const int end = mark.start + mark.length;
         // One character of context either side: shaping and wrapping look that far.
         if (known && (end < data.changedFrom - 1 || mark.start > data.changedTo + 1)) {
@@ -663,8 +666,7 @@ void InkLayoutManager::markLines(InkBlockData &data, const QTextLayout &layout) 
                 ++hint;
             if (hint < before.size()) {
                 const InkBlockData::Line &old = before[hint];
-                if (old.start == oldStart && old.length == mark.length && old.position == mark.position
-                    && old.width == mark.width && old.height == mark.height) {
+                if (old.start == oldStart && old.drawnAs(mark)) {
                     mark.revision = old.revision;
                     kept[hint] = true;
                 }
@@ -892,6 +894,21 @@ QRectF InkLayoutManager::caretRect(int position) const
     return QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(), width, line.height());
 }
 
+QRectF InkLayoutManager::compositionCaretRect(const QTextBlock &block, int offset) const
+{
+    const QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout || layout->preeditAreaText().isEmpty())
+        return {};
+    const int at
+        = layout->preeditAreaPosition() + std::clamp(offset, 0, int(layout->preeditAreaText().size()));
+    const QTextLine line = layout->lineForTextPosition(at);
+    if (!line.isValid())
+        return {};
+    const QRectF rect = rectOf(block);
+    return QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(),
+        std::max(property("cursorWidth").toReal(), 1.0), line.height());
+}
+
 QRectF InkLayoutManager::lineRect(int position) const
 {
     const QTextBlock block = document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1));
@@ -993,7 +1010,8 @@ struct PictureDevice {
 // Where a line's picture is known in the cache, and the whole pixel it is drawn at: the one at or
 // above-left of the origin, the rest of the origin (to 1/64 of a pixel) being where its letters
 // lie inside the picture.
-std::pair<InkLineCache::Key, QPointF> linePictureKey(const InkBlockData &data, int lineIndex, const QPointF &origin)
+std::pair<InkLineCache::Key, QPointF> linePictureKey(
+    const InkBlockData &data, int lineIndex, const QPointF &origin)
 {
     const qint64 x64 = qRound64(origin.x() * 64);
     const qint64 y64 = qRound64(origin.y() * 64);
@@ -1004,16 +1022,15 @@ std::pair<InkLineCache::Key, QPointF> linePictureKey(const InkBlockData &data, i
 }
 
 const InkLineCache::Picture *makeLinePicture(InkLineCache &cache, InkLinePainter &renderer,
-    const PictureDevice &device, const InkLineCache::Key &key, const QTextLine &line,
-    const std::function<const QList<InkRun> &()> &runs, QStringView text)
+    const PictureDevice &device, const InkLineCache::Key &key, const InkLineShape &shape,
+    const QTextLine &line, const std::function<const QList<InkRun> &()> &runs, QStringView text)
 {
     const QPointF local(key.fractionX / 64.0, key.fractionY / 64.0);
     const QSizeF margins = inkMargins(line.height());
-    const qreal extent
-        = std::max(line.naturalTextWidth(), line.cursorToX(line.textStart() + line.textLength()) - line.x());
-    const int left = int(std::floor(local.x() + line.x() - margins.width()));
+    // The letters' own span, which alignment may put anywhere along the line.
+    const int left = int(std::floor(local.x() + line.x() + shape.left - margins.width()));
     const int top = int(std::floor(local.y() + line.y() - margins.height()));
-    const int right = int(std::ceil(local.x() + line.x() + extent + margins.width()));
+    const int right = int(std::ceil(local.x() + line.x() + shape.right + margins.width()));
     const int bottom = int(std::ceil(local.y() + line.y() + line.height() + margins.height()));
     QImage image(QSize(int(std::ceil((right - left) * device.pixelRatio)),
                      int(std::ceil((bottom - top) * device.pixelRatio))),
@@ -1053,9 +1070,10 @@ struct InkLayoutManager::LinePictures {
     // Whether pictures made for this ink and device are those another paint wants.
     bool suits(const InkLinePainter::Ink &other, const PictureDevice &on) const
     {
-        return ink.worn == other.worn && ink.buildup == other.buildup && ink.defaultColor == other.defaultColor
-            && ink.defaultFont == other.defaultFont && device.pixelRatio == on.pixelRatio
-            && device.hints == on.hints && device.dpiX == on.dpiX && device.dpiY == on.dpiY;
+        return ink.worn == other.worn && ink.buildup == other.buildup
+            && ink.defaultColor == other.defaultColor && ink.defaultFont == other.defaultFont
+            && device.pixelRatio == on.pixelRatio && device.hints == on.hints && device.dpiX == on.dpiX
+            && device.dpiY == on.dpiY;
     }
 
     InkLinePainter renderer;
@@ -1230,7 +1248,8 @@ bool InkLayoutManager::pictureLines(
         const auto [key, whole] = linePictureKey(*data, i, origin);
         if (m_lineCache->find(key))
             continue;
-        makeLinePicture(*m_lineCache, m_pictures->renderer, m_pictures->device, key, line, runs, text);
+        makeLinePicture(
+            *m_lineCache, m_pictures->renderer, m_pictures->device, key, data->lines[i], line, runs, text);
         if (clock && clock->elapsed() >= pictureSliceMs)
             return false;
     }
@@ -1262,8 +1281,8 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
     // Text being composed changes with every key of the input method, and paper elements draw
     // themselves from state of their own: neither is kept as a picture.
     const InkBlockData *data = InkBlockRuns::data(block);
-    const bool picturable = pictures && !composing && data && !data->hasElements
-        && data->lines.size() == layout->lineCount();
+    const bool picturable
+        = pictures && !composing && data && !data->hasElements && data->lines.size() == layout->lineCount();
 
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
@@ -1282,8 +1301,9 @@ void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter,
         bool reached = true;
         if (m_paintRegion && !roll) {
             const QSizeF margins = inkMargins(line.height());
-            const QRect inked = band.adjusted(-margins.width(), -margins.height(), margins.width(), margins.height())
-                                    .toAlignedRect();
+            const QRect inked
+                = band.adjusted(-margins.width(), -margins.height(), margins.width(), margins.height())
+                      .toAlignedRect();
             if (!m_paintRegion->intersects(inked))
                 continue;
             reached = m_paintRegion->intersects(band.toAlignedRect());
@@ -1326,7 +1346,8 @@ bool InkLayoutManager::drawLinePicture(QPainter *painter, LinePictures &pictures
     if (!picture && (!mayMake || !m_lineCache->wanted(key)))
         return false;
     if (!picture)
-        picture = makeLinePicture(*m_lineCache, pictures.renderer, pictures.device, key, line, runs, text);
+        picture = makeLinePicture(
+            *m_lineCache, pictures.renderer, pictures.device, key, data.lines[lineIndex], line, runs, text);
     if (!picture)
         return false;
     painter->drawImage(whole + picture->offset, picture->image);
@@ -1341,15 +1362,9 @@ void InkLayoutManager::drawCaret(QPainter *painter, const PaintContext &context)
     if (context.cursorPosition < -1) {
         // While an input method composes, the caret sits inside the preedit text.
         for (QTextBlock block = blockAtY(m_visibleRect.top()); block.isValid(); block = block.next()) {
-            const QTextLayout *layout = block.layout();
-            if (layout->preeditAreaText().isEmpty())
+            if (block.layout()->preeditAreaText().isEmpty())
                 continue;
-            const int at = layout->preeditAreaPosition() - (context.cursorPosition + 2);
-            const QTextLine line = layout->lineForTextPosition(at);
-            const QRectF rect = rectOf(block);
-            if (line.isValid())
-                caret = QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(),
-                    std::max(property("cursorWidth").toReal(), 1.0), line.height());
+            caret = compositionCaretRect(block, -(context.cursorPosition + 2));
             break;
         }
     } else {

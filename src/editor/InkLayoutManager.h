@@ -6,8 +6,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
-#include <QFont>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QQueue>
 #include <QRegion>
 #include <QTextBlock>
@@ -95,6 +95,9 @@ public:
 
     /// The caret rectangle at a document position, in document coordinates (flat paper).
     QRectF caretRect(int position) const;
+    /// The caret rectangle `offset` code units into the text an input method composes in
+    /// `block`, in document coordinates (flat paper); empty when the block composes nothing.
+    QRectF compositionCaretRect(const QTextBlock &block, int offset) const;
     /// The band of the line holding a document position (line spacing included).
     QRectF lineRect(int position) const;
     /// Bottom of the last line of the text, in document coordinates.
@@ -165,7 +168,8 @@ private:
     void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs) const;
     /// Keeps the styling a block is leaving among its earlier ones, for as long as the block is
     /// among those restyled last.
-    void keepStyling(const QTextBlock &block, InkBlockData &data, const QList<QTextLayout::FormatRange> &next);
+    void keepStyling(
+        const QTextBlock &block, InkBlockData &data, const QList<QTextLayout::FormatRange> &next);
     qreal layoutBlock(const QTextBlock &block) const;
     void markLines(InkBlockData &data, const QTextLayout &layout) const;
     void ensureExact(const QTextBlock &block) const;
@@ -189,7 +193,8 @@ private:
     /// Makes pictures of the block's lines within `band` that have none, but for the line the
     /// caret was painted on when `skipCaretLine`; false when `clock`, if given, ran out a slice
     /// first.
-    bool pictureLines(const QTextBlock &block, const QRectF &band, bool skipCaretLine, const QElapsedTimer *clock);
+    bool pictureLines(
+        const QTextBlock &block, const QRectF &band, bool skipCaretLine, const QElapsedTimer *clock);
     std::optional<QRectF> rawLine(const QPointF &point) const;
     std::optional<PaperHit> elementHit(const QTextBlock &block, const QTextLayout::FormatRange &range) const;
     int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;

@@ -60,8 +60,7 @@ constexpr QKeySequence::StandardKey navigationKeys[] = {
 // press is matched against some thirty of them.
 class KeyBindings {
 public:
-    template<std::size_t N>
-    explicit KeyBindings(const QKeySequence::StandardKey (&keys)[N])
+    template<std::size_t N> explicit KeyBindings(const QKeySequence::StandardKey (&keys)[N])
     {
         for (const QKeySequence::StandardKey key : keys) {
             for (const QKeySequence &sequence : QKeySequence::keyBindings(key)) {
@@ -126,8 +125,7 @@ InkTextView::InkTextView(QWidget *parent)
         if (!m_inTyping)
             m_typingGroupOpen = false;
     });
-    connect(m_layout, &InkLayoutManager::contentShifted, this,
-        [this](qreal dy) { verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(dy)); });
+    connect(m_layout, &InkLayoutManager::contentShifted, this, &InkTextView::followShiftedContent);
     connect(m_layout, &InkLayoutManager::contentMoved, this, &InkTextView::moveContent);
 }
 
@@ -355,6 +353,11 @@ void InkTextView::inputMethodEvent(QInputMethodEvent *event)
         m_performingNativeEdit = false;
     }
     const bool markedNow = hasMarkedText();
+    m_compositionCursor = int(event->preeditString().size());
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            m_compositionCursor = attribute.start;
+    }
     m_layout->setComposing(markedNow);
     if (markedBefore && !markedNow) {
         viewport()->update();
@@ -366,7 +369,13 @@ void InkTextView::inputMethodEvent(QInputMethodEvent *event)
 QVariant InkTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (query == Qt::ImCursorRectangle) {
-        const QRectF rect = drawnCaretRect(textCursor().position());
+        // While composing, the candidate window follows the input method's cursor inside the
+        // composed text, not the text cursor at its start.
+        const QRectF composing = m_layout->compositionCaretRect(textCursor().block(), m_compositionCursor);
+        const QRectF rect = composing.isEmpty()
+            ? drawnCaretRect(textCursor().position())
+            : m_layout->projectedRect(composing).translated(
+                -horizontalScrollBar()->value(), -verticalScrollBar()->value());
         return rect.translated(viewport()->pos());
     }
     return QTextEdit::inputMethodQuery(query);
@@ -517,6 +526,15 @@ void InkTextView::scrollContentsBy(int dx, int dy)
 {
     QTextEdit::scrollContentsBy(dx, dy);
     updateVisibleRect();
+}
+
+void InkTextView::followShiftedContent(qreal dy)
+{
+    // Blocks above the view settled to another height and the view scrolls by as much, so the
+    // same text stays in view. The scroll moved what was drawn, as if the text had stayed where
+    // it was: it is drawn again where it is now, or it would show twice.
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(dy));
+    viewport()->update();
 }
 
 void InkTextView::moveContent(qreal from, qreal dy)

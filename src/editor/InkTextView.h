@@ -127,6 +127,8 @@ private:
     void updateVisibleRect();
     /// Moves what the view shows at or below document y `from` down by `dy`.
     void moveContent(qreal from, qreal dy);
+    /// Scrolls along with text above the view that moved down by `dy`.
+    void followShiftedContent(qreal dy);
     std::optional<QRectF> insertionRect(int position) const;
     bool handlePaperClick(QMouseEvent *event);
     bool toggleTaskCheckbox(const QPointF &point);
@@ -146,4 +148,6 @@ private:
     quint64 m_typingGroupEdits = 0;
     int m_typingGroupCaret = -1;
     bool m_typingGroupOpen = false;
+    // Where the input method keeps its cursor inside the text it composes.
+    int m_compositionCursor = 0;
 };

@@ -15,8 +15,9 @@ bool containsLineBreak(QStringView text);
 
 /// The stroke that inserting `text` makes, or none when it is not a keystroke. Any non-empty
 /// text committed by an input method is one (`composed`); otherwise only text of fewer than five
-/// characters is, so pastes and dictation make no sound. A line break of at most two characters
-/// is a carriage return, a single space a space, anything else a key.
+/// user-perceived characters (grapheme clusters) is, so pastes and dictation make no sound. A
+/// line break of at most two characters is a carriage return, a single space a space, anything
+/// else a key.
 std::optional<StrokeKind> forInsertion(QStringView text, bool composed);
 
 } // namespace Stroke

@@ -106,6 +106,18 @@ TEST(InkLayoutManager, hidden_characters_outside_the_ascii_range_collapse_whole)
     expectControlAgrees(*view, 5);
 }
 
+TEST(InkLayoutManager, hidden_letters_of_a_joining_script_collapse_as_shaped_among_their_neighbours)
+{
+    // Arabic letters take other forms (and widths) joined in a word than standing alone; a hidden
+    // link target in Arabic must still leave no room.
+    const QString text = QStringLiteral("a(\u0639\u0631\u0628\u064A)x");
+    auto view = makeView(text);
+    setStyle(*view, 0, {range(1, 6, InkAttribute::hiddenGlyph)});
+    const qreal cell = advance(*view, QStringLiteral("x"));
+    EXPECT_NEAR(caretX(*view, 7), cell, 0.5);
+    EXPECT_NEAR(caretX(*view, 8), 2 * cell, 0.5);
+}
+
 TEST(InkLayoutManager, replacement_characters_take_the_width_of_their_stand_in)
 {
     auto view = makeView(QStringLiteral("- [ ] item"));
@@ -605,7 +617,8 @@ TEST(InkLayoutManager, lines_drawn_from_pictures_look_as_lines_inked_letter_by_l
     over.setPosition(second.position() + second.length() - 1, QTextCursor::KeepAnchor);
     ASSERT_EQ(over.selectedText(), QStringLiteral("1"));
     const QFontMetricsF metrics(view->document()->defaultFont());
-    const QString candidates = QStringLiteral("023456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const QString candidates
+        = QStringLiteral("023456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
     const auto sameWidth = std::find_if(candidates.cbegin(), candidates.cend(),
         [&](QChar c) { return metrics.horizontalAdvance(c) == metrics.horizontalAdvance(u'1'); });
     ASSERT_NE(sameWidth, candidates.cend());
@@ -623,11 +636,61 @@ TEST(InkLayoutManager, lines_drawn_from_pictures_look_as_lines_inked_letter_by_l
     EXPECT_LE(drawnAsInked(), tolerance);
 }
 
+TEST(InkLayoutManager, right_to_left_lines_drawn_from_pictures_keep_every_letter_and_follow_a_flip)
+{
+    // Hebrew and Arabic lines shorter than the paper sit at its right edge, past where a left to
+    // right line of the same width would end; the last paragraph breaks its line.
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+    const QString arabic
+        = QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645");
+    auto view
+        = makeView(hebrew + u'\n' + arabic + u'\n' + hebrew + QChar::LineSeparator + hebrew, {420, 300});
+    InkLayoutManager *layout = view->inkLayout();
+    const auto render = [&] {
+        QImage canvas(420, 300, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(QColor(238, 236, 217));
+        QPainter painter(&canvas);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(QPointF(0, 0), layout->documentSize());
+        context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
+        layout->draw(&painter, context);
+        return canvas;
+    };
+    // Drawn twice directly, the second time making the pictures, then from them.
+    const auto drawnAsInked = [&] {
+        render();
+        render();
+        const QImage pictured = render();
+        EXPECT_GE(layout->linePictureCount(), view->document()->blockCount());
+        layout->setLinePicturesEnabled(false);
+        const QImage inked = render();
+        layout->setLinePicturesEnabled(true);
+        return largestDifference(pictured, inked);
+    };
+    const int tolerance = 4;
+    EXPECT_LE(drawnAsInked(), tolerance);
+
+    // A Latin word typed at the start of the last paragraph turns it left to right: its second
+    // line holds the same text in the same place, but is now drawn from the other edge.
+    const QTextBlock third = view->document()->findBlockByNumber(2);
+    ASSERT_EQ(third.layout()->lineCount(), 2);
+    render();
+    render();
+    QTextCursor cursor(third);
+    cursor.insertText(QStringLiteral("A "));
+    ASSERT_EQ(third.textDirection(), Qt::LeftToRight);
+    EXPECT_LE(drawnAsInked(), tolerance);
+    cursor.deletePreviousChar();
+    cursor.deletePreviousChar();
+    ASSERT_EQ(third.textDirection(), Qt::RightToLeft);
+    EXPECT_LE(drawnAsInked(), tolerance);
+}
+
 TEST(InkLayoutManager, a_foreseen_style_shows_nothing_until_it_is_set_and_then_draws_from_pictures)
 {
     // One paragraph over several lines, its syntax hidden; revealing it widens every line.
-    auto view = makeView(QStringLiteral("Opening words\n") + QStringLiteral("**Bold** and *it* words ").repeated(8)
-            + QStringLiteral("\nClosing words"),
+    auto view = makeView(QStringLiteral("Opening words\n")
+            + QStringLiteral("**Bold** and *it* words ").repeated(8) + QStringLiteral("\nClosing words"),
         {420, 600});
     InkLayoutManager *layout = view->inkLayout();
     const QTextBlock block = view->document()->findBlockByNumber(1);
@@ -697,8 +760,8 @@ TEST(InkLayoutManager, a_foreseen_style_shows_nothing_until_it_is_set_and_then_d
     // Nothing to foresee: the style the block has, or one with a paper element in it.
     EXPECT_FALSE(layout->foresee(block, revealed));
     InkBlockStyle withElement = hidden;
-    withElement.formats.append(
-        elementRange(0, InkPaperElementPointer(new FixedElement(InkPaperElement::Kind::image, {40, 20}, 0, 1))));
+    withElement.formats.append(elementRange(
+        0, InkPaperElementPointer(new FixedElement(InkPaperElement::Kind::image, {40, 20}, 0, 1))));
     EXPECT_FALSE(layout->foresee(block, withElement));
 }
 
@@ -767,7 +830,8 @@ TEST(InkLayoutManager, a_restyle_or_an_edit_repaints_only_the_lines_it_changed)
         if (!revealFirst)
             formats << range(0, 2, InkAttribute::hiddenGlyph) << range(6, 2, InkAttribute::hiddenGlyph);
         if (!revealLast)
-            formats << range(closing, 1, InkAttribute::hiddenGlyph) << range(closing + 3, 1, InkAttribute::hiddenGlyph);
+            formats << range(closing, 1, InkAttribute::hiddenGlyph)
+                    << range(closing + 3, 1, InkAttribute::hiddenGlyph);
         setStyle(target, 0, formats);
     };
     style(*view);
@@ -852,7 +916,8 @@ TEST(InkLayoutManager, a_restyle_or_an_edit_repaints_only_the_lines_it_changed)
     });
     EXPECT_TRUE(updated.intersects(band(0)));
     EXPECT_FALSE(updated.intersects(band(lines->lineCount() - 1)));
-    step("type into the last line", [&] { type(int(view->toPlainText().lastIndexOf(u'*')) - 3, QStringLiteral("xyz")); });
+    step("type into the last line",
+        [&] { type(int(view->toPlainText().lastIndexOf(u'*')) - 3, QStringLiteral("xyz")); });
     EXPECT_FALSE(updated.intersects(band(0))) << "typing at the end leaves the first line alone";
     step("restyle after the typing", [&] { style(*view); });
     step("type into the first line", [&] { type(9, QStringLiteral("quite ")); });

@@ -91,6 +91,47 @@ TEST(InkTextView, pastes_are_no_keystrokes_but_committed_compositions_are)
     EXPECT_EQ(view->toPlainText(), QStringLiteral("hello world\u3053\u3093\u306b\u3061\u306f"));
 }
 
+// What the input method asks for to place its candidate window.
+QRectF imCursor(QWidget &view)
+{
+    return view.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+}
+
+TEST(InkTextView, the_input_method_is_told_where_the_caret_sits_inside_the_composition)
+{
+    auto view = makeView(QStringLiteral("ab"));
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+    const qreal cell = QFontMetricsF(paperFont(), view->viewport()).horizontalAdvance(QStringLiteral("x"));
+    const qreal start = imCursor(*view).x();
+    // The input method moves its cursor within "kanji" and the candidate window follows it.
+    for (const int inside : {0, 3, 5}) {
+        QInputMethodEvent preedit(
+            QStringLiteral("kanji"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, inside, 1)});
+        QCoreApplication::sendEvent(view.get(), &preedit);
+        const QRectF rect = imCursor(*view);
+        EXPECT_NEAR(rect.x(), start + inside * cell, 0.5) << inside;
+        EXPECT_GT(rect.height(), 0);
+    }
+    // Committed, the caret is after the text again.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("kan"));
+    QCoreApplication::sendEvent(view.get(), &commit);
+    EXPECT_NEAR(imCursor(*view).x(), start + 3 * cell, 0.5);
+}
+
+TEST(InkTextView, an_emoji_sequence_from_the_emoji_picker_is_one_keystroke)
+{
+    auto view = makeView();
+    Recorder recorder;
+    recorder.attach(*view);
+    view->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"));
+    QCoreApplication::sendEvent(view.get(), &commit);
+    EXPECT_EQ(recorder.strokes, QList<StrokeKind> {StrokeKind::key});
+}
+
 TEST(InkTextView, forwards_key_downs_and_their_key_ups_for_the_key_sounds)
 {
     auto view = makeView();

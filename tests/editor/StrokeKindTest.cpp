@@ -34,6 +34,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, StrokeForInsertion,
         StrokeCase {"hello world pasted", QStringLiteral("hello world"), false, std::nullopt},
         StrokeCase {"long composition", QStringLiteral("\u3053\u3093\u306b\u3061\u306f\u4e16\u754c"), true,
             StrokeKind::key},
+        // One user-perceived character is one stroke, however many code units it takes.
+        StrokeCase {"family emoji",
+            QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"), false,
+            StrokeKind::key},
+        StrokeCase {"flag", QStringLiteral("\U0001F1E9\U0001F1EA"), false, StrokeKind::key},
+        StrokeCase {
+            "waving hand with skin tone", QStringLiteral("\U0001F44B\U0001F3FD"), false, StrokeKind::key},
+        StrokeCase {"five emoji pasted", QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"),
+            false, std::nullopt},
         StrokeCase {"nothing", QString(), false, std::nullopt},
         StrokeCase {"nothing composed", QString(), true, std::nullopt}),
     [](const auto &info) {

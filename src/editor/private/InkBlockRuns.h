@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InkBlockStyle.h"
+#include "InkLineShape.h"
 #include "InkPaperElement.h"
 
 #include <QList>
@@ -31,14 +32,9 @@ struct InkRun {
 /// of it at the last layout.
 class InkBlockData : public QTextBlockUserData {
 public:
-    /// One laid-out line as drawn: its text, where it lies, and the revision its picture is known
-    /// by. Laying the block out again keeps the revision of a line that comes out as before.
-    struct Line {
-        int start = 0;
-        int length = 0;
-        QPointF position;
-        qreal width = 0;
-        qreal height = 0;
+    /// One laid-out line as drawn: its shape, and the revision its picture is known by. Laying
+    /// the block out again keeps the revision of a line that comes out as before.
+    struct Line : InkLineShape {
         quint64 revision = 0;
     };
     /// What is known of the change since the last layout, for the next layout to tell the lines

@@ -1,8 +1,10 @@
 #include "InkSpacingFormats.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -108,6 +110,41 @@ FontMeasures &measuresFor(const QFont &font, QPaintDevice *device, int dpiX, int
     return *it->measures;
 }
 
+// Whether a letter of the text takes another form, and width, joined to its neighbours.
+bool joins(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::JoiningType type = c.joiningType();
+        return type == QChar::Joining_Dual || type == QChar::Joining_Right || type == QChar::Joining_Left;
+    });
+}
+
+// The clusters of a run measured as they are shaped together, each by the glyphs of the fonts
+// that really draw it: a letter standing alone measures the width of its isolated form.
+QHash<int, Measure> measureInContext(
+    const QString &text, const QList<int> &boundaries, const QFont &font, QPaintDevice *device)
+{
+    QTextLayout probe(text, font, device);
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLineWidth(1e6);
+    probe.endLayout();
+    QHash<int, Measure> measures;
+    for (qsizetype i = 0; i + 1 < boundaries.size(); ++i) {
+        const int from = boundaries[i];
+        Measure measure;
+        measure.spacedItems = 0;
+        for (const QGlyphRun &run : line.glyphRuns(from, boundaries[i + 1] - from)) {
+            for (const QPointF &advance : run.rawFont().advancesForGlyphIndexes(run.glyphIndexes()))
+                measure.advance += advance.x();
+            ++measure.spacedItems;
+        }
+        measure.spacedItems = std::max(measure.spacedItems, 1);
+        measures.insert(from, measure);
+    }
+    return measures;
+}
+
 } // namespace
 
 void measureCluster(
@@ -150,10 +187,13 @@ QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<Ink
     for (const InkRun &run : runs) {
         if (run.kind == InkRun::Kind::text || run.kind == InkRun::Kind::preedit)
             continue;
-        auto known = std::find_if(measured.begin(), measured.end(),
-            [&](const std::pair<QTextCharFormat, FontMeasures *> &entry) { return entry.first == run.format; });
+        auto known = std::find_if(
+            measured.begin(), measured.end(), [&](const std::pair<QTextCharFormat, FontMeasures *> &entry) {
+                return entry.first == run.format;
+            });
         if (known == measured.end()) {
-            measured.emplace_back(run.format, &measuresFor(run.format.font().resolve(defaultFont), device, dpiX, dpiY));
+            measured.emplace_back(
+                run.format, &measuresFor(run.format.font().resolve(defaultFont), device, dpiX, dpiY));
             known = measured.end() - 1;
         }
         FontMeasures *measures = known->second;
@@ -169,13 +209,29 @@ QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<Ink
                 clusters.emplace(QTextBoundaryFinder::Grapheme, text);
             clusters->setPosition(textStart);
         }
+        // Letters of joining scripts are measured within their run, as they are shaped.
+        std::optional<QHash<int, Measure>> joined;
+        if (!ascii && joins(runText)) {
+            QList<int> boundaries {0};
+            while (boundaries.last() < run.length) {
+                const int next = int(clusters->toNextBoundary());
+                boundaries.append(next < 0 || next > textEnd ? run.length : next - textStart);
+            }
+            clusters->setPosition(textStart);
+            joined = measureInContext(
+                runText.toString(), boundaries, run.format.font().resolve(defaultFont), device);
+        }
         int at = textStart;
         bool firstCluster = true;
         while (at < textEnd) {
             int next = ascii ? at + 1 : int(clusters->toNextBoundary());
             if (next < 0 || next > textEnd)
                 next = textEnd;
-            const Measure &cluster = measures->cluster(QStringView(text).mid(at, next - at));
+            const auto inContext
+                = joined ? joined->constFind(at - textStart) : QHash<int, Measure>::const_iterator();
+            const Measure &cluster = joined && inContext != joined->cend()
+                ? *inContext
+                : measures->cluster(QStringView(text).mid(at, next - at));
             const qreal advance = cluster.advance;
             const int spacedItems = cluster.spacedItems;
             qreal spacing = -advance;
