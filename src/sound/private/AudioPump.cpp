@@ -6,6 +6,11 @@
 #include <QMediaDevices>
 #include <QTimer>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int rate = 48000;
@@ -14,6 +19,34 @@ constexpr int rate = 48000;
 constexpr int bufferFrames = rate / 100;
 // How often the sink is topped up; well under the buffer so that it never runs dry.
 constexpr int pumpIntervalMs = 2;
+
+// Whether the PulseAudio (or PipeWire) server's socket accepts a connection. A server we cannot
+// find that way (a network address) is assumed to be there.
+bool soundServerListens()
+{
+    QByteArray path = qgetenv("PULSE_SERVER");
+    if (path.startsWith("unix:"))
+        path = path.mid(5);
+    else if (!path.isEmpty())
+        return true;
+    if (path.isEmpty()) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty())
+            return true;
+        path = runtime + "/pulse/native";
+    }
+    sockaddr_un address {};
+    if (std::size_t(path.size()) >= sizeof address.sun_path)
+        return true;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;
+    const bool listens = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return listens;
+}
 
 } // namespace
 
@@ -39,6 +72,12 @@ void AudioPump::open()
     }
     if (m_sink) {
         state = running;
+        return;
+    }
+    // Qt 6.4's PulseAudio back-end gives up for good after one failed connection attempt: ask it
+    // only when a server is there to answer.
+    if (!soundServerListens()) {
+        fail();
         return;
     }
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
