@@ -66,29 +66,6 @@ public:
             }
             return found;
         }
-
-        // First frames of sounds that may overlap: where the loudness of the next millisecond
-        // exceeds `rise` times the loudest frame of the 4 ms before it.
-        std::vector<std::int64_t> strikes(int threshold = 330, double rise = 2.5) const
-        {
-            std::vector<std::int64_t> found;
-            const std::int64_t n = std::int64_t(frames.size());
-            std::int64_t last = -100000;
-            for (std::int64_t i = 192; i + 48 < n; ++i) {
-                if (std::abs(int(frames[std::size_t(i)])) <= threshold || i - last < 480)
-                    continue;
-                int before = 0, after = 0;
-                for (std::int64_t k = i - 192; k < i; ++k)
-                    before = std::max(before, std::abs(int(frames[std::size_t(k)])));
-                for (std::int64_t k = i; k < i + 48; ++k)
-                    after = std::max(after, std::abs(int(frames[std::size_t(k)])));
-                if (after > rise * before) {
-                    found.push_back(i);
-                    last = i;
-                }
-            }
-            return found;
-        }
     };
 
     PulseNullSink()
