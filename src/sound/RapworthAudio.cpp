@@ -21,9 +21,7 @@ RapworthAudio::RapworthAudio(std::unique_ptr<AudioOutput> output, QObject *paren
 {
     if (!m_output) {
         m_output = std::make_unique<PushAudioOutput>(voiceCount);
-        auto *devices = new QMediaDevices(this);
-        connect(
-            devices, &QMediaDevices::audioOutputsChanged, this, &RapworthAudio::handleConfigurationChange);
+        m_watchesDevices = false;
     }
     m_idlePauseTimer->setSingleShot(true);
     m_idlePauseTimer->setTimerType(Qt::CoarseTimer);
@@ -77,7 +75,7 @@ void RapworthAudio::playSample(RapworthSampleKind kind, TypewriterSound set, dou
     const QList<SoundBuffer> &buffers = bank(set)[std::size_t(kind)];
     if (buffers.isEmpty())
         return;
-    if (!m_output->isRunning() && !m_output->start())
+    if (!m_output->isRunning() && !startOutput())
         return;
     int &next = m_nextSample[std::size_t(kind)];
     const int index = next % int(buffers.size());
@@ -151,9 +149,24 @@ void RapworthAudio::idlePause()
 
 void RapworthAudio::warmUp()
 {
-    if (m_output->isRunning() || !m_output->start())
+    if (m_output->isRunning() || !startOutput())
         return;
     scheduleIdlePause();
+}
+
+bool RapworthAudio::startOutput()
+{
+    if (!m_output->start())
+        return false;
+    // Devices are watched only once an output opened: asking Qt about devices while no sound
+    // server runs would leave its PulseAudio back-end disconnected for good.
+    if (!m_watchesDevices) {
+        m_watchesDevices = true;
+        auto *devices = new QMediaDevices(this);
+        connect(
+            devices, &QMediaDevices::audioOutputsChanged, this, &RapworthAudio::handleConfigurationChange);
+    }
+    return true;
 }
 
 void RapworthAudio::handleConfigurationChange()

@@ -66,6 +66,7 @@ private:
     void playSample(RapworthSampleKind kind, TypewriterSound set, double volume);
     const Bank &bank(TypewriterSound set);
     Bank loadBank(TypewriterSound set) const;
+    bool startOutput();
     void scheduleIdlePause();
     void idlePause();
     void runPreviewStep();
@@ -77,6 +78,7 @@ private:
     };
 
     std::unique_ptr<AudioOutput> m_output;
+    bool m_watchesDevices = true; // an output handed in is watched by whoever made it
     int m_nextVoice = 0;
     QHash<TypewriterSound, Bank> m_banks;
     std::array<int, rapworthSampleKindCount> m_nextSample {};
