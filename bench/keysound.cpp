@@ -2,7 +2,8 @@
 // throw-away PulseAudio null sink, through the real sampler, mixer thread and QAudioSink. 200 keys
 // 100 ms apart, then a burst of 10 keys 30 ms apart; "lost" counts keys whose sound never arrived
 // within 60 ms. Also the GUI thread's cost of one `play` call, and the process's CPU while the
-// output is open but silent and after the idle pause has closed it down.
+// output is open but silent and after the idle pause has closed it down, and the latency of the
+// first key after that pause.
 //
 // Starts its own server in a private XDG_RUNTIME_DIR (needs pulseaudio and parecord: scripts/setup).
 #include "../tests/support/PulseNullSink.h"
@@ -154,5 +155,20 @@ int main(int argc, char **argv)
     wait(RapworthAudio::idlePauseMs + 1000);
     const double pausedCpu = idleCpuPercent(3000);
     std::printf("keysound-idle cpu_open_percent=%.2f cpu_paused_percent=%.2f\n", openCpu, pausedCpu);
+
+    // The first keys after the idle pause resume the suspended output.
+    std::vector<Clock::time_point> resumed;
+    const std::size_t before = played.size();
+    sink.startRecording();
+    wait(300);
+    for (int i = 0; i < 3; ++i) {
+        playAt(resumed);
+        wait(150);
+    }
+    recording = sink.stopRecording();
+    const Run resumeRun = match(
+        recording, resumed, std::vector<SoundBuffer>(played.begin() + qsizetype(before), played.end()));
+    std::printf("keysound-resume keys=3 first_ms=%.1f lost=%d\n",
+        resumeRun.latencyMs.empty() ? -1.0 : resumeRun.latencyMs.front(), resumeRun.lost);
     return 0;
 }
