@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +49,17 @@ struct Session {
         return texts;
     }
 };
+
+// The state letter of /proc/PID/stat ('R', 'S', 'Z', …), or 0 when the process is gone.
+char processState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : 0;
+}
 
 struct Document {
     QString name;
@@ -98,6 +110,16 @@ public:
     {
         ::kill(pid_t(m_process.processId()), SIGKILL);
         m_process.waitForFinished(5000);
+    }
+    /// Kills the process and leaves it unreaped, as a crash looks until its parent waits.
+    bool killLeavingAZombie()
+    {
+        const pid_t pid = pid_t(m_process.processId());
+        ::kill(pid, SIGKILL);
+        // No event loop here: it would let QProcess reap the child.
+        for (int tries = 0; tries < 2500 && processState(pid) != 'Z'; ++tries)
+            QThread::msleep(2);
+        return processState(pid) == 'Z';
     }
     bool quit()
     {
@@ -162,6 +184,25 @@ TEST(WendleProcess, untitledTextTypedBeforeAKillComesBackAtTheNextLaunch)
     // Quitting keeps it for the next launch, without asking.
     ASSERT_TRUE(again.quit());
     EXPECT_EQ(session.drafts(), draftsAtKill);
+}
+
+TEST(WendleProcess, aDraftIsOfferedAtOnceByALaunchRightAfterACrash)
+{
+    Session session;
+    Wendle crashed(session);
+    ASSERT_TRUE(crashed.started());
+    ASSERT_TRUE(crashed.run("type Lost? Not at all."));
+    ASSERT_TRUE(waitUntil(
+        [&] { return session.drafts() == QStringList {QStringLiteral("Lost? Not at all.")}; }, 10000));
+    // Relaunched before anyone reaps the dead process.
+    ASSERT_TRUE(crashed.killLeavingAZombie());
+
+    Wendle again(session);
+    ASSERT_TRUE(again.started());
+    const QList<Document> documents = again.documents();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents.first().text, QStringLiteral("Lost? Not at all."));
+    ASSERT_TRUE(again.quit());
 }
 
 TEST(WendleProcess, editsToAFileAreInTheFileWhenTheProcessIsKilledOrQuits)
