@@ -130,7 +130,7 @@ void MarkdownDocument::setDisplayName(const QString &name)
 
 QString MarkdownDocument::headerName() const
 {
-    return hasFile() ? QFileInfo(m_filePath).completeBaseName() : m_displayName;
+    return hasFile() ? DocumentRename::baseNameOf(fileNameOf(m_filePath)) : m_displayName;
 }
 
 bool MarkdownDocument::hasUnwrittenChanges() const

@@ -559,3 +559,29 @@ TEST(MarkdownDocument, focusAndJumpRequestsGoWhereThePanesAre)
     EXPECT_EQ(f.document.pendingPreviewJumpToken(), 2); // the same heading twice is two jumps
     MarkdownDocument::setPreviewAvailable(false);
 }
+
+TEST(MarkdownDocument, theHeaderNameAndRenamingAgreeOnWhatTheExtensionIs)
+{
+    const struct {
+        const char *file;
+        const char *header;
+        const char *renamed;
+    } cases[] = {
+        {"notes.md", "notes", "Plan.md"},
+        {".notes", ".notes", "Plan"}, // a leading dot starts a hidden name, not an extension
+        {".md", ".md", "Plan"},
+        {"archive.tar.md", "archive.tar", "Plan.md"},
+        {"notes.", "notes.", "Plan"},
+        {"README", "README", "Plan"},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        const QString path = f.open(c.file, "text");
+        EXPECT_EQ(f.document.headerName(), QString::fromUtf8(c.header)) << c.file;
+        f.document.renameFile(QString::fromUtf8(c.header)); // the name shown: nothing to do
+        EXPECT_EQ(f.document.filePath(), path) << c.file;
+        f.document.renameFile(QStringLiteral("Plan"));
+        EXPECT_EQ(QFileInfo(f.document.filePath()).fileName(), QString::fromUtf8(c.renamed)) << c.file;
+        EXPECT_EQ(f.document.headerName(), QStringLiteral("Plan")) << c.file;
+    }
+}
