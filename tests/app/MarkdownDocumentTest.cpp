@@ -585,3 +585,61 @@ TEST(MarkdownDocument, theHeaderNameAndRenamingAgreeOnWhatTheExtensionIs)
         EXPECT_EQ(f.document.headerName(), QStringLiteral("Plan")) << c.file;
     }
 }
+
+TEST(MarkdownDocument, followsItsFileWhenAnotherProgramRenamesIt)
+{
+    Fixture f;
+    const QString path = f.open("draft.md", "start");
+    QSignalSpy moves(&f.document, &MarkdownDocument::fileMoved);
+
+    // Renamed while the writer types: the next save goes to the new name.
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(path).constData(), QFile::encodeName(f.path("final.md")).constData()), 0);
+    f.document.textEdited(QStringLiteral("start, continued"));
+    ASSERT_TRUE(f.document.autosave());
+    EXPECT_EQ(readBytes(f.path("final.md")), "start, continued");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(f.document.filePath(), f.path("final.md"));
+    EXPECT_EQ(f.document.displayName(), QStringLiteral("final.md"));
+    EXPECT_FALSE(f.document.fileIsMissing());
+    EXPECT_FALSE(f.document.hasUnwrittenChanges());
+    EXPECT_FALSE(f.draft());
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(moves.at(0).at(0).toString(), f.path("final.md"));
+
+    // Renamed while nothing is typed: the watch alone finds it.
+    ASSERT_EQ(::rename(QFile::encodeName(f.path("final.md")).constData(),
+                  QFile::encodeName(f.path("last.md")).constData()),
+        0);
+    ASSERT_TRUE(waitUntil([&] { return f.document.filePath() == f.path("last.md"); }));
+    EXPECT_FALSE(f.document.fileIsMissing());
+    EXPECT_EQ(f.document.text(), QStringLiteral("start, continued"));
+
+    // Another file put in its place is not taken for it: the document's file is gone.
+    QFile::remove(f.path("last.md"));
+    writeBytes(f.path("other.md"), "start, continued");
+    ASSERT_TRUE(waitUntil([&] { return f.document.fileIsMissing(); }));
+    EXPECT_EQ(f.document.filePath(), f.path("last.md"));
+}
+
+TEST(MarkdownDocument, aPathWithNoFileYetOpensEmptyAndIsCreatedOnlyByTheFirstSave)
+{
+    Fixture f;
+    const QString path = f.path("new-notes.md");
+    f.document.startFile(path);
+    EXPECT_EQ(f.document.filePath(), path);
+    EXPECT_EQ(f.document.displayName(), QStringLiteral("new-notes.md"));
+    EXPECT_TRUE(f.document.text().isEmpty());
+    EXPECT_FALSE(f.document.needsSaving());
+    EXPECT_TRUE(f.document.autosave());
+    pumpEvents(300);
+    EXPECT_FALSE(QFile::exists(path)); // nothing typed, nothing written
+    EXPECT_FALSE(f.document.fileIsMissing());
+
+    f.document.textEdited(QStringLiteral("first words"));
+    EXPECT_TRUE(f.document.needsSaving());
+    ASSERT_TRUE(f.document.autosave());
+    EXPECT_EQ(readBytes(path), "first words");
+    EXPECT_FALSE(f.document.hasUnwrittenChanges());
+    EXPECT_FALSE(f.draft());
+}

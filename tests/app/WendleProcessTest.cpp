@@ -235,6 +235,52 @@ TEST(WendleProcess, editsToAFileAreInTheFileWhenTheProcessIsKilledOrQuits)
     EXPECT_EQ(readBytes(path), QByteArray("\xEF\xBB\xBF# Notes\r\nfirst line\r\nTyped. More. "));
 }
 
+TEST(WendleProcess, aFileRenamedByAnotherProgramIsFollowedAndItsOldNameNotRecreated)
+{
+    Session session;
+    const QString path = session.path(QStringLiteral("draft.md"));
+    const QString renamed = session.path(QStringLiteral("final.md"));
+    writeBytes(path, "Start.");
+    Wendle wendle(session, {path});
+    ASSERT_TRUE(wendle.started());
+    ASSERT_TRUE(wendle.run("type  One."));
+    ASSERT_TRUE(waitUntil([&] { return readBytes(path) == "Start. One."; }, 10000));
+
+    ASSERT_EQ(::rename(QFile::encodeName(path).constData(), QFile::encodeName(renamed).constData()), 0);
+    ASSERT_TRUE(wendle.run("type  Two."));
+    ASSERT_TRUE(waitUntil([&] { return readBytes(renamed) == "Start. One. Two."; }, 10000))
+        << readBytes(renamed).constData();
+    const QList<Document> documents = wendle.documents();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents.first().path, renamed);
+    EXPECT_EQ(documents.first().name, QStringLiteral("final.md"));
+
+    ASSERT_TRUE(wendle.run("type  Three."));
+    ASSERT_TRUE(wendle.quit());
+    EXPECT_EQ(readBytes(renamed), "Start. One. Two. Three.");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(session.drafts().isEmpty());
+}
+
+TEST(WendleProcess, aPathThatDoesNotExistYetOpensEmptyAndTheFirstSaveCreatesIt)
+{
+    Session session;
+    const QString path = session.path(QStringLiteral("new-notes.md"));
+    Wendle wendle(session, {path});
+    ASSERT_TRUE(wendle.started()) << wendle.process().readAllStandardError().constData();
+    QList<Document> documents = wendle.documents();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents.first().path, path);
+    EXPECT_EQ(documents.first().name, QStringLiteral("new-notes.md"));
+    EXPECT_TRUE(documents.first().text.isEmpty());
+    EXPECT_FALSE(QFile::exists(path)); // nothing typed, nothing written
+
+    ASSERT_TRUE(wendle.run("type Fresh."));
+    ASSERT_TRUE(waitUntil([&] { return readBytes(path) == "Fresh."; }, 10000)) << readBytes(path).constData();
+    ASSERT_TRUE(wendle.quit());
+    EXPECT_TRUE(session.drafts().isEmpty());
+}
+
 TEST(WendleProcess, aLogoutOrKillCommandSavesTheLastKeystrokesFirst)
 {
     Session session;
