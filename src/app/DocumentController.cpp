@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 
 namespace {
 
@@ -124,6 +123,7 @@ DocumentWindow *DocumentController::windowForFile(const QString &path) const
 MarkdownDocument *DocumentController::makeDocument()
 {
     auto *document = new MarkdownDocument(m_drafts, this);
+    connect(document, &MarkdownDocument::fileMoved, this, &DocumentController::fileMoved);
     if (m_autosavePauseMs >= 0)
         document->setAutosaveDelays(m_autosavePauseMs, m_autosaveLongestMs);
     return document;
@@ -159,7 +159,7 @@ QString DocumentController::nextUntitledName() const
 void DocumentController::launch(const QStringList &paths)
 {
     restoreDrafts();
-    openFiles(paths);
+    openFiles(paths, MissingFiles::create);
     if (windows().isEmpty())
         newDocument();
 }
@@ -171,7 +171,7 @@ DocumentWindow *DocumentController::newDocument()
     return show(document);
 }
 
-QList<DocumentWindow *> DocumentController::openFiles(const QStringList &paths)
+QList<DocumentWindow *> DocumentController::openFiles(const QStringList &paths, MissingFiles missing)
 {
     QList<DocumentWindow *> opened;
     for (const QString &path : paths) {
@@ -183,7 +183,18 @@ QList<DocumentWindow *> DocumentController::openFiles(const QStringList &paths)
         }
         MarkdownDocument *document = makeDocument();
         try {
-            document->readFromFile(path);
+            try {
+                document->readFromFile(path);
+            } catch (const DocumentError &error) {
+                if (error.kind() != DocumentError::Kind::notFound || missing == MissingFiles::report)
+                    throw;
+                const QFileInfo folder(QFileInfo(path).absolutePath());
+                if (!folder.isDir()) {
+                    throw DocumentError(DocumentError::Kind::notFound, error.fileName(),
+                        QStringLiteral("The folder “%1” doesn’t exist.").arg(folder.absoluteFilePath()));
+                }
+                document->startFile(path);
+            }
         } catch (const DocumentError &error) {
             delete document;
             if (error.kind() == DocumentError::Kind::notFound)
@@ -202,13 +213,32 @@ QList<DocumentWindow *> DocumentController::openFiles(const QStringList &paths)
     return opened;
 }
 
+QString DocumentController::openDialogFolder() const
+{
+    const auto *active = qobject_cast<DocumentWindow *>(QApplication::activeWindow());
+    if (active && active->document()->hasFile()) {
+        const QString folder = QFileInfo(active->document()->filePath()).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return MarkdownDocument::defaultFolder();
+}
+
 void DocumentController::openWithDialog()
 {
     QWidget *parent = QApplication::activeWindow();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = openDialogFolder();
     const QStringList paths = QFileDialog::getOpenFileNames(parent, QStringLiteral("Open"), folder,
         QStringLiteral("Markdown (*.md *.markdown *.mdown *.mkd *.mkdn *.txt);;All files (*)"));
     openFiles(paths);
+}
+
+void DocumentController::fileMoved(const QString &path, const QString &previousPath)
+{
+    // Save As leaves the old file where it was; a rename takes it away.
+    if (!previousPath.isEmpty() && !QFileInfo::exists(previousPath))
+        m_recents->forget(previousPath);
+    m_recents->note(path);
 }
 
 QList<DocumentWindow *> DocumentController::restoreDrafts()

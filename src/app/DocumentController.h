@@ -24,6 +24,9 @@ class DocumentController : public QObject {
     Q_OBJECT
 public:
     enum class CloseChoice { save, discard, cancel };
+    /// What opening does with a path where no file is: report it (Open, Open Recent), or, as
+    /// editors do for a path given on the command line, open an empty document for it.
+    enum class MissingFiles { report, create };
     /// Asks what to do with a document whose text is not safely in its file.
     using ClosePrompt = std::function<CloseChoice(MarkdownDocument *document, QWidget *window)>;
     /// Shows why something could not be opened, over `window` when there is one.
@@ -44,12 +47,15 @@ public:
     DocumentWindow *windowForFile(const QString &path) const;
     RecentDocuments *recents() const { return m_recents; }
 
-    /// Drafts of an ended session, then the files; an untitled document when nothing opened.
+    /// Drafts of an ended session, then the files (created on the first save where there are
+    /// none yet); an untitled document when nothing opened.
     void launch(const QStringList &paths);
     DocumentWindow *newDocument();
     /// Opens each file, or raises its window when it is open already; reports each failure.
-    QList<DocumentWindow *> openFiles(const QStringList &paths);
+    QList<DocumentWindow *> openFiles(const QStringList &paths, MissingFiles missing = MissingFiles::report);
     void openWithDialog();
+    /// Where the Open dialog starts: the folder of the active document's file, or a default one.
+    QString openDialogFolder() const;
     QList<DocumentWindow *> restoreDrafts();
     void duplicate(MarkdownDocument *document);
 
@@ -67,6 +73,7 @@ Q_SIGNALS:
 private:
     DocumentWindow *show(MarkdownDocument *document);
     MarkdownDocument *makeDocument();
+    void fileMoved(const QString &path, const QString &previousPath);
     QString nextUntitledName() const;
     void present(const DocumentError &error);
     CloseChoice ask(MarkdownDocument *document, QWidget *window);

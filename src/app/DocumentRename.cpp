@@ -47,14 +47,25 @@ QString DocumentRename::validatedName(const QString &name)
     return trimmed;
 }
 
+QString DocumentRename::extensionOf(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == fileName.size() - 1)
+        return {};
+    return fileName.mid(dot + 1);
+}
+
+QString DocumentRename::baseNameOf(const QString &fileName)
+{
+    const QString extension = extensionOf(fileName);
+    return extension.isEmpty() ? fileName : fileName.chopped(extension.size() + 1);
+}
+
 QString DocumentRename::fileNameFor(const QString &currentPath, const QString &name)
 {
-    const QString currentName = QFileInfo(currentPath).fileName();
-    const qsizetype dot = currentName.lastIndexOf(QLatin1Char('.'));
-    // A leading dot starts a hidden file's name, not an extension.
-    if (dot <= 0 || dot == currentName.size() - 1)
+    const QString extension = extensionOf(QFileInfo(currentPath).fileName());
+    if (extension.isEmpty())
         return name;
-    const QString extension = currentName.mid(dot + 1);
     if (name.toLower().endsWith(QLatin1Char('.') + extension.toLower()))
         return name;
     return name + QLatin1Char('.') + extension;

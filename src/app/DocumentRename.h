@@ -11,6 +11,12 @@ public:
     /// an empty name, "." or "..", or one holding "/", ":", U+0000 or a line break.
     static QString validatedName(const QString &name);
 
+    /// The extension of a file name without its dot, or empty: a leading dot starts a hidden
+    /// file's name (".notes", ".md"), and a trailing one ("notes.") leaves no extension.
+    static QString extensionOf(const QString &fileName);
+    /// The file name without its extension: what the window shows and renaming starts from.
+    static QString baseNameOf(const QString &fileName);
+
     /// The file name for `name` next to `currentPath`: the current extension is added unless the
     /// name already ends in it (compared without regard to case).
     static QString fileNameFor(const QString &currentPath, const QString &name);

@@ -12,6 +12,7 @@
 #include "EditorHost.h"
 #include "FindReplaceBar.h"
 #include "MarkdownDocument.h"
+#include "SaveFailureNotice.h"
 #include "WendlePreferences.h"
 #include "WindowCascade.h"
 
@@ -87,6 +88,8 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_saveNotice = new SaveFailureNotice(content);
+    layout->addWidget(m_saveNotice);
     m_findBar = new FindReplaceBar(content);
     m_findBar->hide();
     layout->addWidget(m_findBar);
@@ -113,7 +116,6 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *c
 
     connect(m_document, &MarkdownDocument::stateChanged, this, &DocumentWindow::refreshState);
     connect(m_document, &MarkdownDocument::viewStateChanged, this, &DocumentWindow::refreshViewState);
-    connect(m_document, &MarkdownDocument::saveFailed, this, &DocumentWindow::presentError);
 
     setMinimumSize(620, 565);
     resize(1000, 780);
@@ -133,7 +135,9 @@ void DocumentWindow::refreshState()
     if (m_document->fileIsMissing())
         title = name + QStringLiteral(" (deleted)[*] — Wendle");
     setWindowTitle(title);
-    setWindowModified(m_document->isEdited() || m_document->saveIsFailing());
+    // Unsaved means not on disk: autosave clears it, a failing save keeps it and says why.
+    setWindowModified(m_document->needsSaving() || m_document->saveIsFailing());
+    m_saveNotice->setFailure(m_document->saveError() ? &*m_document->saveError() : nullptr);
     setWindowFilePath(m_document->filePath());
     if (!m_toolbar->isRenaming())
         m_toolbar->setHeaderName(m_document->headerName());

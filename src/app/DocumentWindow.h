@@ -19,6 +19,7 @@ class EditorHost;
 class FindReplaceBar;
 class MarkdownDocument;
 class PreviewPane;
+class SaveFailureNotice;
 class WendlePreferences;
 
 /// The window of one document: its toolbar, the find bar, and the editor beside or under the
@@ -89,6 +90,7 @@ private:
     CommandDispatcher &m_dispatcher;
     DocumentToolbar *m_toolbar;
     FindReplaceBar *m_findBar;
+    SaveFailureNotice *m_saveNotice;
     EditorHost *m_editor;
     DocumentDesk *m_desk;
     std::unique_ptr<DocumentCommands> m_commands;

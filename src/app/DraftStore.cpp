@@ -29,7 +29,9 @@ QString bootId()
 }
 
 // Field 22 of /proc/PID/stat: the start time in clock ticks since boot. Together with the boot
-// and the process id it names one process, even after its id has been reused.
+// and the process id it names one process, even after its id has been reused. Empty when the
+// process is gone, or dead and not yet reaped by its parent (a zombie): a crashed owner must not
+// hold on to its drafts until someone waits for it.
 QString startTimeOf(qint64 pid)
 {
     const QByteArray stat = readSmallFile(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -38,12 +40,9 @@ QString startTimeOf(qint64 pid)
         return {};
     const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
     // After the command: state is field 3, so start time (22) is at index 19.
-    return fields.size() > 19 ? QString::fromLatin1(fields.at(19)) : QString();
-}
-
-QString ownerFor(qint64 pid)
-{
-    return bootId() + QLatin1Char(':') + QString::number(pid) + QLatin1Char(':') + startTimeOf(pid);
+    if (fields.size() <= 19 || fields.at(0) == "Z" || fields.at(0) == "X")
+        return {};
+    return QString::fromLatin1(fields.at(19));
 }
 
 } // namespace
@@ -61,8 +60,16 @@ QString DraftStore::defaultDirectory()
 
 QString DraftStore::currentOwner()
 {
-    static const QString owner = ownerFor(::getpid());
+    static const QString owner = ownerOf(::getpid());
     return owner;
+}
+
+QString DraftStore::ownerOf(qint64 pid)
+{
+    const QString startTime = startTimeOf(pid);
+    if (startTime.isEmpty())
+        return {};
+    return bootId() + QLatin1Char(':') + QString::number(pid) + QLatin1Char(':') + startTime;
 }
 
 bool DraftStore::ownerIsAlive(const QString &owner)

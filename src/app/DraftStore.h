@@ -18,6 +18,8 @@ public:
     static QString defaultDirectory();
     /// Identifies this process for `Draft::owner`.
     static QString currentOwner();
+    /// Identifies the running process `pid` as `Draft::owner` does; empty when there is none.
+    static QString ownerOf(qint64 pid);
     /// Whether the process that wrote a draft with this owner is still running.
     static bool ownerIsAlive(const QString &owner);
 

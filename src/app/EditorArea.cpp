@@ -2,9 +2,9 @@
 
 #include "Command.h"
 #include "InkTextView.h"
+#include "MarkdownEmphasisWrap.h"
 #include "MarkdownPaperStyler.h"
 #include "MarkdownTableMenu.h"
-#include "MarkdownEmphasisWrap.h"
 #include "NotificationBus.h"
 #include "PaperSheet.h"
 
@@ -40,25 +40,11 @@ EditorArea::EditorArea(QWidget *parent)
     connect(&NotificationBus::shared(), &NotificationBus::posted, this, &EditorArea::notified);
 }
 
-QString EditorArea::dominantLineEnding(const QString &text)
-{
-    const qsizetype crlf = text.count(QStringLiteral("\r\n"));
-    const qsizetype cr = text.count(QLatin1Char('\r')) - crlf;
-    const qsizetype lf = text.count(QLatin1Char('\n')) - crlf;
-    if (crlf > 0 && crlf >= cr && crlf >= lf)
-        return QStringLiteral("\r\n");
-    if (cr > lf)
-        return QStringLiteral("\r");
-    return QStringLiteral("\n");
-}
-
 void EditorArea::setPage(const QUuid &pageId, const QString &text)
 {
-    m_lineEnding = dominantLineEnding(text);
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_lineEndings = MarkdownFileLineEndings(text);
     m_content.pageID = pageId;
-    m_content.text = shown;
+    m_content.text = m_lineEndings.plainText();
     m_editor->load(m_content);
 }
 
@@ -71,9 +57,7 @@ QString EditorArea::text() const
 {
     QString text = m_editor->text();
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    if (m_lineEnding != QLatin1String("\n"))
-        text.replace(QLatin1Char('\n'), m_lineEnding);
-    return text;
+    return m_lineEndings.update(text);
 }
 
 void EditorArea::load()
@@ -144,12 +128,8 @@ void EditorArea::notified(const QString &name, const QVariant &object, const QVa
         return;
     // Ranges count the page's own line endings; the paper has one character per break.
     const QString page = text();
-    const auto shown = [&](int position) {
-        position = qBound(0, position, int(page.size()));
-        if (m_lineEnding.size() < 2)
-            return position;
-        return position - int(page.left(position).count(m_lineEnding));
-    };
+    const auto shown
+        = [&](int position) { return int(MarkdownFileLineEndings::plainOffset(page, position)); };
     const int start = shown(range.at(0).toInt());
     const int end = qMax(start, shown(range.at(0).toInt() + range.at(1).toInt()));
     QVariantMap translated = userInfo;

@@ -2,6 +2,7 @@
 
 #include "CommandTarget.h"
 #include "EditorHost.h"
+#include "MarkdownFileLineEndings.h"
 #include "PaperEditor.h"
 
 class MarkdownPaperStyler;
@@ -10,7 +11,8 @@ class QTextEdit;
 
 /// The editing area of a document window: the typewriter paper editor on a sheet of paper,
 /// wired to the document and to the notifications addressed to its page. It hands the editor
-/// the page's Markdown with plain line feeds and reports edits with the page's own line ending.
+/// the page's Markdown with plain line feeds and reports edits with the page's own line endings,
+/// line by line.
 class EditorArea : public EditorHost, public CommandTarget {
     Q_OBJECT
 public:
@@ -24,7 +26,8 @@ public:
     void setStrikeDirection(LetterStrikeDirection direction) override;
     void setReduceMotion(bool reduce) override;
     void setFocusMode(bool focusMode) override;
-    void setDocumentLocation(const QString &filePath, const std::optional<ScopedImageAccess> &access) override;
+    void setDocumentLocation(
+        const QString &filePath, const std::optional<ScopedImageAccess> &access) override;
     bool finishEditing() override;
     QTextEdit *textView() const override;
 
@@ -36,9 +39,6 @@ public:
         const QString &command, const QVariant &argument, CommandState &state) const override;
     void performCommand(const QString &command, const QVariant &argument) override;
 
-    /// The line ending a text mostly uses: "\r\n", "\r" or "\n".
-    static QString dominantLineEnding(const QString &text);
-
 private:
     void notified(const QString &name, const QVariant &object, const QVariantMap &userInfo);
     void load();
@@ -47,6 +47,7 @@ private:
     MarkdownPaperStyler *m_styler; // owned by the editor
     PaperSheet *m_sheet;
     PaperEditorContent m_content;
-    /// The paper knows only "\n"; edits are reported with the page's own line ending.
-    QString m_lineEnding = QStringLiteral("\n");
+    /// The paper knows only "\n"; edits are reported with the page's own line endings. Brought
+    /// up to date by `text()`, which is const to its callers.
+    mutable MarkdownFileLineEndings m_lineEndings;
 };

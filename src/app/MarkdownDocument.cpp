@@ -11,8 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -74,6 +74,15 @@ void MarkdownDocument::readFromFile(const QString &path)
     Q_EMIT stateChanged();
 }
 
+void MarkdownDocument::startFile(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    takeFile(absolute, MarkdownFile {}, {});
+    m_revertText.clear();
+    Q_EMIT textReplaced();
+    Q_EMIT stateChanged();
+}
+
 void MarkdownDocument::takeFile(const QString &path, const MarkdownFile &file, const QByteArray &bytes)
 {
     m_filePath = path;
@@ -130,7 +139,7 @@ void MarkdownDocument::setDisplayName(const QString &name)
 
 QString MarkdownDocument::headerName() const
 {
-    return hasFile() ? QFileInfo(m_filePath).completeBaseName() : m_displayName;
+    return hasFile() ? DocumentRename::baseNameOf(fileNameOf(m_filePath)) : m_displayName;
 }
 
 bool MarkdownDocument::hasUnwrittenChanges() const
@@ -167,25 +176,59 @@ void MarkdownDocument::textEdited(const QString &text)
 
 // ---- Saving
 
-void MarkdownDocument::noteDiskState()
+MarkdownDocument::DiskState MarkdownDocument::diskStateOf(const QString &path)
 {
     struct stat info { };
-    if (::stat(QFile::encodeName(m_filePath).constData(), &info) != 0) {
-        m_diskState = {};
-        return;
-    }
-    m_diskState = {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-        quint64(info.st_ino)};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+        quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+void MarkdownDocument::noteDiskState()
+{
+    m_diskState = diskStateOf(m_filePath);
 }
 
 bool MarkdownDocument::diskStateUnchanged() const
 {
-    struct stat info { };
-    if (::stat(QFile::encodeName(m_filePath).constData(), &info) != 0)
+    // A file not created yet is unchanged as long as nothing appears at its path.
+    return diskStateOf(m_filePath) == m_diskState;
+}
+
+bool MarkdownDocument::followMovedFile()
+{
+    // A rename keeps the file's device, inode, size and time; only such a file is ours. The
+    // time and size guard against a new file given the inode number of a deleted one.
+    if (m_diskState.size < 0)
         return false;
-    const DiskState now {qint64(info.st_size),
-        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, quint64(info.st_ino)};
-    return now == m_diskState;
+    const QDir folder = QFileInfo(m_filePath).absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString candidate = folder.absoluteFilePath(name);
+        if (diskStateOf(candidate) == m_diskState) {
+            moveTo(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MarkdownDocument::moveTo(const QString &path)
+{
+    const QString previous = m_filePath;
+    m_filePath = path;
+    m_monitor->setPath(path);
+    noteDiskState();
+    // The draft names the file its edits belong to.
+    if (m_hasDraft) {
+        try {
+            writeDraft();
+        } catch (const DocumentError &) {
+        }
+    }
+    Q_EMIT fileMoved(path, previous);
+    Q_EMIT stateChanged();
 }
 
 void MarkdownDocument::noteWritten(const QByteArray &bytes)
@@ -236,12 +279,21 @@ void MarkdownDocument::discardDraft()
 
 void MarkdownDocument::reportSaveFailure(const DocumentError &error)
 {
-    // Reported once per run of failures; later attempts retry quietly until one succeeds.
-    const bool firstFailure = !m_saveFailing;
-    m_saveFailing = true;
+    // Signalled once per run of failures; later attempts retry quietly until one succeeds, while
+    // `saveError()` keeps the latest reason.
+    const bool firstFailure = !m_saveError;
+    m_saveError = error;
     Q_EMIT stateChanged();
     if (firstFailure)
         Q_EMIT saveFailed(error);
+}
+
+void MarkdownDocument::clearSaveFailure()
+{
+    if (!m_saveError)
+        return;
+    m_saveError.reset();
+    Q_EMIT stateChanged();
 }
 
 bool MarkdownDocument::autosave()
@@ -261,10 +313,7 @@ bool MarkdownDocument::autosave()
             return true;
         try {
             writeDraft();
-            if (m_saveFailing) {
-                m_saveFailing = false;
-                Q_EMIT stateChanged();
-            }
+            clearSaveFailure();
             return true;
         } catch (const DocumentError &error) {
             reportSaveFailure(error);
@@ -283,9 +332,7 @@ bool MarkdownDocument::autosave()
     try {
         writeFile();
         discardDraft();
-        if (m_saveFailing) {
-            m_saveFailing = false;
-        }
+        m_saveError.reset();
         Q_EMIT stateChanged();
         return true;
     } catch (const DocumentError &error) {
@@ -318,14 +365,14 @@ bool MarkdownDocument::save()
             writeDraft();
         } catch (const DocumentError &) {
         }
-        m_saveFailing = true;
+        m_saveError = error;
         Q_EMIT stateChanged();
         if (m_host)
             m_host->presentError(error);
         return false;
     }
     m_autosave->cancel();
-    m_saveFailing = false;
+    m_saveError.reset();
     m_revertText = m_file.source;
     discardDraft();
     Q_EMIT stateChanged();
@@ -336,8 +383,7 @@ bool MarkdownDocument::saveAs()
 {
     if (!m_host || !finishEditing())
         return false;
-    const QString folder = hasFile() ? QFileInfo(m_filePath).absolutePath()
-                                     : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = hasFile() ? QFileInfo(m_filePath).absolutePath() : defaultFolder();
     const QString proposed = hasFile() ? m_filePath : folder + QLatin1Char('/') + m_displayName + ".md";
     const std::optional<QString> path = m_host->chooseSavePath(QStringLiteral("Save As"), proposed);
     if (!path)
@@ -362,12 +408,15 @@ void MarkdownDocument::saveTo(const QString &path)
     }
     DocumentFile::write(absolute, bytes);
     m_autosave->cancel();
+    const QString previous = m_filePath;
     m_filePath = absolute;
     m_monitor->setPath(absolute);
     noteWritten(bytes);
     m_revertText = m_file.source;
-    m_saveFailing = false;
+    m_saveError.reset();
     discardDraft();
+    if (absolute != previous)
+        Q_EMIT fileMoved(absolute, previous);
     Q_EMIT stateChanged();
 }
 
@@ -402,16 +451,7 @@ void MarkdownDocument::renameFile(const QString &name)
     if (destination == m_filePath)
         return;
     DocumentRename::moveWithoutReplacing(m_filePath, destination);
-    m_filePath = destination;
-    m_monitor->setPath(destination);
-    noteDiskState();
-    if (m_hasDraft) {
-        try {
-            writeDraft();
-        } catch (const DocumentError &) {
-        }
-    }
-    Q_EMIT stateChanged();
+    moveTo(destination);
 }
 
 void MarkdownDocument::checkFileOnDisk()
@@ -419,6 +459,10 @@ void MarkdownDocument::checkFileOnDisk()
     if (!hasFile() || m_resolvingConflict)
         return;
     if (!m_fileMissing && diskStateUnchanged())
+        return;
+
+    // Renamed by another program: follow it, and write to it under its new name.
+    if (!m_fileMissing && !QFileInfo::exists(m_filePath) && followMovedFile())
         return;
 
     QByteArray bytes;
@@ -476,7 +520,7 @@ void MarkdownDocument::checkFileOnDisk()
         m_writtenText = m_file.source;
         m_revertText = m_file.source;
         m_diskDiffers = false;
-        m_saveFailing = false;
+        m_saveError.reset();
         discardDraft();
         Q_EMIT textReplaced();
         Q_EMIT stateChanged();
@@ -485,6 +529,13 @@ void MarkdownDocument::checkFileOnDisk()
     // Keep this version: it replaces the other program's on the next save, which is now.
     m_diskDiffers = true;
     autosave();
+}
+
+QString MarkdownDocument::defaultFolder()
+{
+    // A folder that does not exist would be taken by the file dialogs for a file name.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 // ---- View state
@@ -568,7 +619,8 @@ void MarkdownDocument::allowLocalImages()
         QFileInfo(m_filePath).absolutePath());
     if (!folder)
         return;
-    m_imageAccess = std::make_shared<ScopedImageAccess>(QUrl::fromLocalFile(QFileInfo(*folder).canonicalFilePath()));
+    m_imageAccess
+        = std::make_shared<ScopedImageAccess>(QUrl::fromLocalFile(QFileInfo(*folder).canonicalFilePath()));
     Q_EMIT viewStateChanged();
     focusEditor();
 }

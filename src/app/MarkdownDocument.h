@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentError.h"
 #include "DocumentViewMode.h"
 #include "MarkdownFile.h"
 #include "Page.h"
@@ -13,7 +14,6 @@
 
 class AutosaveTimer;
 struct Draft;
-class DocumentError;
 class DocumentHost;
 class DraftStore;
 class FileMonitor;
@@ -35,6 +35,9 @@ public:
 
     /// Reads and decodes the file; throws `DocumentError` and then leaves the document unchanged.
     void readFromFile(const QString &path);
+    /// Makes `path`, where no file is yet, the document's file: it starts empty and the first
+    /// save creates it.
+    void startFile(const QString &path);
     /// Takes back a draft of a session that ended without saving it: the draft's text becomes
     /// unsaved edits of its file (or of an untitled document when that file is gone).
     void restoreDraft(const Draft &draft);
@@ -58,7 +61,12 @@ public:
     bool needsSaving() const;
     bool fileIsMissing() const { return m_fileMissing; }
     /// The last save failed and has not succeeded since.
-    bool saveIsFailing() const { return m_saveFailing; }
+    bool saveIsFailing() const { return m_saveError.has_value(); }
+    /// Why the last save failed, while saves are failing.
+    const std::optional<DocumentError> &saveError() const { return m_saveError; }
+
+    /// The folder dialogs start in when no file says otherwise: Documents, or home without one.
+    static QString defaultFolder();
 
     void setHost(DocumentHost *host) { m_host = host; }
     DocumentHost *host() const { return m_host; }
@@ -121,6 +129,8 @@ Q_SIGNALS:
     void stateChanged();
     void viewStateChanged();
     void saveFailed(const DocumentError &error);
+    /// The document's file has a new path: saved elsewhere, renamed here or by another program.
+    void fileMoved(const QString &path, const QString &previousPath);
 
 private:
     void setText(const QString &text);
@@ -131,6 +141,9 @@ private:
     void noteDiskState();
     bool diskStateUnchanged() const;
     void reportSaveFailure(const DocumentError &error);
+    void clearSaveFailure();
+    bool followMovedFile();
+    void moveTo(const QString &path);
 
     const DraftStore *m_drafts;
     DocumentHost *m_host = nullptr;
@@ -146,19 +159,22 @@ private:
     /// The text whose bytes are in the file (as far as we know), and those bytes.
     QString m_writtenText;
     QByteArray m_diskBytes;
+    /// What identifies the file's last known version on disk; all fields unset when there is none.
     struct DiskState {
         qint64 size = -1;
         qint64 modified = 0;
+        quint64 device = 0;
         quint64 inode = 0;
         bool operator==(const DiskState &) const = default;
     } m_diskState;
+    static DiskState diskStateOf(const QString &path);
     /// The text last stored as a draft, and whether a draft exists.
     QString m_draftText;
     bool m_hasDraft = false;
     bool m_fileMissing = false;
     /// The file holds something other than our text (we chose to keep ours over another program's).
     bool m_diskDiffers = false;
-    bool m_saveFailing = false;
+    std::optional<DocumentError> m_saveError;
     bool m_resolvingConflict = false;
 
     DocumentViewMode m_viewMode = DocumentViewMode::edit;

@@ -303,7 +303,7 @@ int WendleApplication::main(int argc, char **argv)
                 if (paths.isEmpty())
                     controller.newDocument();
                 else
-                    controller.openFiles(paths);
+                    controller.openFiles(paths, DocumentController::MissingFiles::create);
             });
     }
     quitCleanlyOnSignals(&controller);
