@@ -1,22 +1,22 @@
-#include "DocumentController.h"
+#include "shell/DocumentController.h"
 
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "Command.h"
-#include "CommandDispatcher.h"
-#include "DocumentError.h"
-#include "DocumentToolbar.h"
-#include "DocumentWindow.h"
-#include "DraftStore.h"
-#include "EditorHost.h"
 #include "FakeAppearance.h"
-#include "FindReplaceBar.h"
-#include "MarkdownDocument.h"
-#include "RecentDocuments.h"
-#include "SaveFailureNotice.h"
-#include "WendleAppDelegate.h"
-#include "WendlePreferences.h"
+#include "commands/Command.h"
+#include "commands/CommandDispatcher.h"
+#include "content/EditorHost.h"
+#include "document/DocumentError.h"
+#include "document/DraftStore.h"
+#include "document/MarkdownDocument.h"
+#include "document/RecentDocuments.h"
+#include "find/FindReplaceBar.h"
+#include "settings/WendlePreferences.h"
+#include "shell/WendleAppDelegate.h"
+#include "window/DocumentToolbar.h"
+#include "window/DocumentWindow.h"
+#include "window/SaveFailureNotice.h"
 
 #include <QAction>
 #include <QApplication>

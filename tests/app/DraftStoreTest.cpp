@@ -1,4 +1,4 @@
-#include "DraftStore.h"
+#include "document/DraftStore.h"
 
 #include <gtest/gtest.h>
 

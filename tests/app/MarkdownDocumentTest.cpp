@@ -1,15 +1,15 @@
-#include "MarkdownDocument.h"
+#include "document/MarkdownDocument.h"
 
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "Command.h"
-#include "DocumentCommands.h"
-#include "DocumentError.h"
-#include "DraftStore.h"
 #include "FakeDocumentHost.h"
-#include "NotificationBus.h"
-#include "WendlePreferences.h"
+#include "commands/Command.h"
+#include "document/DocumentError.h"
+#include "document/DraftStore.h"
+#include "settings/WendlePreferences.h"
+#include "support/NotificationBus.h"
+#include "window/DocumentCommands.h"
 
 #include <QDir>
 #include <QFileInfo>
