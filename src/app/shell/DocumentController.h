@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/DocumentWindowHost.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,7 +22,7 @@ class WendlePreferences;
 /// that is already open raises its window instead of opening twice. Closing a window keeps the
 /// text safe or asks; quitting saves everything without asking and leaves untitled work as
 /// drafts that come back at the next launch.
-class DocumentController : public QObject {
+class DocumentController : public QObject, public DocumentWindowHost {
     Q_OBJECT
 public:
     enum class CloseChoice { save, discard, cancel };
@@ -57,11 +59,11 @@ public:
     /// Where the Open dialog starts: the folder of the active document's file, or a default one.
     QString openDialogFolder() const;
     QList<DocumentWindow *> restoreDrafts();
-    void duplicate(MarkdownDocument *document);
+    void duplicate(MarkdownDocument *document) override;
 
     /// Whether `document` may close now; saves it, or asks when that is not enough.
-    bool shouldClose(MarkdownDocument *document, DocumentWindow *window);
-    void windowClosed(DocumentWindow *window);
+    bool shouldClose(MarkdownDocument *document, DocumentWindow *window) override;
+    void windowClosed(DocumentWindow *window) override;
     /// Saves every document (drafts where files cannot take the text), closes every window
     /// without asking, and ends the event loop.
     void terminate();

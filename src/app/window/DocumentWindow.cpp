@@ -9,10 +9,10 @@
 #include "find/FindReplaceBar.h"
 #include "outline/DocumentOutline.h"
 #include "settings/WendlePreferences.h"
-#include "shell/DocumentController.h"
 #include "window/DocumentCommands.h"
 #include "window/DocumentExport.h"
 #include "window/DocumentToolbar.h"
+#include "window/DocumentWindowHost.h"
 #include "window/SaveFailureNotice.h"
 #include "window/WindowCascade.h"
 
@@ -68,10 +68,10 @@ void DocumentWindow::clearCommandExtensions()
     commandExtensions().clear();
 }
 
-DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentController *controller,
+DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentWindowHost *host,
     WendlePreferences *preferences, CommandDispatcher &dispatcher)
     : m_document(document)
-    , m_controller(controller)
+    , m_host(host)
     , m_preferences(preferences)
     , m_dispatcher(dispatcher)
 {
@@ -171,7 +171,7 @@ void DocumentWindow::closeQuietly()
 
 void DocumentWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_sheets > 0 || (!m_closingQuietly && m_controller && !m_controller->shouldClose(m_document, this))) {
+    if (m_sheets > 0 || (!m_closingQuietly && m_host && !m_host->shouldClose(m_document, this))) {
         event->ignore();
         return;
     }
@@ -179,8 +179,8 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
     for (const auto &extension : m_extensions)
         m_dispatcher.detach(this, extension.get());
     event->accept();
-    if (m_controller)
-        m_controller->windowClosed(this);
+    if (m_host)
+        m_host->windowClosed(this);
 }
 
 void DocumentWindow::showEvent(QShowEvent *event)
@@ -387,6 +387,6 @@ void DocumentWindow::showDocumentOptions()
 
 void DocumentWindow::duplicate(MarkdownDocument *document)
 {
-    if (m_controller)
-        m_controller->duplicate(document);
+    if (m_host)
+        m_host->duplicate(document);
 }

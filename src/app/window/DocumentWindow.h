@@ -12,9 +12,9 @@
 
 class CommandDispatcher;
 class DocumentCommands;
-class DocumentController;
 class DocumentDesk;
 class DocumentToolbar;
+class DocumentWindowHost;
 class EditorHost;
 class FindReplaceBar;
 class MarkdownDocument;
@@ -40,7 +40,7 @@ public:
     /// Forgets every extension; windows opened later answer only their own commands.
     static void clearCommandExtensions();
 
-    DocumentWindow(MarkdownDocument *document, DocumentController *controller, WendlePreferences *preferences,
+    DocumentWindow(MarkdownDocument *document, DocumentWindowHost *host, WendlePreferences *preferences,
         CommandDispatcher &dispatcher);
     ~DocumentWindow() override;
 
@@ -85,7 +85,7 @@ private:
     int runSheet(class QDialog &dialog);
 
     MarkdownDocument *m_document;
-    DocumentController *m_controller;
+    DocumentWindowHost *m_host;
     WendlePreferences *m_preferences;
     CommandDispatcher &m_dispatcher;
     DocumentToolbar *m_toolbar;
