@@ -2,6 +2,7 @@
 
 #include "HeadlessExport.h"
 #include "PreviewEngine.h"
+#include "RapworthAudio.h"
 #include "WritingFontLookup.h"
 #include "commands/CommandDispatcher.h"
 #include "content/DocumentDesk.h"
@@ -288,6 +289,14 @@ int WendleApplication::main(int argc, char **argv)
     DesktopMotion motion;
     motion.watchDesktop();
     DocumentDesk::setDesktopMotion(&motion);
+    // Every window's keys sound through the one sampler of the process.
+    RapworthAudio &keySounds = RapworthAudio::shared();
+    DocumentDesk::setKeySoundPlayer([&keySounds](const InkKeyEvent &event, TypewriterSound set,
+                                        double volume) { keySounds.play(event, set, volume); });
+    QObject::connect(
+        &preferences, &WendlePreferences::keySoundsStopRequested, &keySounds, &RapworthAudio::stopAll);
+    QObject::connect(
+        &preferences, &WendlePreferences::soundPreviewRequested, &keySounds, &RapworthAudio::preview);
 
     const DraftStore drafts;
     RecentDocuments recents;
@@ -325,6 +334,10 @@ int WendleApplication::main(int argc, char **argv)
     });
 
     controller.launch(files);
+    // A fresh sound stream plays its first sound about a second late: open it as the first
+    // window shows, not with the first key.
+    if (preferences.writing().soundEnabled && preferences.writing().soundVolume > 0)
+        QTimer::singleShot(0, &keySounds, [&keySounds] { keySounds.warmUp(); });
 
     std::unique_ptr<ScriptedTyping> typing;
     if (ScriptedTyping::isRequested()) {
