@@ -147,8 +147,9 @@ void RapworthAudio::idlePause()
     m_output->pause();
 }
 
-void RapworthAudio::warmUp()
+void RapworthAudio::warmUp(TypewriterSound set)
 {
+    bank(set);
     if (m_output->isRunning() || !startOutput())
         return;
     scheduleIdlePause();

@@ -40,9 +40,10 @@ public:
     void preview(TypewriterSound set, double volume);
     void stopAll();
     void stopPreview();
-    /// Opens the output ahead of the first key: a fresh sound server plays the first sound of
-    /// a new stream about a second late. Pauses again after the idle time.
-    void warmUp();
+    /// Opens the output ahead of the first key (a fresh sound server plays the first sound of
+    /// a new stream about a second late) and decodes `set`'s samples, so that the first key
+    /// only posts. Pauses again after the idle time.
+    void warmUp(TypewriterSound set = TypewriterSound::classic);
     /// The output device changed: forget the voices; the next key opens the output anew.
     void handleConfigurationChange();
 

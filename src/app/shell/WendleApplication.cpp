@@ -337,7 +337,8 @@ int WendleApplication::main(int argc, char **argv)
     // A fresh sound stream plays its first sound about a second late: open it as the first
     // window shows, not with the first key.
     if (preferences.writing().soundEnabled && preferences.writing().soundVolume > 0)
-        QTimer::singleShot(0, &keySounds, [&keySounds] { keySounds.warmUp(); });
+        QTimer::singleShot(0, &keySounds,
+            [&keySounds, &preferences] { keySounds.warmUp(preferences.writing().typewriterSound); });
 
     std::unique_ptr<ScriptedTyping> typing;
     if (ScriptedTyping::isRequested()) {
