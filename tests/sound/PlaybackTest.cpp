@@ -96,4 +96,20 @@ TEST(Playback, typingNeverWaitsWhileTheServerIsKilledAndStartedAgain)
     EXPECT_LT(slowestNs, 1000000) << "a key never waits a millisecond on audio";
 }
 
+TEST(Playback, withNoSoundServerTypingStaysSilentAndNeverWaits)
+{
+    RapworthAudio audio; // no server listens in this test's private runtime folder
+    audio.warmUp();
+    qint64 slowestNs = 0;
+    for (int i = 0; i < 100; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        audio.play({InkKeyEvent::Phase::down, Qt::Key_A}, TypewriterSound::classic, 1.0);
+        audio.play({InkKeyEvent::Phase::up, Qt::Key_A}, TypewriterSound::classic, 1.0);
+        slowestNs = std::max(slowestNs, clock.nsecsElapsed());
+        QTest::qWait(10);
+    }
+    EXPECT_LT(slowestNs, 1000000);
+}
+
 } // namespace
