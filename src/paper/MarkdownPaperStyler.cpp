@@ -92,24 +92,11 @@ qsizetype clusterEnd(const QString &text, qsizetype position)
     return position + (next > 0 ? next : 1);
 }
 
-// The start of the user-perceived character before `position`.
-qsizetype clusterStartBefore(const QString &text, qsizetype position)
-{
-    const qsizetype from = std::max<qsizetype>(position - 32, 0);
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.constData() + from, position - from);
-    clusters.toEnd();
-    const qsizetype previous = clusters.toPreviousBoundary();
-    return previous >= 0 ? from + previous : position - 1;
-}
-
 } // namespace
 
 MarkdownPaperStyler::MarkdownPaperStyler() = default;
 
-MarkdownPaperStyler::~MarkdownPaperStyler()
-{
-    QObject::disconnect(m_tracking);
-}
+MarkdownPaperStyler::~MarkdownPaperStyler() = default;
 
 void MarkdownPaperStyler::refresh(InkTextView &view, bool showingSource, bool reset)
 {
@@ -126,31 +113,12 @@ void MarkdownPaperStyler::refresh(
     m_pendingAssets.reset();
     m_timing = {};
     // Whatever was foreseen is foreseen again from the styling this refresh leaves.
-    m_foreseenFrom.reset();
+    m_foresight.forget();
     QElapsedTimer clock;
     clock.start();
 
-    // Reading a long document costs more than a caret move may take, so the text is read only
-    // when the document reports an edit since the last refresh; the edits' span also tells
-    // which blocks may have changed under the styling.
-    if (m_trackedDocument != document) {
-        QObject::disconnect(m_tracking);
-        m_trackedDocument = document;
-        m_edits = std::make_shared<EditLog>();
-        m_tracking = QObject::connect(
-            document, &QTextDocument::contentsChange, [edits = m_edits](int from, int removed, int added) {
-                EditLog &log = *edits;
-                if (!log.edited) {
-                    log = {true, false, from, from + added};
-                    return;
-                }
-                const int end
-                    = log.end >= from ? std::max(log.end + added - removed, from + added) : from + added;
-                log.start = std::min(log.start, from);
-                log.end = std::max(end, from + added);
-            });
-    }
-    const EditLog edits = *m_edits;
+    m_edits.follow(document);
+    const PaperEditLog::Span edits = m_edits.span();
     QString text;
     bool changed = false;
     if (!m_source || edits.edited) {
@@ -189,12 +157,12 @@ void MarkdownPaperStyler::refresh(
             m_folds.clear();
             m_revealed.clear();
             m_expanded.clear();
-            m_previousCaret.reset();
+            m_reveal.forgetCaret();
             m_baseStyles.clear();
             m_appliedDigests.clear();
             applyAll(view, true, 0);
         }
-        *m_edits = {false, false, 0, 0};
+        m_edits.clear();
         return;
     }
 
@@ -218,10 +186,11 @@ void MarkdownPaperStyler::refresh(
 
     QElapsedTimer revealClock;
     revealClock.start();
-    skipTable(view, text);
+    m_reveal.skipTable(view, text);
     QList<int> revealed;
     QList<bool> expanded;
-    reveal(*document, selections(view, text), revealed, expanded);
+    m_reveal.reveal(
+        *document, PaperCaretReveal::selections(view.textCursor(), text.size()), revealed, expanded);
     m_timing.reveal = revealClock.nsecsElapsed();
 
     if (rebuild) {
@@ -233,65 +202,34 @@ void MarkdownPaperStyler::refresh(
         }
         applyAll(view, false, oldBlockCount);
     } else if (revealed != m_revealed || expanded != m_expanded) {
-        const QList<int> blocks = blocksChangedBy(revealed, expanded);
+        const QList<int> blocks = m_reveal.blocksChangedBy(m_revealed, m_expanded, revealed, expanded);
         m_revealed = revealed;
         m_expanded = expanded;
         applyBlocks(view, blocks);
     }
-    *m_edits = {false, false, 0, 0};
-}
-
-QList<int> MarkdownPaperStyler::blocksChangedBy(const QList<int> &revealed, const QList<bool> &expanded) const
-{
-    QList<int> blocks;
-    const auto touch = [&](TextRange range) {
-        const int first = std::max(m_blocks.blockOf(range.location), 0);
-        const int last = std::max(m_blocks.blockOf(std::max(range.end() - 1, range.location)), first);
-        for (int block = first; block <= last; ++block)
-            blocks.append(block);
-    };
-    QList<int> flipped;
-    std::set_symmetric_difference(
-        m_revealed.begin(), m_revealed.end(), revealed.begin(), revealed.end(), std::back_inserter(flipped));
-    for (const int marker : std::as_const(flipped))
-        touch(m_markup.markers[marker].range);
-    for (qsizetype i = 0; i < expanded.size(); ++i) {
-        if (i >= m_expanded.size() || expanded[i] != m_expanded[i])
-            touch(m_folds.list()[i].range);
-    }
-    std::sort(blocks.begin(), blocks.end());
-    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-    return blocks;
+    m_edits.clear();
 }
 
 bool MarkdownPaperStyler::foresee(InkTextView &view)
 {
-    // The moves a writer makes most between keys; one is foreseen per call.
-    static constexpr QTextCursor::MoveOperation moves[]
-        = {QTextCursor::Down, QTextCursor::Up, QTextCursor::Right, QTextCursor::Left};
-    constexpr int moveCount = int(std::size(moves));
     const QTextDocument *document = view.document();
     InkLayoutManager *layout = view.inkLayout();
     // Styling that does not yet match the text has nothing to foresee from.
-    if (!document || !layout || m_showingSource || !m_styled || !m_source || m_edits->edited)
+    if (!document || !layout || m_showingSource || !m_styled || !m_source || m_edits.edited())
         return false;
     const QTextCursor cursor = view.textCursor();
     if (cursor.hasSelection())
         return false;
-    if (m_foreseenFrom != cursor.position()) {
-        m_foreseenFrom = cursor.position();
-        m_foreseenMoves = 0;
-    }
-    if (m_foreseenMoves >= moveCount)
+    std::optional<int> moved;
+    if (!m_foresight.take(cursor, moved))
         return false;
-    QTextCursor moved = cursor;
-    if (moved.movePosition(moves[m_foreseenMoves++]) && moved.position() != cursor.position()) {
+    if (moved) {
         QList<int> revealed;
         QList<bool> expanded;
-        reveal(*document, {{moved.position(), moved.position()}}, revealed, expanded);
+        m_reveal.reveal(*document, {{*moved, *moved}}, revealed, expanded);
         // A fold opening draws an element, which is never kept as a picture.
         if (revealed != m_revealed && expanded == m_expanded) {
-            const QList<int> blocks = blocksChangedBy(revealed, expanded);
+            const QList<int> blocks = m_reveal.blocksChangedBy(m_revealed, m_expanded, revealed, expanded);
             // The block styles as that move would make them, with the revealed markers it would
             // leave.
             std::swap(m_revealed, revealed);
@@ -306,7 +244,7 @@ bool MarkdownPaperStyler::foresee(InkTextView &view)
                 layout->foresee(block, style);
         }
     }
-    return m_foreseenMoves < moveCount;
+    return m_foresight.hasMore();
 }
 
 void MarkdownPaperStyler::rebuild(
@@ -356,102 +294,6 @@ void MarkdownPaperStyler::rebuild(
     m_blocks.index(markup, m_folds.list());
     m_styled = true;
     m_timing.style = clock.nsecsElapsed();
-}
-
-QList<MarkdownPaperStyler::Selection> MarkdownPaperStyler::selections(
-    InkTextView &view, const QString &text) const
-{
-    const QTextCursor cursor = view.textCursor();
-    Selection selection {cursor.selectionStart(), cursor.selectionEnd()};
-    if (selection.start < 0 || selection.end > text.size())
-        return {};
-    return {selection};
-}
-
-void MarkdownPaperStyler::skipTable(InkTextView &view, const QString &text)
-{
-    const QList<Selection> selected = selections(view, text);
-    if (selected.size() != 1 || !selected.first().isCaret())
-        return;
-    int caret = selected.first().start;
-    // Only a table at the caret's block can hold it.
-    for (const int index : m_blocks.folds(m_blocks.blockOf(caret))) {
-        const Fold &fold = m_folds.list()[index];
-        if (fold.elements.isEmpty() || fold.elements.first()->kind() != InkPaperElement::Kind::row
-            || fold.range.isEmpty() || !fold.range.contains(caret))
-            continue;
-        const QTextBlock last = view.document()->findBlock(int(fold.range.end() - 1));
-        const int after = std::min(last.position() + last.length(), int(text.size()));
-        const int before
-            = fold.range.location > 0 ? int(clusterStartBefore(text, fold.range.location)) : after;
-        const int target = ((!m_previousCaret && after > 0) || (m_previousCaret && *m_previousCaret < after))
-            ? after
-            : before;
-        if (target != caret) {
-            QTextCursor cursor = view.textCursor();
-            cursor.setPosition(target);
-            view.setTextCursor(cursor);
-            caret = target;
-        }
-        break;
-    }
-    m_previousCaret = caret;
-}
-
-void MarkdownPaperStyler::reveal(const QTextDocument &document, const QList<Selection> &selected,
-    QList<int> &revealed, QList<bool> &expanded) const
-{
-    // Only markers listed at the selected blocks can be revealed, so a caret move looks at a
-    // handful of markers however long the document is.
-    const int length = std::max(document.characterCount() - 1, 0);
-    revealed.clear();
-    for (const Selection &selection : selected) {
-        const QTextBlock first = document.findBlock(selection.start);
-        const QTextBlock last
-            = document.findBlock(selection.end > selection.start ? selection.end - 1 : selection.start);
-        if (!first.isValid() || !last.isValid())
-            continue;
-        const int paragraphStart = first.position();
-        const int paragraphEnd = std::min(last.position() + last.length(), length);
-        for (int block = first.blockNumber(); block <= last.blockNumber() && block < m_blocks.indexedCount();
-             ++block) {
-            for (const int index : m_blocks.revealCandidates(block)) {
-                const Markup::Marker &marker = m_markup.markers[index];
-                bool shown = false;
-                if (!marker.inlineRange) {
-                    shown = marker.range.location < paragraphEnd && paragraphStart < marker.range.end();
-                } else {
-                    const TextRange construct = *marker.inlineRange;
-                    shown = selection.isCaret()
-                        ? selection.start > construct.location && selection.start < construct.end()
-                        : selection.start < construct.end() && construct.location < selection.end;
-                }
-                if (shown)
-                    revealed.append(index);
-            }
-        }
-    }
-    std::sort(revealed.begin(), revealed.end());
-    revealed.erase(std::unique(revealed.begin(), revealed.end()), revealed.end());
-
-    // Likewise only folds at the selected blocks can open.
-    expanded = QList<bool>(m_folds.list().size(), false);
-    for (const Selection &selection : selected) {
-        const int first = m_blocks.blockOf(selection.start);
-        const int last
-            = m_blocks.blockOf(selection.end > selection.start ? selection.end - 1 : selection.start);
-        for (int block = first; block <= last && block < m_blocks.indexedCount(); ++block) {
-            for (const int index : m_blocks.folds(block)) {
-                const Fold &fold = m_folds.list()[index];
-                if (fold.elements.isEmpty() || fold.elements.first()->kind() == InkPaperElement::Kind::row)
-                    continue;
-                if (selection.isCaret()
-                        ? fold.range.contains(selection.start)
-                        : selection.start < fold.range.end() && fold.range.location < selection.end)
-                    expanded[index] = true;
-            }
-        }
-    }
 }
 
 InkBlockStyle MarkdownPaperStyler::finalStyle(int block) const

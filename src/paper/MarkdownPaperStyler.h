@@ -9,6 +9,9 @@
 #include "MarkdownPaperRescan.h"
 #include "private/PaperBaseStyles.h"
 #include "private/PaperBlockMap.h"
+#include "private/PaperCaretForesight.h"
+#include "private/PaperCaretReveal.h"
+#include "private/PaperEditLog.h"
 #include "private/PaperFolds.h"
 #include "private/PaperMarkerLooks.h"
 
@@ -16,7 +19,6 @@
 #include <QString>
 #include <QTextCharFormat>
 
-#include <memory>
 #include <optional>
 
 class InkTextView;
@@ -32,6 +34,10 @@ class QTextDocument;
 /// The text is never changed: styling lives in the layout, outside the document, so it touches
 /// neither undo nor the modified state. A caret move costs no scan; it only restyles the blocks
 /// whose syntax it reveals or hides.
+///
+/// The styler decides when to scan and what to write; the parts of a block's styling are made
+/// by `PaperBaseStyles`, `PaperFolds` and `PaperMarkerLooks` over the `PaperBlockMap`, and the
+/// caret's part by `PaperCaretReveal` and `PaperCaretForesight`.
 class MarkdownPaperStyler : public InkTextStyler {
 public:
     /// A table or a picture folded into elements.
@@ -77,24 +83,12 @@ public:
     const QList<int> &revealed() const { return m_revealed; }
     const std::optional<QString> &source() const { return m_source; }
     bool showingSource() const { return m_showingSource; }
-    std::optional<int> previousCaret() const { return m_previousCaret; }
+    std::optional<int> previousCaret() const { return m_reveal.previousCaret(); }
     const Timing &lastTiming() const { return m_timing; }
 
 private:
-    struct Selection {
-        int start = 0;
-        int end = 0;
-        bool isCaret() const { return start == end; }
-    };
-
     void rebuild(
         InkTextView &view, const QString &text, std::optional<MarkdownPaperRescan::Result> rescanned);
-    QList<Selection> selections(InkTextView &view, const QString &text) const;
-    void skipTable(InkTextView &view, const QString &text);
-    void reveal(const QTextDocument &document, const QList<Selection> &selected, QList<int> &revealed,
-        QList<bool> &expanded) const;
-    /// The blocks whose styling changes from the revealed markers and open folds now to these.
-    QList<int> blocksChangedBy(const QList<int> &revealed, const QList<bool> &expanded) const;
     quint64 recipe(int block) const;
     InkBlockStyle finalStyle(int block) const;
     void applyBlocks(InkTextView &view, const QList<int> &blocks);
@@ -117,12 +111,10 @@ private:
     QTextCharFormat m_baseFormat;
     mutable PaperMarkerLooks m_markerLooks;
 
+    PaperCaretReveal m_reveal {m_markup, m_folds, m_blocks};
     QList<int> m_revealed;
     QList<bool> m_expanded;
-    std::optional<int> m_previousCaret;
-    // The caret the next moves are foreseen from, and how many of them are done.
-    std::optional<int> m_foreseenFrom;
-    int m_foreseenMoves = 0;
+    PaperCaretForesight m_foresight;
 
     // A digest of everything a block's styling is made from, as last handed to the layout, so
     // that after an edit only blocks whose digest changed, or that the edit touched, are built
@@ -130,15 +122,6 @@ private:
     QList<quint64> m_appliedDigests;
     int m_dirtyFirst = 0; // the blocks the last edits touched
     int m_dirtyLast = -1;
-    // Edits seen since the last refresh, so that a caret move need not read the whole text.
-    const QTextDocument *m_trackedDocument = nullptr;
-    struct EditLog {
-        bool edited = true;
-        bool whole = true;
-        int start = 0; // the edited span since the last refresh, in today's positions
-        int end = 0;
-    };
-    std::shared_ptr<EditLog> m_edits = std::make_shared<EditLog>();
-    QMetaObject::Connection m_tracking;
+    PaperEditLog m_edits; // since the last refresh, so that a caret move need not read the whole text
     Timing m_timing;
 };
