@@ -7,19 +7,19 @@
 #include "MarkdownPaperImages.h"
 #include "MarkdownPaperMarkup.h"
 #include "MarkdownPaperRescan.h"
+#include "private/PaperBaseStyles.h"
+#include "private/PaperBlockMap.h"
+#include "private/PaperCaretForesight.h"
+#include "private/PaperCaretReveal.h"
+#include "private/PaperEditLog.h"
+#include "private/PaperFolds.h"
+#include "private/PaperMarkerLooks.h"
 
-#include <QElapsedTimer>
 #include <QList>
-#include <QSharedPointer>
 #include <QString>
-#include <QStringList>
 #include <QTextCharFormat>
 
-#include <algorithm>
-#include <memory>
 #include <optional>
-#include <span>
-#include <vector>
 
 class InkTextView;
 class QTextDocument;
@@ -34,13 +34,14 @@ class QTextDocument;
 /// The text is never changed: styling lives in the layout, outside the document, so it touches
 /// neither undo nor the modified state. A caret move costs no scan; it only restyles the blocks
 /// whose syntax it reveals or hides.
+///
+/// The styler decides when to scan and what to write; the parts of a block's styling are made
+/// by `PaperBaseStyles`, `PaperFolds` and `PaperMarkerLooks` over the `PaperBlockMap`, and the
+/// caret's part by `PaperCaretReveal` and `PaperCaretForesight`.
 class MarkdownPaperStyler : public InkTextStyler {
 public:
     /// A table or a picture folded into elements.
-    struct Fold {
-        TextRange range;
-        QList<QSharedPointer<MarkdownPaperElement>> elements;
-    };
+    using Fold = PaperFolds::Fold;
 
     /// Where the time of the last refresh went, in nanoseconds, and how much it wrote.
     struct Timing {
@@ -54,8 +55,8 @@ public:
         bool rescanned = false; // only the paragraphs an edit touched were scanned
     };
 
-    static constexpr qreal revealedAlpha = 0.52;
-    static constexpr qreal quoteAlpha = 0.82;
+    static constexpr qreal revealedAlpha = PaperMarkerLooks::revealedAlpha;
+    static constexpr qreal quoteAlpha = PaperBaseStyles::quoteAlpha;
 
     MarkdownPaperStyler();
     ~MarkdownPaperStyler() override;
@@ -73,7 +74,7 @@ public:
     void setAssets(const MarkdownPaperAssets &assets) { m_pendingAssets = assets; }
 
     MarkdownPaperImages &imageCache() { return m_imageCache; }
-    const QList<Fold> &folds() const { return m_folds; }
+    const QList<Fold> &folds() const { return m_folds.list(); }
     const QList<bool> &expanded() const { return m_expanded; }
     const QList<MarkdownPaperMarkup::Marker> &markers() const { return m_markup.markers; }
     const QList<MarkdownPaperMarkup::TaskCheckbox> &checkboxes() const { return m_markup.checkboxes; }
@@ -82,96 +83,45 @@ public:
     const QList<int> &revealed() const { return m_revealed; }
     const std::optional<QString> &source() const { return m_source; }
     bool showingSource() const { return m_showingSource; }
-    std::optional<int> previousCaret() const { return m_previousCaret; }
+    std::optional<int> previousCaret() const { return m_reveal.previousCaret(); }
     const Timing &lastTiming() const { return m_timing; }
 
 private:
-    struct Selection {
-        int start = 0;
-        int end = 0;
-        bool isCaret() const { return start == end; }
-    };
-
     void rebuild(
         InkTextView &view, const QString &text, std::optional<MarkdownPaperRescan::Result> rescanned);
-    void buildStyled(InkTextView &view, const QString &text, const MarkdownPaperMarkup &markup,
-        int firstBlock, int lastBlock, QList<InkBlockStyle> &styles, QList<quint64> &digests) const;
-    QList<Fold> renderedElements(const MarkdownPaperMarkup &markup, InkTextView &view, const QString &text);
-    void indexByBlock();
-    QList<Selection> selections(InkTextView &view, const QString &text) const;
-    void skipTable(InkTextView &view, const QString &text);
-    void reveal(const QTextDocument &document, const QList<Selection> &selected, QList<int> &revealed,
-        QList<bool> &expanded) const;
-    int blockOf(qsizetype position) const;
-    /// The blocks whose styling changes from the revealed markers and open folds now to these.
-    QList<int> blocksChangedBy(const QList<int> &revealed, const QList<bool> &expanded) const;
     quint64 recipe(int block) const;
-    InkBlockStyle finalStyle(int block, InkTextView &view) const;
+    InkBlockStyle finalStyle(int block) const;
     void applyBlocks(InkTextView &view, const QList<int> &blocks);
     void applyAll(InkTextView &view, bool plain, int oldBlockCount);
-    QTextCharFormat markerFormat(
-        const MarkdownPaperMarkup::Marker &marker, bool revealed, InkTextView &view) const;
 
     MarkdownPaperAssets m_assets;
+    std::optional<MarkdownPaperAssets> m_pendingAssets;
     MarkdownPaperImages m_imageCache;
-    QList<Fold> m_folds;
-    QStringList m_foldSources; // per fold, what it was made from
-    bool m_forgetFolds = false;
-    QList<bool> m_expanded;
+    bool m_showingSource = false;
     std::optional<QString> m_source;
     MarkdownPaperMarkup m_markup; // the scan of m_source, while styled
-    QList<int> m_revealed;
-    bool m_showingSource = false;
-    std::optional<int> m_previousCaret;
-    // The caret the next moves are foreseen from, and how many of them are done.
-    std::optional<int> m_foreseenFrom;
-    int m_foreseenMoves = 0;
+    PaperFolds m_folds;
+    bool m_forgetFolds = false;
 
     // The styled text, kept per block: where each block starts, its styling before markers,
     // folds and checkboxes, and which of those touch it.
     bool m_styled = false;
-    QList<int> m_blockStarts;
-    QList<InkBlockStyle> m_baseStyles;
-    // Items listed per block, kept flat: a list per block of a long document costs more to
-    // make at every keystroke than the rest of the styling.
-    struct BlockIndex {
-        QList<int> starts; // where each block's items begin in `items`, and one past the last block
-        QList<int> items;
-        std::span<const int> value(qsizetype block) const
-        {
-            if (block < 0 || block + 1 >= starts.size())
-                return {};
-            return {items.constData() + starts[block], size_t(starts[block + 1] - starts[block])};
-        }
-        qsizetype size() const { return std::max<qsizetype>(starts.size() - 1, 0); }
-    };
-    BlockIndex m_blockMarkers;
-    BlockIndex m_blockFolds;
-    BlockIndex m_blockCheckboxes;
-    BlockIndex m_revealCandidates; // markers whose range or construct touches the block
+    PaperBlockMap m_blocks;
+    PaperBaseStyles m_baseStyles;
+    QTextCharFormat m_baseFormat;
+    mutable PaperMarkerLooks m_markerLooks;
+
+    PaperCaretReveal m_reveal {m_markup, m_folds, m_blocks};
+    QList<int> m_revealed;
+    QList<bool> m_expanded;
+    PaperCaretForesight m_foresight;
+
     // A digest of everything a block's styling is made from, as last handed to the layout, so
     // that after an edit only blocks whose digest changed, or that the edit touched, are built
     // and compared.
-    QList<quint64> m_baseDigests;
     QList<quint64> m_appliedDigests;
     int m_dirtyFirst = 0; // the blocks the last edits touched
     int m_dirtyLast = -1;
-    QTextCharFormat m_baseFormat;
-    // Marker looks made from the base format, by what the marker shows (revealed, hidden or its
-    // replacement): markers of one look share one format, which compares by identity.
-    mutable QTextCharFormat m_markerLooksBase;
-    mutable std::vector<std::pair<int, QTextCharFormat>> m_markerLooks;
-
-    std::optional<MarkdownPaperAssets> m_pendingAssets;
-    // Edits seen since the last refresh, so that a caret move need not read the whole text.
-    const QTextDocument *m_trackedDocument = nullptr;
-    struct EditLog {
-        bool edited = true;
-        bool whole = true;
-        int start = 0; // the edited span since the last refresh, in today's positions
-        int end = 0;
-    };
-    std::shared_ptr<EditLog> m_edits = std::make_shared<EditLog>();
-    QMetaObject::Connection m_tracking;
+    PaperEditLog m_edits; // since the last refresh, so that a caret move need not read the whole text
     Timing m_timing;
 };

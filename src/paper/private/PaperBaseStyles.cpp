@@ -1,0 +1,187 @@
+#include "PaperBaseStyles.h"
+
+#include "InkAttribute.h"
+#include "LetterFormatting.h"
+#include "MarkdownPaperMarkup.h"
+#include "PaperBlockMap.h"
+#include "PaperFonts.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A character's Markdown styling packed into one word: emphasis flags, heading level, quote,
+// link and list indent. Equal words look the same, so runs are found by comparing words.
+constexpr quint64 emphasisMask = 0xFF;
+constexpr int headingShift = 8;
+constexpr quint64 headingMask = quint64(0xF) << headingShift;
+constexpr quint64 quoteBit = quint64(1) << 12;
+constexpr quint64 linkBit = quint64(1) << 13;
+constexpr int indentShift = 16;
+constexpr quint64 indentMask = quint64(0xFFFF) << indentShift;
+
+TextEmphasis emphasisOf(quint64 key)
+{
+    return TextEmphasis(qint64(key & emphasisMask));
+}
+int headingOf(quint64 key)
+{
+    return int((key & headingMask) >> headingShift);
+}
+int indentOf(quint64 key)
+{
+    return int((key & indentMask) >> indentShift);
+}
+
+} // namespace
+
+QTextCharFormat PaperBaseStyles::emphasisFormat(const QTextCharFormat &base, TextEmphasis emphasis)
+{
+    QTextCharFormat format = base;
+    format.merge(LetterFormatting::attributes(emphasis));
+    format.clearProperty(InkAttribute::emphasis);
+    return format;
+}
+
+void PaperBaseStyles::clear()
+{
+    m_styles.clear();
+    m_digests.clear();
+}
+
+void PaperBaseStyles::build(const QTextCharFormat &base, qreal pixelsPerPoint, const QString &text,
+    const MarkdownPaperMarkup &markup, const PaperBlockMap &blocks, int first, int last, int shift)
+{
+    QList<InkBlockStyle> styles;
+    QList<quint64> digests;
+    buildBlocks(base, pixelsPerPoint, text, markup, blocks, first, last, styles, digests);
+    if (first == 0 && last == blocks.count() - 1) {
+        m_styles = std::move(styles);
+        m_digests = std::move(digests);
+    } else {
+        const int oldAfter = last + 1 - shift;
+        m_styles = m_styles.mid(0, first) + styles + m_styles.mid(oldAfter);
+        m_digests = m_digests.mid(0, first) + digests + m_digests.mid(oldAfter);
+    }
+}
+
+void PaperBaseStyles::buildBlocks(const QTextCharFormat &base, qreal pixelsPerPoint, const QString &text,
+    const MarkdownPaperMarkup &markup, const PaperBlockMap &blocks, int firstBlock, int lastBlock,
+    QList<InkBlockStyle> &blockStyles, QList<quint64> &blockDigests)
+{
+    using Markup = MarkdownPaperMarkup;
+    const QList<int> &starts = blocks.starts();
+    // Keys are worked out for the characters of the blocks asked for only.
+    const qsizetype length = text.size();
+    const qsizetype spanStart = starts.value(firstBlock);
+    // An empty block takes its look from its line feed, so the span ends past the last one's.
+    const qsizetype spanEnd = lastBlock + 1 < starts.size() ? starts[lastBlock + 1] : length;
+    std::vector<quint64> keys(size_t(std::max<qsizetype>(spanEnd - spanStart, 0)), 0);
+    const auto each = [&](TextRange range, const std::function<void(quint64 &)> &change) {
+        const qsizetype from = std::clamp<qsizetype>(range.location, spanStart, spanEnd);
+        const qsizetype to = std::clamp<qsizetype>(range.end(), from, spanEnd);
+        for (qsizetype i = from; i < to; ++i)
+            change(keys[size_t(i - spanStart)]);
+    };
+    for (const Markup::StyledRange &styled : markup.styles) {
+        if (styled.range.end() <= spanStart || styled.range.location >= spanEnd)
+            continue;
+        if (const auto *emphasis = std::get_if<Markup::Emphasis>(&styled.style)) {
+            const quint64 flags = quint64(emphasis->flags.rawValue) & emphasisMask;
+            each(styled.range, [flags](quint64 &key) { key |= flags; });
+        } else if (const auto *heading = std::get_if<Markup::Heading>(&styled.style)) {
+            const quint64 level = quint64(std::clamp(heading->level, 1, 6)) << headingShift;
+            const quint64 bold = quint64(TextEmphasis::bold.rawValue);
+            each(styled.range, [=](quint64 &key) { key = (key & ~headingMask) | level | bold; });
+        } else if (const auto *list = std::get_if<Markup::List>(&styled.style)) {
+            const int indent = std::clamp(list->markerWidth + 2 * (std::max(list->depth, 1) - 1), 0, 0xFFFF);
+            const quint64 bits = quint64(indent) << indentShift;
+            each(styled.range, [bits](quint64 &key) { key = (key & ~indentMask) | bits; });
+        } else if (std::holds_alternative<Markup::Quote>(styled.style)) {
+            each(styled.range, [](quint64 &key) { key |= quoteBit; });
+        } else if (std::holds_alternative<Markup::CodeBlock>(styled.style)) {
+            const quint64 code = quint64(TextEmphasis::code.rawValue);
+            each(styled.range, [code](quint64 &key) { key |= code; });
+        } else {
+            each(styled.range, [](quint64 &key) { key |= linkBit; });
+        }
+    }
+
+    const QFont baseFont = base.font();
+    const qreal baseSize = pointSize(baseFont) * (baseFont.pointSizeF() > 0 ? pixelsPerPoint : 1.0);
+    QHash<quint64, QTextCharFormat> formats;
+    const auto formatFor = [&](quint64 key) -> const QTextCharFormat & {
+        auto found = formats.find(key);
+        if (found != formats.end())
+            return *found;
+        const TextEmphasis emphasis = emphasisOf(key);
+        QTextCharFormat format = emphasisFormat(base, emphasis);
+        if (base.hasProperty(QTextFormat::FontFamilies) || base.hasProperty(QTextFormat::FontPointSize)) {
+            QFont font = format.font();
+            if (emphasis.contains(TextEmphasis::code)) {
+                QFont mono = monospacedFont();
+                mono.setPointSizeF(0.92 * pointSize(font));
+                mono.setWeight(emphasis.contains(TextEmphasis::bold) ? QFont::Bold : QFont::Normal);
+                mono.setItalic(font.italic());
+                mono.setStrikeOut(font.strikeOut());
+                font = mono;
+            }
+            if (const int level = headingOf(key))
+                font.setPointSizeF(((6 - level) * 0.12 + 1.08) * pointSize(font));
+            format.setFont(font);
+        }
+        if (key & quoteBit)
+            format.setForeground(withAlpha(inkOf(base), quoteAlpha));
+        if (key & linkBit)
+            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        return *formats.insert(key, format);
+    };
+
+    blockStyles.clear();
+    blockStyles.reserve(lastBlock - firstBlock + 1);
+    blockDigests.clear();
+    blockDigests.reserve(lastBlock - firstBlock + 1);
+    const auto keyAt = [&](qsizetype position) { return keys[size_t(position - spanStart)]; };
+    for (int block = firstBlock; block <= lastBlock; ++block) {
+        const int start = starts[block];
+        const int end = blocks.end(block, length);
+        InkBlockStyle style;
+        if (start < length) {
+            const quint64 first = keyAt(start);
+            if (headingOf(first)) {
+                style.spacingBefore = 0.44 * baseSize;
+                style.spacingAfter = 0.18 * baseSize;
+            }
+            if (first & quoteBit)
+                style.headIndent = 0.85 * baseSize;
+            if (const int indent = indentOf(first))
+                style.headIndent += indent * baseSize * 0.53;
+        }
+        // Everything the block's look is made of, mixed so that no part cancels another (a block
+        // whose one run changed its key must not digest as before).
+        quint64 digest = 0xcbf29ce484222325ULL;
+        const auto mix = [&digest](quint64 value) {
+            digest = (digest ^ value) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+        };
+        mix(start < length ? keyAt(start) : 0);
+        int at = start;
+        while (at < end) {
+            const quint64 key = keyAt(at);
+            int next = at + 1;
+            while (next < end && keyAt(next) == key)
+                ++next;
+            if (key != 0) {
+                style.formats.append({at - start, next - at, formatFor(key)});
+                mix(key);
+                mix(quint64(at - start) << 32 | quint64(next - at));
+            }
+            at = next;
+        }
+        blockStyles.append(std::move(style));
+        blockDigests.append(digest);
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "PaperFolds.h"
+
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <span>
+
+class MarkdownPaperMarkup;
+
+/// The blocks of the styled text: where each starts, and which markers, folds and checkboxes
+/// touch each, so that styling a block or moving the caret looks at a handful of items however
+/// long the document is. The items are listed per block in flat lists: a list per block of a long
+/// document costs more to make at every keystroke than the rest of the styling.
+class PaperBlockMap {
+public:
+    /// Finds where the blocks of `text` start; the lists of items wait for `index()`.
+    void setText(const QString &text);
+    /// Lists the markup's markers and checkboxes and the folds by the blocks they touch.
+    void index(const MarkdownPaperMarkup &markup, const QList<PaperFolds::Fold> &folds);
+
+    int count() const { return int(m_starts.size()); }
+    const QList<int> &starts() const { return m_starts; }
+    int start(int block) const { return m_starts[block]; }
+    /// Where the block ends, before its line feed, in a text of `length`.
+    int end(int block, qsizetype length) const
+    {
+        return block + 1 < m_starts.size() ? m_starts[block + 1] - 1 : int(length);
+    }
+    /// The block holding `position`; the first for a position before it.
+    int blockOf(qsizetype position) const
+    {
+        return std::max(
+            int(std::upper_bound(m_starts.cbegin(), m_starts.cend(), int(position)) - m_starts.cbegin()) - 1,
+            0);
+    }
+
+    /// The number of blocks the lists were made for.
+    qsizetype indexedCount() const { return m_markers.size(); }
+    std::span<const int> markers(qsizetype block) const { return m_markers.value(block); }
+    /// Markers whose range or construct touches the block: those the caret there may reveal.
+    std::span<const int> revealCandidates(qsizetype block) const { return m_revealCandidates.value(block); }
+    std::span<const int> folds(qsizetype block) const { return m_folds.value(block); }
+    std::span<const int> checkboxes(qsizetype block) const { return m_checkboxes.value(block); }
+
+private:
+    struct Index {
+        QList<int> starts; // where each block's items begin in `items`, and one past the last block
+        QList<int> items;
+        std::span<const int> value(qsizetype block) const
+        {
+            if (block < 0 || block + 1 >= starts.size())
+                return {};
+            return {items.constData() + starts[block], size_t(starts[block + 1] - starts[block])};
+        }
+        qsizetype size() const { return std::max<qsizetype>(starts.size() - 1, 0); }
+    };
+
+    QList<int> m_starts;
+    Index m_markers;
+    Index m_revealCandidates;
+    Index m_folds;
+    Index m_checkboxes;
+};
