@@ -1,34 +1,21 @@
 #include "settings/DesktopAppearance.h"
 
+#include "settings/DesktopSettingsPortal.h"
+
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusReply>
 #include <QDBusVariant>
 #include <QStyle>
 #include <QStyleFactory>
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
-
-// Older portals wrap the value in one more variant than newer ones.
-QVariant unwrap(QVariant value)
-{
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
 
 DesktopAppearance::ColorScheme schemeFrom(const QVariant &value)
 {
     bool ok = false;
-    const uint raw = unwrap(value).toUInt(&ok);
+    const uint raw = DesktopSettingsPortal::unwrap(value).toUInt(&ok);
     if (!ok || raw > 2)
         return DesktopAppearance::ColorScheme::noPreference;
     return static_cast<DesktopAppearance::ColorScheme>(raw);
@@ -43,22 +30,13 @@ DesktopAppearance::DesktopAppearance(Style style, QObject *parent)
     if (style == Style::fusion)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     readDesktopColorScheme();
-    QDBusConnection::sessionBus().connect(portalService, portalPath, settingsInterface,
-        QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QString, QString, QDBusVariant)));
+    DesktopSettingsPortal::watch(this, SLOT(settingChanged(QString, QString, QDBusVariant)));
 }
 
 void DesktopAppearance::readDesktopColorScheme()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    // Only ask a portal that is already running: starting one on demand can take seconds.
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(portalService))
-        return;
-    QDBusMessage read = QDBusMessage::createMethodCall(
-        portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    read << appearanceGroup << colorSchemeKey;
-    const QDBusMessage reply = bus.call(read, QDBus::Block, 500);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        m_desktopScheme = schemeFrom(reply.arguments().constFirst());
+    if (const std::optional<QVariant> value = DesktopSettingsPortal::read(appearanceGroup, colorSchemeKey))
+        m_desktopScheme = schemeFrom(*value);
 }
 
 void DesktopAppearance::settingChanged(const QString &group, const QString &key, const QDBusVariant &value)

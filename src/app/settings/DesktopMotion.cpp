@@ -1,8 +1,7 @@
 #include "settings/DesktopMotion.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
+#include "settings/DesktopSettingsPortal.h"
+
 #include <QDBusVariant>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,9 +11,6 @@
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString interfaceSchema = QStringLiteral("org.gnome.desktop.interface");
 const QString animationsKey = QStringLiteral("enable-animations");
 
@@ -36,25 +32,15 @@ DesktopMotion::~DesktopMotion()
 
 void DesktopMotion::watchDesktop()
 {
-    QDBusConnection::sessionBus().connect(portalService, portalPath, settingsInterface,
-        QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QString, QString, QDBusVariant)));
+    DesktopSettingsPortal::watch(this, SLOT(settingChanged(QString, QString, QDBusVariant)));
     if (!readPortal())
         watchGsettings();
 }
 
 bool DesktopMotion::readPortal()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    // Only ask a portal that is already running: starting one on demand can take seconds.
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(portalService))
-        return false;
-    QDBusMessage read = QDBusMessage::createMethodCall(
-        portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    read << interfaceSchema << animationsKey;
-    const QDBusMessage reply = bus.call(read, QDBus::Block, 500);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false; // a portal of another desktop, which does not know the key
-    const std::optional<bool> enabled = animationsFromPortal(reply.arguments().constFirst());
+    const std::optional<QVariant> value = DesktopSettingsPortal::read(interfaceSchema, animationsKey);
+    const std::optional<bool> enabled = value ? animationsFromPortal(*value) : std::nullopt;
     if (!enabled)
         return false;
     setAnimationsEnabled(enabled);
@@ -103,10 +89,7 @@ void DesktopMotion::setAnimationsEnabled(std::optional<bool> enabled)
 
 std::optional<bool> DesktopMotion::animationsFromPortal(const QVariant &value)
 {
-    // Older portals wrap the value in one more variant than newer ones.
-    QVariant unwrapped = value;
-    while (unwrapped.userType() == qMetaTypeId<QDBusVariant>())
-        unwrapped = unwrapped.value<QDBusVariant>().variant();
+    const QVariant unwrapped = DesktopSettingsPortal::unwrap(value);
     if (unwrapped.typeId() != QMetaType::Bool)
         return std::nullopt;
     return unwrapped.toBool();
