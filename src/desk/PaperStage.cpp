@@ -17,6 +17,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -328,6 +329,8 @@ void PaperStage::refresh()
     m_layers.setState(state);
 
     const bool moved = old.headX != state.headX || old.railY != state.railY || old.striking != state.striking;
+    const double oldLampX = std::round(old.headX / PaperStageLayers::lampStep) * PaperStageLayers::lampStep;
+    const bool lampMoved = oldLampX != m_layers.lampX() || old.railY != state.railY;
     const bool restyled = !(old.preferences == state.preferences) || old.paper != state.paper
         || old.nightBlend != state.nightBlend || old.reduceMotion != state.reduceMotion;
     if (restyled) {
@@ -338,7 +341,7 @@ void PaperStage::refresh()
     QRegion changed;
     if (moved) {
         // By night the lamp's pool moves with the head; by day only the machine's bands change.
-        if (m_layers.night())
+        if (m_layers.night() && lampMoved)
             changed = QRect(QPoint(0, 0), state.paper.toSize());
         else
             changed = oldMachine + m_layers.machineRegion();

@@ -15,8 +15,8 @@ void PaperStageLayers::paintUnder(QPainter &painter, const QRect &exposed, const
 {
     const bool dark = m_state.preferences.nightMode;
     PaperSurface::paint(painter, exposed, scroll, m_state.paper.width(), m_state.preferences, dark);
-    if (dark && QRectF(exposed).intersects(LitPaperSurface::washRect(m_state.headX, m_state.railY)))
-        LitPaperSurface::paintWash(painter, m_state.headX, m_state.railY, m_state.preferences);
+    if (dark && QRectF(exposed).intersects(LitPaperSurface::washRect(lampX(), m_state.railY)))
+        LitPaperSurface::paintWash(painter, lampX(), m_state.railY, m_state.preferences);
 }
 
 void PaperStageLayers::paintOver(QPainter &painter, const QRect &exposed, const QPointF &)
@@ -37,7 +37,7 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         painter.restore();
     }
     if (m_state.nightBlend > 0) {
-        const NightLighting::Key key {m_state.paper.toSize(), int(std::lround(m_state.headX)),
+        const NightLighting::Key key {m_state.paper.toSize(), int(std::lround(lampX())),
             int(std::lround(m_state.railY)), p.lampWarmth, p.lampIntensity};
         painter.save();
         painter.setOpacity(m_state.nightBlend);
@@ -46,10 +46,26 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
     }
     const double brightness = 1 - 0.3 * m_state.nightBlend;
     const double width = m_state.paper.width();
-    if (area.intersects(PaperStageLayout::railBand(m_state.railY, width)))
-        RailView::paint(painter, 10, width - 10, m_state.railY, p.effectiveRailFinish(), brightness);
-    const QRectF housing = capsuleRect();
-    if (area.intersects(PaperStageLayout::capsuleBand(m_state.headX, m_state.railY))) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QRectF rail = PaperStageLayout::railBand(m_state.railY, width);
+    if (area.intersects(rail)) {
+        const QString key = QStringLiteral("%1|%2|%3|%4")
+                                .arg(width)
+                                .arg(int(p.effectiveRailFinish()))
+                                .arg(brightness)
+                                .arg(ratio);
+        if (key != m_railKey) {
+            m_railKey = key;
+            m_rail = QImage((rail.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_rail.setDevicePixelRatio(ratio);
+            m_rail.fill(Qt::transparent);
+            QPainter picture(&m_rail);
+            RailView::paint(picture, 10, width - 10, rail.height() / 2, p.effectiveRailFinish(), brightness);
+        }
+        painter.drawImage(rail.topLeft(), m_rail);
+    }
+    const QRectF band = PaperStageLayout::capsuleBand(m_state.headX, m_state.railY);
+    if (area.intersects(band)) {
         CapsuleView capsule;
         capsule.finish = p.capsule;
         capsule.style = p.mechanismStyle;
@@ -58,8 +74,31 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         capsule.lampWarmth = p.lampWarmth;
         capsule.lampIntensity = p.lampIntensity;
         capsule.reduceMotion = m_state.reduceMotion;
-        capsule.paint(painter, housing);
+        // The capsule looks the same wherever it rides: draw it once per look.
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                .arg(int(capsule.finish))
+                                .arg(int(capsule.style))
+                                .arg(capsule.striking && !capsule.reduceMotion)
+                                .arg(capsule.lampOn)
+                                .arg(capsule.lampWarmth)
+                                .arg(capsule.lampIntensity)
+                                .arg(ratio)
+                                .arg(band.width());
+        if (key != m_capsuleKey) {
+            m_capsuleKey = key;
+            m_capsule = QImage((band.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_capsule.setDevicePixelRatio(ratio);
+            m_capsule.fill(Qt::transparent);
+            QPainter picture(&m_capsule);
+            capsule.paint(picture, capsuleRect().translated(-band.topLeft()));
+        }
+        painter.drawImage(band.topLeft(), m_capsule);
     }
+}
+
+double PaperStageLayers::lampX() const
+{
+    return std::round(m_state.headX / lampStep) * lampStep;
 }
 
 QRegion PaperStageLayers::fixedRegion() const

@@ -6,6 +6,7 @@
 #include "WritingPreferences.h"
 
 #include <QFont>
+#include <QImage>
 #include <QRectF>
 
 #include <functional>
@@ -52,6 +53,10 @@ public:
     QRectF capsuleRect() const;
     QRegion machineRegion() const;
     QRectF placeholderRect() const;
+    /// Where the lamp's pool is centred: the typing head's x in steps of `lampStep`, so that
+    /// the pool, which lights most of the paper, moves every few letters rather than with each.
+    static constexpr double lampStep = 48;
+    double lampX() const;
     /// Whether the paper is drawn dark with the lamp on it.
     bool night() const { return m_state.preferences.nightMode || m_state.nightBlend > 0; }
 
@@ -63,4 +68,9 @@ public:
 private:
     State m_state;
     NightLighting m_night;
+    // The rail and the capsule as last drawn, and what they were drawn for.
+    QString m_railKey;
+    QImage m_rail;
+    QString m_capsuleKey;
+    QImage m_capsule;
 };
