@@ -1,5 +1,5 @@
 // Wendle's entry point.
-#include "WendleApplication.h"
+#include "shell/WendleApplication.h"
 
 int main(int argc, char **argv)
 {

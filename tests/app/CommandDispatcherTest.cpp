@@ -1,9 +1,9 @@
-#include "CommandDispatcher.h"
+#include "commands/CommandDispatcher.h"
 
 #include <gtest/gtest.h>
 
-#include "Command.h"
-#include "CommandTarget.h"
+#include "commands/Command.h"
+#include "commands/CommandTarget.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "Debouncer.h"
+#include "support/Debouncer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DesktopMotion.h"
+#include "settings/DesktopMotion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,22 @@
-#include "DocumentController.h"
+#include "shell/DocumentController.h"
 
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "Command.h"
-#include "CommandDispatcher.h"
-#include "DocumentError.h"
-#include "DocumentToolbar.h"
-#include "DocumentWindow.h"
-#include "DraftStore.h"
-#include "EditorHost.h"
 #include "FakeAppearance.h"
-#include "FindReplaceBar.h"
-#include "MarkdownDocument.h"
-#include "RecentDocuments.h"
-#include "WendleAppDelegate.h"
-#include "WendlePreferences.h"
+#include "commands/Command.h"
+#include "commands/CommandDispatcher.h"
+#include "content/EditorHost.h"
+#include "document/DocumentError.h"
+#include "document/DraftStore.h"
+#include "document/MarkdownDocument.h"
+#include "document/RecentDocuments.h"
+#include "find/FindReplaceBar.h"
+#include "settings/WendlePreferences.h"
+#include "shell/WendleAppDelegate.h"
+#include "window/DocumentToolbar.h"
+#include "window/DocumentWindow.h"
+#include "window/SaveFailureNotice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -165,6 +167,81 @@ TEST(DocumentController, launchBringsBackDraftsOfAnEndedSessionInsteadOfANewDocu
     EXPECT_EQ(app.controller.windows().first()->editor()->text(), QStringLiteral("words that survived"));
     // This process owns the draft now.
     EXPECT_TRUE(app.drafts.orphans().isEmpty());
+}
+
+TEST(DocumentController, aLaunchPathWithNoFileYetOpensAnEmptyDocumentThatTheFirstSaveCreates)
+{
+    Application app;
+    QDir(app.dir.path()).mkdir(QStringLiteral("folder.md"));
+    const QString fresh = app.dir.filePath(QStringLiteral("new-notes.md"));
+    app.controller.launch({fresh, app.dir.filePath(QStringLiteral("no-such-folder/notes.md")),
+        app.dir.filePath(QStringLiteral("folder.md"))});
+
+    ASSERT_EQ(app.errors.size(), 2);
+    EXPECT_EQ(app.errors.at(0), std::make_pair(DocumentError::Kind::notFound, QStringLiteral("notes.md")));
+    EXPECT_EQ(
+        app.errors.at(1), std::make_pair(DocumentError::Kind::isDirectory, QStringLiteral("folder.md")));
+    ASSERT_EQ(app.controller.windows().size(), 1);
+    DocumentWindow *window = app.controller.windows().first();
+    EXPECT_EQ(window->document()->filePath(), fresh);
+    EXPECT_FALSE(QFile::exists(fresh));
+
+    Application::type(window, QStringLiteral("first line"));
+    ASSERT_TRUE(window->document()->autosave());
+    EXPECT_EQ(readBytes(fresh), "first line");
+    EXPECT_EQ(app.recents.paths(), QStringList {fresh});
+
+    // Open Recent and the Open dialog still report a file that is gone.
+    app.controller.openFiles({app.dir.filePath(QStringLiteral("gone.md"))});
+    EXPECT_EQ(app.errors.size(), 3);
+    EXPECT_EQ(app.controller.windows().size(), 1);
+}
+
+TEST(DocumentController, aMissingFolderIsGivenAsTheReasonAPathCannotOpen)
+{
+    Application app;
+    app.controller.launch({app.dir.filePath(QStringLiteral("no-such-folder/notes.md"))});
+    ASSERT_EQ(app.errors.size(), 1);
+    EXPECT_EQ(app.errors.first().first, DocumentError::Kind::notFound);
+    ASSERT_EQ(app.controller.windows().size(), 1); // the untitled document instead
+    EXPECT_FALSE(app.controller.windows().first()->document()->hasFile());
+}
+
+TEST(DocumentController, filesMadeBySaveAsRenameOrAnotherProgramsRenameJoinOpenRecent)
+{
+    Application app;
+    DocumentWindow *window = app.controller.newDocument();
+    Application::type(window, QStringLiteral("text"));
+    MarkdownDocument *document = window->document();
+    document->saveTo(app.dir.filePath(QStringLiteral("saved.md")));
+    EXPECT_EQ(app.recents.paths(), QStringList {app.dir.filePath(QStringLiteral("saved.md"))});
+
+    document->renameFile(QStringLiteral("renamed"));
+    EXPECT_EQ(app.recents.paths(), QStringList {app.dir.filePath(QStringLiteral("renamed.md"))});
+
+    QFile::rename(
+        app.dir.filePath(QStringLiteral("renamed.md")), app.dir.filePath(QStringLiteral("moved.md")));
+    ASSERT_TRUE(
+        waitUntil([&] { return document->filePath() == app.dir.filePath(QStringLiteral("moved.md")); }));
+    EXPECT_EQ(app.recents.paths(), QStringList {app.dir.filePath(QStringLiteral("moved.md"))});
+}
+
+TEST(DocumentController, theOpenDialogStartsInTheFolderOfTheDocumentBeingWorkedOn)
+{
+    Application app;
+    QDir(app.dir.path()).mkdir(QStringLiteral("chapters"));
+    const QString path = app.dir.filePath(QStringLiteral("chapters/one.md"));
+    writeBytes(path, "one");
+    DocumentWindow *file = app.controller.openFiles({path}).first();
+    Application::activate(file);
+    EXPECT_EQ(app.controller.openDialogFolder(), app.dir.filePath(QStringLiteral("chapters")));
+
+    // An untitled document has no folder: the dialog starts in one that exists, never naming a
+    // missing Documents folder as the file to open.
+    DocumentWindow *untitled = app.controller.newDocument();
+    Application::activate(untitled);
+    const QString folder = app.controller.openDialogFolder();
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << qPrintable(folder);
 }
 
 TEST(DocumentController, untitledDocumentsAreNumbered)
@@ -426,6 +503,87 @@ TEST(DocumentWindow, savesItsDocumentWhenItStopsBeingTheActiveWindow)
     EXPECT_EQ(readBytes(path), "a");
     Application::activate(second);
     EXPECT_TRUE(waitUntil([&] { return readBytes(path) == "a typed"; }, 2000));
+}
+
+TEST(DocumentWindow, typingInAFileOfMixedLineEndingsChangesOnlyTheLinesTyped)
+{
+    Application app;
+    const QString path = app.file("mixed.md", "# One\r\nalpha\nbeta\r\n## Two\ngamma\ndelta\nzeta");
+    DocumentWindow *window = app.controller.openFiles({path}).first();
+    QTextEdit *view = window->editor()->textView();
+    const auto placeCaret = [view](int block, int column) {
+        QTextCursor cursor(view->document()->findBlockByNumber(block));
+        cursor.setPosition(cursor.position() + column);
+        view->setTextCursor(cursor);
+    };
+
+    placeCaret(1, 5);
+    Application::type(window, QStringLiteral("!"));
+    ASSERT_TRUE(window->document()->autosave());
+    EXPECT_EQ(readBytes(path), "# One\r\nalpha!\nbeta\r\n## Two\ngamma\ndelta\nzeta")
+        << readBytes(path).toPercentEncoding().constData();
+
+    // A line broken in two: both halves end as the line did.
+    placeCaret(2, 2);
+    QTest::keyClick(view, Qt::Key_Return);
+    // A line added after the last one takes the ending most lines have.
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClick(view, Qt::Key_Return);
+    Application::type(window, QStringLiteral("epsilon"));
+    ASSERT_TRUE(window->document()->autosave());
+    EXPECT_EQ(readBytes(path), "# One\r\nalpha!\nbe\r\nta\r\n## Two\ngamma\ndelta\nzeta\nepsilon")
+        << readBytes(path).toPercentEncoding().constData();
+
+    // A heading jump counts the file's own line endings and lands on the heading.
+    const QString text = window->document()->text();
+    window->document()->jumpToHeading(int(text.indexOf(QStringLiteral("## Two"))), 6, QStringLiteral("two"));
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("## Two"));
+}
+
+TEST(DocumentWindow, showsUnsavedOnlyUntilTheEditsAreOnDiskAndAFailingSaveUntilOneSucceeds)
+{
+    Application app;
+    app.controller.setAutosaveDelays(60000, 60000);
+    const QString path = app.file("notes.md", "notes");
+    DocumentWindow *window = app.controller.openFiles({path}).first();
+    SaveFailureNotice *notice = window->findChild<SaveFailureNotice *>();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_FALSE(notice->isVisibleTo(window));
+
+    window->editor()->textView()->moveCursor(QTextCursor::End);
+    Application::type(window, QStringLiteral(" typed"));
+    EXPECT_TRUE(window->isWindowModified());
+    ASSERT_TRUE(window->document()->autosave());
+    EXPECT_EQ(readBytes(path), "notes typed");
+    EXPECT_FALSE(window->isWindowModified());
+
+    // The file's name taken by a folder: nothing can be written there.
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkdir(path));
+    Application::type(window, QStringLiteral(", more"));
+    window->document()->autosave();
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(notice->isVisibleTo(window));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("“notes.md” could not be saved")))
+        << qPrintable(notice->text());
+    ASSERT_TRUE(app.drafts.load(window->document()->page().id())); // the text is kept meanwhile
+    Application::type(window, QStringLiteral("!"));
+    window->document()->autosave();
+    EXPECT_TRUE(notice->isVisibleTo(window)); // still failing, still shown
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    ASSERT_TRUE(window->document()->save());
+    EXPECT_EQ(readBytes(path), "notes typed, more!");
+    EXPECT_FALSE(notice->isVisibleTo(window));
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+TEST(DocumentWindow, aHiddenFileShowsItsWholeNameInTheToolbar)
+{
+    Application app;
+    DocumentWindow *window = app.controller.openFiles({app.file(".notes", "text")}).first();
+    EXPECT_EQ(window->documentToolbar()->nameButton()->text(), QStringLiteral(".notes"));
 }
 
 TEST(WendleAppDelegate, settingsOpenInOneWindowThatIsReused)

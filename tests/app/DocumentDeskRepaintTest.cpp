@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "DocumentDesk.h"
-#include "EditorHost.h"
 #include "FakeAppearance.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
-#include "MarkdownDocument.h"
-#include "WendlePreferences.h"
+#include "content/DocumentDesk.h"
+#include "content/EditorHost.h"
+#include "document/MarkdownDocument.h"
+#include "settings/WendlePreferences.h"
 
 #include <QGuiApplication>
 #include <QScreen>

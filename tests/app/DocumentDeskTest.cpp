@@ -1,18 +1,18 @@
-#include "DocumentDesk.h"
+#include "content/DocumentDesk.h"
 
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "DesktopMotion.h"
-#include "EditorArea.h"
-#include "EditorHost.h"
 #include "FakeAppearance.h"
 #include "FakeDocumentHost.h"
 #include "InkTextView.h"
-#include "MarkdownDocument.h"
-#include "StatisticsPill.h"
 #include "WendleLetterStrike.h"
-#include "WendlePreferences.h"
+#include "content/EditorArea.h"
+#include "content/EditorHost.h"
+#include "content/StatisticsPill.h"
+#include "document/MarkdownDocument.h"
+#include "settings/DesktopMotion.h"
+#include "settings/WendlePreferences.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,14 +1,14 @@
-#include "DocumentExport.h"
+#include "window/DocumentExport.h"
 
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "Command.h"
-#include "CommandState.h"
-#include "DraftStore.h"
 #include "FakeDocumentHost.h"
-#include "MarkdownDocument.h"
 #include "MarkdownExporter.h"
+#include "commands/Command.h"
+#include "commands/CommandState.h"
+#include "document/DraftStore.h"
+#include "document/MarkdownDocument.h"
 
 #include <QApplication>
 #include <QFile>

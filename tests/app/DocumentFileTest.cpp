@@ -1,8 +1,8 @@
-#include "DocumentFile.h"
+#include "document/DocumentFile.h"
 
 #include <gtest/gtest.h>
 
-#include "DocumentError.h"
+#include "document/DocumentError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,23 +1,23 @@
-#include "DocumentOutline.h"
+#include "outline/DocumentOutline.h"
 
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "Command.h"
-#include "CommandDispatcher.h"
-#include "DocumentController.h"
-#include "DocumentDesk.h"
-#include "DocumentToolbar.h"
-#include "DocumentWindow.h"
-#include "DraftStore.h"
-#include "EditorHost.h"
 #include "FakeAppearance.h"
 #include "FakeDocumentHost.h"
-#include "MarkdownDocument.h"
-#include "OutlinePopoverView.h"
-#include "RecentDocuments.h"
-#include "WendleAppDelegate.h"
-#include "WendlePreferences.h"
+#include "commands/Command.h"
+#include "commands/CommandDispatcher.h"
+#include "content/DocumentDesk.h"
+#include "content/EditorHost.h"
+#include "document/DraftStore.h"
+#include "document/MarkdownDocument.h"
+#include "document/RecentDocuments.h"
+#include "outline/OutlinePopoverView.h"
+#include "settings/WendlePreferences.h"
+#include "shell/DocumentController.h"
+#include "shell/WendleAppDelegate.h"
+#include "window/DocumentToolbar.h"
+#include "window/DocumentWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

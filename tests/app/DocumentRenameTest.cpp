@@ -1,8 +1,8 @@
-#include "DocumentRename.h"
+#include "document/DocumentRename.h"
 
 #include <gtest/gtest.h>
 
-#include "DocumentError.h"
+#include "document/DocumentError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "DocumentToolbar.h"
+#include "window/DocumentToolbar.h"
 
 #include <gtest/gtest.h>
 
-#include "Command.h"
-#include "CommandDispatcher.h"
-#include "CommandTarget.h"
-#include "DesktopAppearance.h"
+#include "commands/Command.h"
+#include "commands/CommandDispatcher.h"
+#include "commands/CommandTarget.h"
+#include "settings/DesktopAppearance.h"
 
 #include <QCoreApplication>
 #include <QHash>

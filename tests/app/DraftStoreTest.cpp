@@ -1,4 +1,4 @@
-#include "DraftStore.h"
+#include "document/DraftStore.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +22,17 @@ Draft sampleDraft(const QString &text)
     draft.text = text;
     draft.savedAt = QDateTime::currentDateTimeUtc();
     return draft;
+}
+
+// The state letter of /proc/PID/stat ('R', 'S', 'Z', …), or 0 when the process is gone.
+char processState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : 0;
 }
 
 } // namespace
@@ -67,4 +83,31 @@ TEST(DraftStore, offersBackOnlyDraftsWhoseProcessIsGone)
     ASSERT_EQ(orphans.size(), 1);
     EXPECT_EQ(orphans.first().text, QStringLiteral("left behind"));
     EXPECT_TRUE(QFile::exists(damaged));
+}
+
+TEST(DraftStore, aKilledOwnerCountsAsGoneBeforeItIsReaped)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const QString owner = DraftStore::ownerOf(child);
+    ASSERT_FALSE(owner.isEmpty());
+    EXPECT_TRUE(DraftStore::ownerIsAlive(owner));
+
+    // Killed and not yet waited for: a zombie keeps its process id and start time.
+    ::kill(child, SIGKILL);
+    for (int tries = 0; tries < 500 && processState(child) != 'Z'; ++tries)
+        QThread::msleep(2);
+    ASSERT_EQ(processState(child), 'Z');
+    EXPECT_FALSE(DraftStore::ownerIsAlive(owner));
+
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(DraftStore::ownerIsAlive(owner));
+    // Another process given the same id later is another owner: its start time differs.
+    QStringList parts = owner.split(QLatin1Char(':'));
+    parts[1] = QString::number(::getpid());
+    EXPECT_FALSE(DraftStore::ownerIsAlive(parts.join(QLatin1Char(':'))));
 }

@@ -1,12 +1,12 @@
-#include "EditorArea.h"
+#include "content/EditorArea.h"
 
 #include <gtest/gtest.h>
 
 #include "InkAttribute.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
-#include "NotificationBus.h"
 #include "PaperEditorCoordinator.h"
+#include "support/NotificationBus.h"
 
 #include <QSignalSpy>
 #include <QTest>

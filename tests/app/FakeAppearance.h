@@ -1,7 +1,7 @@
 // An appearance host for tests: "system" looks the way the simulated desktop does.
 #pragma once
 
-#include "AppearanceHost.h"
+#include "settings/AppearanceHost.h"
 
 class FakeAppearance : public AppearanceHost {
 public:

@@ -1,8 +1,8 @@
 // A document host that answers dialogs from a script and records what the document asked.
 #pragma once
 
-#include "DocumentError.h"
-#include "DocumentHost.h"
+#include "document/DocumentError.h"
+#include "document/DocumentHost.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "FindReplaceBar.h"
+#include "find/FindReplaceBar.h"
 
 #include <gtest/gtest.h>
 

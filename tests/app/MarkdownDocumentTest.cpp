@@ -1,15 +1,15 @@
-#include "MarkdownDocument.h"
+#include "document/MarkdownDocument.h"
 
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "Command.h"
-#include "DocumentCommands.h"
-#include "DocumentError.h"
-#include "DraftStore.h"
 #include "FakeDocumentHost.h"
-#include "NotificationBus.h"
-#include "WendlePreferences.h"
+#include "commands/Command.h"
+#include "document/DocumentError.h"
+#include "document/DraftStore.h"
+#include "settings/WendlePreferences.h"
+#include "support/NotificationBus.h"
+#include "window/DocumentCommands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -558,4 +558,88 @@ TEST(MarkdownDocument, focusAndJumpRequestsGoWhereThePanesAre)
     EXPECT_EQ(f.document.pendingPreviewSlug(), QStringLiteral("intro"));
     EXPECT_EQ(f.document.pendingPreviewJumpToken(), 2); // the same heading twice is two jumps
     MarkdownDocument::setPreviewAvailable(false);
+}
+
+TEST(MarkdownDocument, theHeaderNameAndRenamingAgreeOnWhatTheExtensionIs)
+{
+    const struct {
+        const char *file;
+        const char *header;
+        const char *renamed;
+    } cases[] = {
+        {"notes.md", "notes", "Plan.md"},
+        {".notes", ".notes", "Plan"}, // a leading dot starts a hidden name, not an extension
+        {".md", ".md", "Plan"},
+        {"archive.tar.md", "archive.tar", "Plan.md"},
+        {"notes.", "notes.", "Plan"},
+        {"README", "README", "Plan"},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        const QString path = f.open(c.file, "text");
+        EXPECT_EQ(f.document.headerName(), QString::fromUtf8(c.header)) << c.file;
+        f.document.renameFile(QString::fromUtf8(c.header)); // the name shown: nothing to do
+        EXPECT_EQ(f.document.filePath(), path) << c.file;
+        f.document.renameFile(QStringLiteral("Plan"));
+        EXPECT_EQ(QFileInfo(f.document.filePath()).fileName(), QString::fromUtf8(c.renamed)) << c.file;
+        EXPECT_EQ(f.document.headerName(), QStringLiteral("Plan")) << c.file;
+    }
+}
+
+TEST(MarkdownDocument, followsItsFileWhenAnotherProgramRenamesIt)
+{
+    Fixture f;
+    const QString path = f.open("draft.md", "start");
+    QSignalSpy moves(&f.document, &MarkdownDocument::fileMoved);
+
+    // Renamed while the writer types: the next save goes to the new name.
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(path).constData(), QFile::encodeName(f.path("final.md")).constData()), 0);
+    f.document.textEdited(QStringLiteral("start, continued"));
+    ASSERT_TRUE(f.document.autosave());
+    EXPECT_EQ(readBytes(f.path("final.md")), "start, continued");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(f.document.filePath(), f.path("final.md"));
+    EXPECT_EQ(f.document.displayName(), QStringLiteral("final.md"));
+    EXPECT_FALSE(f.document.fileIsMissing());
+    EXPECT_FALSE(f.document.hasUnwrittenChanges());
+    EXPECT_FALSE(f.draft());
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(moves.at(0).at(0).toString(), f.path("final.md"));
+
+    // Renamed while nothing is typed: the watch alone finds it.
+    ASSERT_EQ(::rename(QFile::encodeName(f.path("final.md")).constData(),
+                  QFile::encodeName(f.path("last.md")).constData()),
+        0);
+    ASSERT_TRUE(waitUntil([&] { return f.document.filePath() == f.path("last.md"); }));
+    EXPECT_FALSE(f.document.fileIsMissing());
+    EXPECT_EQ(f.document.text(), QStringLiteral("start, continued"));
+
+    // Another file put in its place is not taken for it: the document's file is gone.
+    QFile::remove(f.path("last.md"));
+    writeBytes(f.path("other.md"), "start, continued");
+    ASSERT_TRUE(waitUntil([&] { return f.document.fileIsMissing(); }));
+    EXPECT_EQ(f.document.filePath(), f.path("last.md"));
+}
+
+TEST(MarkdownDocument, aPathWithNoFileYetOpensEmptyAndIsCreatedOnlyByTheFirstSave)
+{
+    Fixture f;
+    const QString path = f.path("new-notes.md");
+    f.document.startFile(path);
+    EXPECT_EQ(f.document.filePath(), path);
+    EXPECT_EQ(f.document.displayName(), QStringLiteral("new-notes.md"));
+    EXPECT_TRUE(f.document.text().isEmpty());
+    EXPECT_FALSE(f.document.needsSaving());
+    EXPECT_TRUE(f.document.autosave());
+    pumpEvents(300);
+    EXPECT_FALSE(QFile::exists(path)); // nothing typed, nothing written
+    EXPECT_FALSE(f.document.fileIsMissing());
+
+    f.document.textEdited(QStringLiteral("first words"));
+    EXPECT_TRUE(f.document.needsSaving());
+    ASSERT_TRUE(f.document.autosave());
+    EXPECT_EQ(readBytes(path), "first words");
+    EXPECT_FALSE(f.document.hasUnwrittenChanges());
+    EXPECT_FALSE(f.draft());
 }

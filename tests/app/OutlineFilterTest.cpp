@@ -1,4 +1,4 @@
-#include "OutlineFilter.h"
+#include "outline/OutlineFilter.h"
 
 #include <gtest/gtest.h>
 

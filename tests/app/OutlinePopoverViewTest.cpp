@@ -1,4 +1,4 @@
-#include "OutlinePopoverView.h"
+#include "outline/OutlinePopoverView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TextFinder.h"
+#include "find/TextFinder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "WendleAppDelegate.h"
+#include "shell/WendleAppDelegate.h"
 
 #include <gtest/gtest.h>
 
-#include "Command.h"
-#include "CommandDispatcher.h"
 #include "FakeAppearance.h"
-#include "WendlePreferences.h"
+#include "commands/Command.h"
+#include "commands/CommandDispatcher.h"
+#include "settings/WendlePreferences.h"
 
 #include <QAction>
 #include <QHash>

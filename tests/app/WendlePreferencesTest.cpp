@@ -1,4 +1,4 @@
-#include "WendlePreferences.h"
+#include "settings/WendlePreferences.h"
 
 #include <gtest/gtest.h>
 

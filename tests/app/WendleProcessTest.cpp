@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +51,17 @@ struct Session {
         return texts;
     }
 };
+
+// The state letter of /proc/PID/stat ('R', 'S', 'Z', …), or 0 when the process is gone.
+char processState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : 0;
+}
 
 struct Document {
     QString name;
@@ -100,6 +112,16 @@ public:
     {
         ::kill(pid_t(m_process.processId()), SIGKILL);
         m_process.waitForFinished(5000);
+    }
+    /// Kills the process and leaves it unreaped, as a crash looks until its parent waits.
+    bool killLeavingAZombie()
+    {
+        const pid_t pid = pid_t(m_process.processId());
+        ::kill(pid, SIGKILL);
+        // No event loop here: it would let QProcess reap the child.
+        for (int tries = 0; tries < 2500 && processState(pid) != 'Z'; ++tries)
+            QThread::msleep(2);
+        return processState(pid) == 'Z';
     }
     bool quit()
     {
@@ -166,6 +188,25 @@ TEST(WendleProcess, untitledTextTypedBeforeAKillComesBackAtTheNextLaunch)
     EXPECT_EQ(session.drafts(), draftsAtKill);
 }
 
+TEST(WendleProcess, aDraftIsOfferedAtOnceByALaunchRightAfterACrash)
+{
+    Session session;
+    Wendle crashed(session);
+    ASSERT_TRUE(crashed.started());
+    ASSERT_TRUE(crashed.run("type Lost? Not at all."));
+    ASSERT_TRUE(waitUntil(
+        [&] { return session.drafts() == QStringList {QStringLiteral("Lost? Not at all.")}; }, 10000));
+    // Relaunched before anyone reaps the dead process.
+    ASSERT_TRUE(crashed.killLeavingAZombie());
+
+    Wendle again(session);
+    ASSERT_TRUE(again.started());
+    const QList<Document> documents = again.documents();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents.first().text, QStringLiteral("Lost? Not at all."));
+    ASSERT_TRUE(again.quit());
+}
+
 TEST(WendleProcess, editsToAFileAreInTheFileWhenTheProcessIsKilledOrQuits)
 {
     Session session;
@@ -194,6 +235,52 @@ TEST(WendleProcess, editsToAFileAreInTheFileWhenTheProcessIsKilledOrQuits)
     ASSERT_TRUE(again.run("type More. "));
     ASSERT_TRUE(again.quit());
     EXPECT_EQ(readBytes(path), QByteArray("\xEF\xBB\xBF# Notes\r\nfirst line\r\nTyped. More. "));
+}
+
+TEST(WendleProcess, aFileRenamedByAnotherProgramIsFollowedAndItsOldNameNotRecreated)
+{
+    Session session;
+    const QString path = session.path(QStringLiteral("draft.md"));
+    const QString renamed = session.path(QStringLiteral("final.md"));
+    writeBytes(path, "Start.");
+    Wendle wendle(session, {path});
+    ASSERT_TRUE(wendle.started());
+    ASSERT_TRUE(wendle.run("type  One."));
+    ASSERT_TRUE(waitUntil([&] { return readBytes(path) == "Start. One."; }, 10000));
+
+    ASSERT_EQ(::rename(QFile::encodeName(path).constData(), QFile::encodeName(renamed).constData()), 0);
+    ASSERT_TRUE(wendle.run("type  Two."));
+    ASSERT_TRUE(waitUntil([&] { return readBytes(renamed) == "Start. One. Two."; }, 10000))
+        << readBytes(renamed).constData();
+    const QList<Document> documents = wendle.documents();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents.first().path, renamed);
+    EXPECT_EQ(documents.first().name, QStringLiteral("final.md"));
+
+    ASSERT_TRUE(wendle.run("type  Three."));
+    ASSERT_TRUE(wendle.quit());
+    EXPECT_EQ(readBytes(renamed), "Start. One. Two. Three.");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(session.drafts().isEmpty());
+}
+
+TEST(WendleProcess, aPathThatDoesNotExistYetOpensEmptyAndTheFirstSaveCreatesIt)
+{
+    Session session;
+    const QString path = session.path(QStringLiteral("new-notes.md"));
+    Wendle wendle(session, {path});
+    ASSERT_TRUE(wendle.started()) << wendle.process().readAllStandardError().constData();
+    QList<Document> documents = wendle.documents();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents.first().path, path);
+    EXPECT_EQ(documents.first().name, QStringLiteral("new-notes.md"));
+    EXPECT_TRUE(documents.first().text.isEmpty());
+    EXPECT_FALSE(QFile::exists(path)); // nothing typed, nothing written
+
+    ASSERT_TRUE(wendle.run("type Fresh."));
+    ASSERT_TRUE(waitUntil([&] { return readBytes(path) == "Fresh."; }, 10000)) << readBytes(path).constData();
+    ASSERT_TRUE(wendle.quit());
+    EXPECT_TRUE(session.drafts().isEmpty());
 }
 
 TEST(WendleProcess, aLogoutOrKillCommandSavesTheLastKeystrokesFirst)

@@ -1,4 +1,4 @@
-#include "WindowCascade.h"
+#include "window/WindowCascade.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MarkdownFileLineEndings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -337,3 +339,63 @@ TEST(MarkdownFile, rejectsAFiftyMegabyteFileWithOneBadByte)
 }
 
 } // namespace
+
+// ---- Line endings
+
+TEST(MarkdownFileLineEndings, anEditKeepsTheEndingOfEveryLineItDidNotReach)
+{
+    const QString source = QStringLiteral("one\r\ntwo\nthree\r\nfour");
+    const struct {
+        const char *edit;
+        QString plain;
+        QString source;
+    } cases[] = {
+        {"a letter typed", QStringLiteral("one\ntwo!\nthree\nfour"),
+            QStringLiteral("one\r\ntwo!\nthree\r\nfour")},
+        {"a CR LF line split", QStringLiteral("one\ntwo\nth\nree\nfour"),
+            QStringLiteral("one\r\ntwo\nth\r\nree\r\nfour")},
+        {"a break at an LF line's end", QStringLiteral("one\ntwo\n\nthree\nfour"),
+            QStringLiteral("one\r\ntwo\n\nthree\r\nfour")},
+        {"a break at a CR LF line's end", QStringLiteral("one\n\ntwo\nthree\nfour"),
+            QStringLiteral("one\r\n\r\ntwo\nthree\r\nfour")},
+        {"a line after the last", QStringLiteral("one\ntwo\nthree\nfour\nfive"),
+            QStringLiteral("one\r\ntwo\nthree\r\nfour\r\nfive")},
+        {"two lines joined", QStringLiteral("one\ntwothree\nfour"),
+            QStringLiteral("one\r\ntwothree\r\nfour")},
+        {"lines pasted", QStringLiteral("one\ntwX\nYo\nthree\nfour"),
+            QStringLiteral("one\r\ntwX\nYo\nthree\r\nfour")},
+        {"the first line deleted", QStringLiteral("two\nthree\nfour"), QStringLiteral("two\nthree\r\nfour")},
+        {"everything deleted", QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        MarkdownFileLineEndings endings(source);
+        EXPECT_EQ(endings.plainText(), QStringLiteral("one\ntwo\nthree\nfour"));
+        EXPECT_EQ(endings.update(c.plain), c.source) << c.edit;
+        EXPECT_EQ(endings.plainText(), c.plain) << c.edit;
+    }
+
+    // Edits build on each other, and a lone CR is a line ending of its own.
+    MarkdownFileLineEndings endings(QStringLiteral("a\rb\r\nc"));
+    EXPECT_EQ(endings.update(QStringLiteral("a\nb\nc!")), QStringLiteral("a\rb\r\nc!"));
+    EXPECT_EQ(endings.update(QStringLiteral("a\nb\nc!\nd")), QStringLiteral("a\rb\r\nc!\r\nd"));
+    EXPECT_EQ(endings.update(QStringLiteral("a\nX\nb\nc!\nd")), QStringLiteral("a\rX\rb\r\nc!\r\nd"));
+    EXPECT_EQ(endings.update(QStringLiteral("a\nX\nb\nc!\nd")), QStringLiteral("a\rX\rb\r\nc!\r\nd"));
+}
+
+TEST(MarkdownFileLineEndings, countsEachCrLfOnceWhenMappingOffsetsToThePlainText)
+{
+    const struct {
+        QString source;
+        qsizetype sourceOffset;
+        qsizetype plainOffset;
+    } cases[] = {
+        {QStringLiteral("a\r\nb"), 3, 2},
+        {QStringLiteral("a\r\nb"), 2, 1}, // between CR and LF: on the break
+        {QStringLiteral("a\rb\nc"), 4, 4},
+        {QStringLiteral("a\r\n\r\nb\nc"), 7, 5},
+        {QStringLiteral("a\r\nb"), 99, 3},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MarkdownFileLineEndings::plainOffset(c.source, c.sourceOffset), c.plainOffset)
+            << qPrintable(c.source) << c.sourceOffset;
+}

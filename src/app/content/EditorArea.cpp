@@ -1,0 +1,196 @@
+#include "content/EditorArea.h"
+
+#include "InkTextView.h"
+#include "MarkdownEmphasisWrap.h"
+#include "MarkdownPaperStyler.h"
+#include "MarkdownTableMenu.h"
+#include "PaperSheet.h"
+#include "commands/Command.h"
+#include "support/NotificationBus.h"
+
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+EditorHost *EditorHost::create(QWidget *parent)
+{
+    return new EditorArea(parent);
+}
+
+EditorArea::EditorArea(QWidget *parent)
+    : EditorHost(parent)
+{
+    m_content.usesMarkdownSource = true;
+    m_editor = new PaperEditor(m_content);
+    auto styler = std::make_unique<MarkdownPaperStyler>();
+    m_styler = styler.get();
+    m_editor->setStyler(std::move(styler));
+    InkTextView *view = m_editor->textView();
+    view->tableMenu = [view](const PaperHit &hit, const QPointF &point) {
+        return MarkdownTableMenu::create(*view, hit, point);
+    };
+    m_sheet = new PaperSheet(m_editor, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_sheet);
+    setFocusProxy(m_editor);
+
+    connect(m_editor, &PaperEditor::edited, this, [this] { Q_EMIT textEdited(text()); });
+    connect(m_editor, &PaperEditor::scrollFractionChanged, this, &EditorHost::scrollFractionChanged);
+    connect(m_editor, &PaperEditor::keyEvent, this, &EditorHost::keyEvent);
+    connect(&NotificationBus::shared(), &NotificationBus::posted, this, &EditorArea::notified);
+}
+
+void EditorArea::setPage(const QUuid &pageId, const QString &text)
+{
+    m_lineEndings = MarkdownFileLineEndings(text);
+    m_content.pageID = pageId;
+    m_content.text = m_lineEndings.plainText();
+    m_editor->load(m_content);
+}
+
+QTextEdit *EditorArea::textView() const
+{
+    return m_editor->textView();
+}
+
+QString EditorArea::text() const
+{
+    QString text = m_editor->text();
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return m_lineEndings.update(text);
+}
+
+void EditorArea::load()
+{
+    // The paper holds the latest text; the description must not take it back.
+    m_content.text = m_editor->text();
+    m_editor->load(m_content);
+}
+
+void EditorArea::setWritingPreferences(const WritingPreferences &preferences)
+{
+    m_content.preferences = preferences;
+    m_sheet->setPreferences(preferences);
+    load();
+}
+
+void EditorArea::setShowsRawMarkdown(bool shows)
+{
+    m_content.showsRawMarkdown = shows;
+    load();
+}
+
+void EditorArea::setStrikeDirection(LetterStrikeDirection direction)
+{
+    m_editor->setStrikeDirection(direction);
+}
+
+void EditorArea::setDocumentLocation(const QString &filePath, const std::optional<ScopedImageAccess> &access)
+{
+    MarkdownPaperAssets assets;
+    if (!filePath.isEmpty())
+        assets.documentURL = QUrl::fromLocalFile(filePath);
+    assets.access = access;
+    if (assets == m_styler->assets())
+        return;
+    m_styler->setAssets(assets);
+    m_editor->restyle();
+}
+
+void EditorArea::setReduceMotion(bool reduce)
+{
+    m_editor->setReduceMotion(reduce);
+}
+
+void EditorArea::setFocusMode(bool focusMode)
+{
+    m_sheet->setFocusMode(focusMode);
+}
+
+bool EditorArea::finishEditing()
+{
+    // The next keystroke starts a new undo step.
+    m_editor->textView()->breakUndoCoalescing();
+    return true;
+}
+
+void EditorArea::notified(const QString &name, const QVariant &object, const QVariantMap &userInfo)
+{
+    if (name != NotificationBus::jumpToRange) {
+        if (isEnabled())
+            m_editor->handleNotification(name, object, userInfo);
+        return;
+    }
+    if (userInfo.value(QStringLiteral("pageID")).value<QUuid>() != m_content.pageID)
+        return;
+    const QVariantList range = userInfo.value(QStringLiteral("range")).toList();
+    if (range.size() != 2)
+        return;
+    // Ranges count the page's own line endings; the paper has one character per break.
+    const QString page = text();
+    const auto shown
+        = [&](int position) { return int(MarkdownFileLineEndings::plainOffset(page, position)); };
+    const int start = shown(range.at(0).toInt());
+    const int end = qMax(start, shown(range.at(0).toInt() + range.at(1).toInt()));
+    QVariantMap translated = userInfo;
+    translated.insert(QStringLiteral("range"), QVariantList {start, end - start});
+    m_editor->handleNotification(name, object, translated);
+    // The document's jumps select what they point at, so the outline shows the heading chosen.
+    QTextCursor cursor = textView()->textCursor();
+    if (cursor.position() == start) {
+        cursor.setPosition(qMin(end, textView()->document()->characterCount() - 1), QTextCursor::KeepAnchor);
+        textView()->setTextCursor(cursor);
+    }
+}
+
+bool EditorArea::respondsToCommand(const QString &command) const
+{
+    return command == Command::undo || command == Command::redo || command == Command::cut
+        || command == Command::copy || command == Command::paste || command == Command::selectAll
+        || command == Command::applyMarkdownBold || command == Command::applyMarkdownItalic
+        || command == Command::applyMarkdownStrikethrough || command == Command::applyMarkdownCode;
+}
+
+void EditorArea::validateCommand(const QString &command, const QVariant &, CommandState &state) const
+{
+    const InkTextView *view = m_editor->textView();
+    const QTextDocument *document = view->document();
+    const bool selection = view->textCursor().hasSelection();
+    if (command == Command::undo)
+        state.enabled = document->isUndoAvailable();
+    else if (command == Command::redo)
+        state.enabled = document->isRedoAvailable();
+    else if (command == Command::cut || command == Command::copy)
+        state.enabled = selection;
+    else if (command == Command::paste)
+        state.enabled = view->canPaste();
+    else if (command == Command::selectAll)
+        state.enabled = !document->isEmpty();
+    else
+        state.enabled = !view->hasMarkedText();
+}
+
+void EditorArea::performCommand(const QString &command, const QVariant &)
+{
+    InkTextView *view = m_editor->textView();
+    if (command == Command::undo)
+        view->undoEdit();
+    else if (command == Command::redo)
+        view->redoEdit();
+    else if (command == Command::cut)
+        view->cut();
+    else if (command == Command::copy)
+        view->copy();
+    else if (command == Command::paste)
+        view->paste();
+    else if (command == Command::selectAll)
+        view->selectAll();
+    else if (command == Command::applyMarkdownBold)
+        MarkdownEmphasisWrap::wrapSelection(*view, TextEmphasis::bold);
+    else if (command == Command::applyMarkdownItalic)
+        MarkdownEmphasisWrap::wrapSelection(*view, TextEmphasis::italic);
+    else if (command == Command::applyMarkdownStrikethrough)
+        MarkdownEmphasisWrap::wrapSelection(*view, TextEmphasis::strikethrough);
+    else if (command == Command::applyMarkdownCode)
+        MarkdownEmphasisWrap::wrapSelection(*view, TextEmphasis::code);
+}
