@@ -14,13 +14,14 @@ QImage PaperGrain::generate()
     for (int y = 0; y < size; ++y) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size; ++x) {
-            // Three octaves that all repeat within the tile: broad cloudiness, mottling, tooth.
+            // Three octaves that all repeat within the tile: a faint cloudiness, mottling, and
+            // the fine tooth that carries most of the grain.
             const double cloud = ValueNoise::periodic(x / 64.0, y / 64.0, 8, 17);
-            const double mottle = ValueNoise::periodic(x / 16.0, y / 16.0, 32, 29);
+            const double mottle = ValueNoise::periodic(x / 8.0, y / 8.0, 64, 29);
             const double tooth = ValueNoise::periodic(x / 2.0, y / 2.0, 256, 43);
-            const double value = 0.45 * cloud + 0.3 * mottle + 0.25 * tooth;
+            const double value = 0.15 * cloud + 0.3 * mottle + 0.55 * tooth;
             // Only the darker part of the noise leaves a mark, so the paper keeps its colour.
-            const double alpha = std::clamp((0.56 - value) * 1.1, 0.0, 0.32);
+            const double alpha = std::clamp((0.5 - value) * 0.9, 0.0, 0.22);
             row[x] = qRgba(92, 80, 58, int(std::lround(alpha * 255)));
         }
     }

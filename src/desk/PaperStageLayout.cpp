@@ -60,5 +60,5 @@ QRectF PaperStageLayout::railBand(double railY, double paperWidth)
 
 QRectF PaperStageLayout::capsuleBand(double centreX, double railY)
 {
-    return capsuleRect(centreX, railY).adjusted(-26, -24, 26, 22);
+    return capsuleRect(centreX, railY).adjusted(-26, -36, 26, 22);
 }
