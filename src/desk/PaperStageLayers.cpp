@@ -64,7 +64,8 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         }
         painter.drawImage(rail.topLeft(), m_rail);
     }
-    const QRectF band = PaperStageLayout::capsuleBand(m_state.headX, m_state.railY);
+    const QRectF band
+        = PaperStageLayout::capsuleBand(m_state.headX, m_state.railY, m_state.preferences.nightMode);
     if (area.intersects(band)) {
         CapsuleView capsule;
         capsule.finish = p.capsule;
@@ -115,7 +116,8 @@ QRegion PaperStageLayers::fixedRegion() const
 QRegion PaperStageLayers::machineRegion() const
 {
     QRegion region = PaperStageLayout::railBand(m_state.railY, m_state.paper.width()).toAlignedRect();
-    region += PaperStageLayout::capsuleBand(m_state.headX, m_state.railY).toAlignedRect();
+    region += PaperStageLayout::capsuleBand(m_state.headX, m_state.railY, m_state.preferences.nightMode)
+                  .toAlignedRect();
     return region;
 }
 

@@ -58,7 +58,9 @@ QRectF PaperStageLayout::railBand(double railY, double paperWidth)
     return {0, railY - 16, paperWidth, 32};
 }
 
-QRectF PaperStageLayout::capsuleBand(double centreX, double railY)
+QRectF PaperStageLayout::capsuleBand(double centreX, double railY, bool lampOn)
 {
-    return capsuleRect(centreX, railY).adjusted(-26, -36, 26, 22);
+    // The shadow reaches a little past the sides and below; the lamp's glow far above.
+    return lampOn ? capsuleRect(centreX, railY).adjusted(-26, -36, 26, 22)
+                  : capsuleRect(centreX, railY).adjusted(-14, -2, 14, 8);
 }

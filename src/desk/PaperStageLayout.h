@@ -23,6 +23,6 @@ public:
     static QRectF capsuleRect(double centreX, double railY);
     /// The band the rail, its end caps and its shadow take across the paper.
     static QRectF railBand(double railY, double paperWidth);
-    /// Everything the capsule draws: housing, shadow and the glow of its lamp.
-    static QRectF capsuleBand(double centreX, double railY);
+    /// Everything the capsule draws: housing and shadow, and the glow of its lamp when it is on.
+    static QRectF capsuleBand(double centreX, double railY, bool lampOn);
 };

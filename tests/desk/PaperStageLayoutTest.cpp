@@ -58,7 +58,9 @@ TEST(PaperStageLayoutTest, CapsuleHousingIsCentredOnTheRail)
 {
     const QRectF housing = PaperStageLayout::capsuleRect(200, 300);
     EXPECT_EQ(housing, QRectF(145, 277, 110, 46));
-    EXPECT_TRUE(PaperStageLayout::capsuleBand(200, 300).contains(housing));
+    EXPECT_TRUE(PaperStageLayout::capsuleBand(200, 300, false).contains(housing));
+    EXPECT_TRUE(PaperStageLayout::capsuleBand(200, 300, true)
+                    .contains(PaperStageLayout::capsuleBand(200, 300, false)));
 }
 
 } // namespace
