@@ -12,7 +12,6 @@
 #include <QEasingCurve>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -183,9 +182,9 @@ void PaperStage::paintEvent(QPaintEvent *event)
     painter.setClipRect(strip);
     painter.translate(paper.topLeft());
     const QRectF local = strip.translated(-paper.topLeft());
-    const QScrollBar *bar = m_editor->textView()->verticalScrollBar();
-    PaperSurface::paint(
-        painter, local, QPointF(0, bar->value()), paper.width(), m_preferences, m_preferences.nightMode);
+    // The strip's paper stays put while the sheet above it feeds, so scrolling never has to
+    // draw it again.
+    PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, m_preferences.nightMode);
     m_layers.paintMachine(painter, local);
 }
 

@@ -40,7 +40,8 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         const NightLighting::Key key {m_state.paper.toSize(), int(std::lround(lampX())),
             int(std::lround(m_state.railY)), p.lampWarmth, p.lampIntensity};
         painter.save();
-        painter.setOpacity(m_state.nightBlend);
+        if (m_state.nightBlend < 1)
+            painter.setOpacity(m_state.nightBlend);
         painter.drawImage(area, m_night.image(key), area);
         painter.restore();
     }
