@@ -17,11 +17,18 @@
 // loop runs in between, so the letter strikes alive at each key are as many as fast typing
 // makes. BENCH_KEY_GAP_MS=0 sends them back to back. BENCH_STYLER=on|off, BENCH_SIZE=100KB and
 // BENCH_POS=caret run a part; BENCH_DUMP=1 lists every key's figures on standard error.
+//
+// Every figure is taken on three desks, in one run so that they compare: the plain stand-in sheet
+// ("desk=off"), and the writing desk with its paper texture, rail and capsule by day
+// ("desk=on light=day") and with the lamp at night ("desk=on light=night"). BENCH_DESK=off, day
+// or night runs one.
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
 #include "MarkdownPaperStyler.h"
 #include "PaperEditor.h"
 #include "PaperEditorCoordinator.h"
+#include "PaperSheet.h"
+#include "PaperStage.h"
 #include "WritingFontLookup.h"
 
 #include <QApplication>
@@ -128,6 +135,14 @@ QString markdown(qsizetype bytes)
 }
 
 enum class Paint { window, full };
+enum class Desk { off, day, night };
+
+const char *deskLabel(Desk desk)
+{
+    return desk == Desk::off ? "desk=off light=day"
+        : desk == Desk::day  ? "desk=on light=day"
+                             : "desk=on light=night";
+}
 
 // Counts what the viewport paints.
 class PaintCounter : public QObject {
@@ -235,17 +250,30 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : percentiles(std::move(values)).p50;
 }
 
-void run(const QString &label, qsizetype bytes, const QString &position, bool styled, Paint paint)
+void run(const QString &label, qsizetype bytes, const QString &position, bool styled, Paint paint, Desk desk)
 {
     PaperEditorContent content;
     content.pageID = QUuid::createUuid();
     content.text = markdown(bytes);
     content.usesMarkdownSource = true;
-    PaperEditor editor(content);
+    content.preferences.nightMode = desk == Desk::night;
+    auto *created = new PaperEditor(content);
+    PaperEditor &editor = *created;
     if (styled)
         editor.setStyler(std::make_unique<MarkdownPaperStyler>());
-    editor.resize(1000, 800);
-    editor.show();
+    // The editor on its sheet as the window holds it: 1000 × 800 points of paper.
+    std::unique_ptr<QWidget> host;
+    if (desk == Desk::off) {
+        auto *sheet = new PaperSheet(created);
+        sheet->setPreferences(content.preferences);
+        host.reset(sheet);
+    } else {
+        auto *stage = new PaperStage(created);
+        stage->setPreferences(content.preferences);
+        host.reset(stage);
+    }
+    host->resize(1040, 858);
+    host->show();
     PaintCounter counter;
     editor.textView()->viewport()->installEventFilter(&counter);
     settle();
@@ -314,10 +342,12 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
     if (qEnvironmentVariableIsSet("BENCH_DUMP")) {
         for (size_t i = 0; i < all.size(); ++i)
             std::fprintf(stderr,
-                "%zu wall=%.3f key=%.3f update=%.3f paint=%.3f scan=%.3f rescanned=%d apply=%.3f reveal=%.3f written=%d px=%lld pictures=%lld line=\"%s\"\n",
-                i, all[i].wall, all[i].key, all[i].update, all[i].paint, all[i].styler.scan / 1e6, int(all[i].styler.rescanned),
-                all[i].styler.apply / 1e6, all[i].styler.reveal / 1e6, all[i].styler.blocksWritten,
-                (long long)all[i].paintedPixels, (long long)all[i].pictures, qPrintable(all[i].line));
+                "%zu wall=%.3f key=%.3f update=%.3f paint=%.3f scan=%.3f rescanned=%d apply=%.3f reveal=%.3f "
+                "written=%d px=%lld pictures=%lld line=\"%s\"\n",
+                i, all[i].wall, all[i].key, all[i].update, all[i].paint, all[i].styler.scan / 1e6,
+                int(all[i].styler.rescanned), all[i].styler.apply / 1e6, all[i].styler.reveal / 1e6,
+                all[i].styler.blocksWritten, (long long)all[i].paintedPixels, (long long)all[i].pictures,
+                qPrintable(all[i].line));
     }
     const Figures cpuFigures = percentiles(cpu);
     const char *on = styled ? "on" : "off";
@@ -325,10 +355,12 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
     std::vector<double> pixels;
     for (const Sample &sample : all)
         pixels.push_back(double(sample.paintedPixels));
-    std::printf("typing size=%s pos=%s styler=%s paint=%s p50_ms=%.3f p99_ms=%.3f painted_px_p50=%.0f\n",
-        qPrintable(label), qPrintable(position), on, painted, figures.p50, figures.p99, median(pixels));
-    std::printf("typing-cpu size=%s pos=%s styler=%s paint=%s p50_ms=%.3f p99_ms=%.3f\n", qPrintable(label),
-        qPrintable(position), on, painted, cpuFigures.p50, cpuFigures.p99);
+    std::printf("typing size=%s pos=%s styler=%s paint=%s %s p50_ms=%.3f p99_ms=%.3f painted_px_p50=%.0f\n",
+        qPrintable(label), qPrintable(position), on, painted, deskLabel(desk), figures.p50, figures.p99,
+        median(pixels));
+    std::printf("typing-cpu size=%s pos=%s styler=%s paint=%s %s p50_ms=%.3f p99_ms=%.3f\n",
+        qPrintable(label), qPrintable(position), on, painted, deskLabel(desk), cpuFigures.p50,
+        cpuFigures.p99);
     if (styled) {
         std::vector<double> scan, style, reveal, apply, rest, paint, written;
         for (const Sample &sample : all) {
@@ -343,10 +375,10 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
             written.push_back(t.blocksWritten);
         }
         std::printf(
-            "typing-parts size=%s pos=%s styler=on paint=%s scan_ms=%.3f style_ms=%.3f reveal_ms=%.3f "
+            "typing-parts size=%s pos=%s styler=on paint=%s %s scan_ms=%.3f style_ms=%.3f reveal_ms=%.3f "
             "apply_ms=%.3f edit_layout_feed_ms=%.3f paint_ms=%.3f blocks_written=%.0f\n",
-            qPrintable(label), qPrintable(position), painted, median(scan), median(style), median(reveal),
-            median(apply), median(rest), median(paint), median(written));
+            qPrintable(label), qPrintable(position), painted, deskLabel(desk), median(scan), median(style),
+            median(reveal), median(apply), median(rest), median(paint), median(written));
     }
     std::fflush(stdout);
 }
@@ -374,10 +406,21 @@ int main(int argc, char **argv)
             for (const char *position : {"end", "middle", "paragraph", "return", "caret"}) {
                 if (qEnvironmentVariableIsSet("BENCH_POS") && qgetenv("BENCH_POS") != position)
                     continue;
-                run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled, Paint::window);
-                if (position == std::string_view("caret"))
+                for (const Desk desk : {Desk::off, Desk::day, Desk::night}) {
+                    // BENCH_DESK=off, day or night runs only that desk.
+                    const QByteArray onlyDesk = qgetenv("BENCH_DESK");
+                    if (!onlyDesk.isEmpty()
+                        && onlyDesk
+                            != (desk == Desk::off       ? "off"
+                                    : desk == Desk::day ? "day"
+                                                        : "night"))
+                        continue;
                     run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled,
-                        Paint::full);
+                        Paint::window, desk);
+                    if (position == std::string_view("caret"))
+                        run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled,
+                            Paint::full, desk);
+                }
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "InkAttribute.h"
 #include "InkLayoutManager.h"
+#include "InkPaperLayers.h"
 #include "LetterFormatting.h"
 #include "LetterSelection.h"
 #include "MarkdownTaskCheckboxTag.h"
@@ -10,13 +11,16 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 #include <QTextBlock>
+#include <QToolTip>
 
 #include <cmath>
 #include <memory>
@@ -392,6 +396,10 @@ QRectF InkTextView::drawnCaretRect(int position) const
 
 void InkTextView::mousePressEvent(QMouseEvent *event)
 {
+    if (m_paperLayers && event->button() == Qt::LeftButton && m_paperLayers->press(event->position())) {
+        event->accept();
+        return;
+    }
     if (onInteraction)
         onInteraction();
     const Qt::KeyboardModifiers modifiers
@@ -486,8 +494,38 @@ void InkTextView::paintEvent(QPaintEvent *event)
     if (!rolled)
         m_layout->setPaintRegion(
             event->region().translated(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    if (m_paperLayers) {
+        QPainter painter(viewport());
+        painter.setClipRegion(event->region());
+        m_paperLayers->paintUnder(painter, event->rect(), scroll);
+    }
     QTextEdit::paintEvent(event);
     m_layout->setPaintRegion(std::nullopt);
+    if (m_paperLayers) {
+        QPainter painter(viewport());
+        painter.setClipRegion(event->region());
+        m_paperLayers->paintOver(painter, event->rect(), scroll);
+    }
+}
+
+void InkTextView::setPaperLayers(InkPaperLayers *layers)
+{
+    m_paperLayers = layers;
+    viewport()->update();
+}
+
+bool InkTextView::viewportEvent(QEvent *event)
+{
+    if (m_paperLayers && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = m_paperLayers->toolTip(help->pos());
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+            return true;
+        }
+    }
+    return QTextEdit::viewportEvent(event);
 }
 
 void InkTextView::wheelEvent(QWheelEvent *event)
@@ -525,6 +563,12 @@ void InkTextView::resizeEvent(QResizeEvent *event)
 void InkTextView::scrollContentsBy(int dx, int dy)
 {
     QTextEdit::scrollContentsBy(dx, dy);
+    if (m_paperLayers && (dx || dy)) {
+        // The scroll carried the fixed layers along with the paper: draw them again there and
+        // where they belong.
+        const QRegion fixed = m_paperLayers->fixedRegion();
+        viewport()->update(fixed.translated(dx, dy) + fixed);
+    }
     updateVisibleRect();
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 class InkLayoutManager;
+class InkPaperLayers;
 class WendleLetterStrike;
 
 /// The editor's text view: a `QTextEdit` on the paper whose document is laid out and drawn by
@@ -76,6 +77,10 @@ public:
     void undoEdit();
     void redoEdit();
 
+    /// Layers drawn under and over the text by the host (not owned), or none.
+    void setPaperLayers(InkPaperLayers *layers);
+    InkPaperLayers *paperLayers() const { return m_paperLayers; }
+
     /// The caret rectangle at a position as drawn (projected onto a rolled paper), in viewport
     /// coordinates.
     QRectF drawnCaretRect(int position) const;
@@ -117,6 +122,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     bool handleTyping(QKeyEvent *event);
@@ -135,6 +141,7 @@ private:
     void insertLetterText(const QString &text, const QList<TextFormatRun> &runs);
 
     InkLayoutManager *m_layout = nullptr;
+    InkPaperLayers *m_paperLayers = nullptr;
     WendleLetterStrike *m_strike = nullptr;
     KeySoundFilter m_soundKeys;
     QTextCharFormat m_baseFormat;

@@ -1,5 +1,6 @@
 #include "PaperEditorCoordinator.h"
 
+#include "DeskPalette.h"
 #include "InkLayoutManager.h"
 #include "InkTextStyler.h"
 #include "InkTextView.h"
@@ -7,7 +8,6 @@
 #include "MarkdownEmphasisWrap.h"
 #include "PaperFeedLayout.h"
 #include "PaperRollProjection.h"
-#include "PaperSheet.h"
 #include "WritingFontLookup.h"
 
 #include <QApplication>
@@ -382,7 +382,9 @@ void PaperEditorCoordinator::applyStyle()
     palette.setColor(QPalette::Highlight, QColor::fromRgbF(0.55f, 0.59f, 0.44f, 0.28f));
     // The text view paints its own paper, so that scrolling can move what is already drawn
     // instead of drawing everything again.
-    palette.setColor(QPalette::Base, PaperSheet::paperColor(preferences.paper, preferences.nightMode));
+    palette.setColor(QPalette::Base,
+        QColor(QRgb(preferences.nightMode ? DeskPalette::nightPaperColor(preferences.paper)
+                                          : DeskPalette::paperColor(preferences.paper))));
     m_view->setPalette(palette);
     m_view->viewport()->setAutoFillBackground(true);
     QTextCharFormat base;

@@ -1,6 +1,7 @@
 #include "PaperSheet.h"
 
 #include "DeskLayout.h"
+#include "DeskPalette.h"
 #include "PaperEditor.h"
 
 #include <QPainter>
@@ -9,8 +10,6 @@
 
 namespace {
 
-// The desk's own colour around the paper.
-const QColor deskColor(26, 28, 27);
 // Room under the editor on the sheet, where the machine's controls sit on the full desk.
 constexpr int editorBottomMargin = 58;
 
@@ -50,27 +49,13 @@ QRectF PaperSheet::paperRect() const
 
 QColor PaperSheet::paperColor(PaperKind kind, bool nightMode)
 {
-    QColor color;
-    switch (kind) {
-    case PaperKind::cream:
-        color = QColor(229, 215, 183);
-        break;
-    case PaperKind::white:
-        color = QColor(243, 241, 233);
-        break;
-    case PaperKind::ivory:
-        color = QColor(238, 236, 217);
-        break;
-    }
-    // At night the paper lies in the dark with only a lamp on it; the ink turns light.
-    return nightMode ? QColor::fromRgbF(color.redF() * 0.24f, color.greenF() * 0.24f, color.blueF() * 0.22f)
-                     : color;
+    return QColor(QRgb(nightMode ? DeskPalette::nightPaperColor(kind) : DeskPalette::paperColor(kind)));
 }
 
 void PaperSheet::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), deskColor);
+    painter.fillRect(rect(), QColor(QRgb(DeskPalette::background)));
     painter.fillRect(paperRect(), paperColor(m_preferences.paper, m_preferences.nightMode));
 }
 

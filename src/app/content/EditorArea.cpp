@@ -1,13 +1,16 @@
 #include "content/EditorArea.h"
 
+#include "InkLayoutManager.h"
 #include "InkTextView.h"
 #include "MarkdownEmphasisWrap.h"
 #include "MarkdownPaperStyler.h"
 #include "MarkdownTableMenu.h"
-#include "PaperSheet.h"
+#include "PaperStage.h"
 #include "commands/Command.h"
+#include "commands/CommandDispatcher.h"
 #include "support/NotificationBus.h"
 
+#include <QMenu>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -28,10 +31,17 @@ EditorArea::EditorArea(QWidget *parent)
     view->tableMenu = [view](const PaperHit &hit, const QPointF &point) {
         return MarkdownTableMenu::create(*view, hit, point);
     };
-    m_sheet = new PaperSheet(m_editor, this);
+    m_stage = new PaperStage(m_editor, this);
+    m_stage->postNotification = [](const QString &name, const QVariant &object, const QVariantMap &userInfo) {
+        NotificationBus::shared().post(name, object, userInfo);
+    };
+    // The paper's night follows the application's appearance, so the capsule's lamp switches it.
+    m_stage->onPreferencesChange
+        = [](const WritingPreferences &) { CommandDispatcher::shared().perform(Command::toggleDarkMode); };
+    m_stage->setMenuActions(nullptr, [this] { showTableActions(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_sheet);
+    layout->addWidget(m_stage);
     setFocusProxy(m_editor);
 
     connect(m_editor, &PaperEditor::edited, this, [this] { Q_EMIT textEdited(text()); });
@@ -70,7 +80,7 @@ void EditorArea::load()
 void EditorArea::setWritingPreferences(const WritingPreferences &preferences)
 {
     m_content.preferences = preferences;
-    m_sheet->setPreferences(preferences);
+    m_stage->setPreferences(preferences);
     load();
 }
 
@@ -100,11 +110,12 @@ void EditorArea::setDocumentLocation(const QString &filePath, const std::optiona
 void EditorArea::setReduceMotion(bool reduce)
 {
     m_editor->setReduceMotion(reduce);
+    m_stage->setReduceMotion(reduce);
 }
 
 void EditorArea::setFocusMode(bool focusMode)
 {
-    m_sheet->setFocusMode(focusMode);
+    m_stage->setFocusMode(focusMode);
 }
 
 bool EditorArea::finishEditing()
@@ -193,4 +204,18 @@ void EditorArea::performCommand(const QString &command, const QVariant &)
         MarkdownEmphasisWrap::wrapSelection(*view, TextEmphasis::strikethrough);
     else if (command == Command::applyMarkdownCode)
         MarkdownEmphasisWrap::wrapSelection(*view, TextEmphasis::code);
+}
+
+void EditorArea::showTableActions()
+{
+    // The table commands of the cell the caret is in, under the Table button.
+    InkTextView *view = m_editor->textView();
+    const QRectF caret = view->inkLayout()->caretRect(view->textCursor().position());
+    const QPointF point = caret.center();
+    const std::optional<PaperHit> hit = view->inkLayout()->paperElement(point);
+    if (!hit)
+        return;
+    const std::unique_ptr<QMenu> menu {MarkdownTableMenu::create(*view, *hit, point)};
+    if (menu)
+        menu->exec(QCursor::pos());
 }

@@ -6,7 +6,7 @@
 #include "content/EditorHost.h"
 
 class MarkdownPaperStyler;
-class PaperSheet;
+class PaperStage;
 class QTextEdit;
 
 /// The editing area of a document window: the typewriter paper editor on a sheet of paper,
@@ -42,10 +42,11 @@ public:
 private:
     void notified(const QString &name, const QVariant &object, const QVariantMap &userInfo);
     void load();
+    void showTableActions();
 
     PaperEditor *m_editor;
     MarkdownPaperStyler *m_styler; // owned by the editor
-    PaperSheet *m_sheet;
+    PaperStage *m_stage;
     PaperEditorContent m_content;
     /// The paper knows only "\n"; edits are reported with the page's own line endings. Brought
     /// up to date by `text()`, which is const to its callers.

@@ -1,5 +1,7 @@
 #include "content/StatisticsPill.h"
 
+#include "DeskPalette.h"
+
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -12,23 +14,6 @@ QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
-}
-
-// The desk's own ink colours, which the pill shares with the paper it sits beside.
-const QColor deskInk(54, 59, 50);
-const QColor deskMutedInk(124, 127, 109);
-
-QColor paperColor(PaperKind paper)
-{
-    switch (paper) {
-    case PaperKind::ivory:
-        break;
-    case PaperKind::cream:
-        return {229, 215, 183};
-    case PaperKind::white:
-        return {243, 241, 233};
-    }
-    return {238, 236, 217};
 }
 
 QFont pillFont()
@@ -49,7 +34,9 @@ StatisticsPill::Colors StatisticsPill::colors(bool nightMode, PaperKind paper)
         return {withAlpha(QColor(216, 214, 200), 0.78), withAlpha(QColor(48, 49, 43), 0.92),
             withAlpha(Qt::white, 0.14)};
     }
-    return {withAlpha(deskMutedInk, 0.84), withAlpha(paperColor(paper), 0.92), withAlpha(deskInk, 0.14)};
+    return {withAlpha(QColor(QRgb(DeskPalette::mutedInk)), 0.84),
+        withAlpha(QColor(QRgb(DeskPalette::paperColor(paper))), 0.92),
+        withAlpha(QColor(QRgb(DeskPalette::ink)), 0.14)};
 }
 
 StatisticsPill::StatisticsPill(QWidget *parent)

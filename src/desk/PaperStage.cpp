@@ -1,0 +1,360 @@
+#include "PaperStage.h"
+
+#include "DeskHoverLabel.h"
+#include "DeskLayout.h"
+#include "DeskPalette.h"
+#include "InkTextView.h"
+#include "PaperEditor.h"
+#include "PaperStageLayout.h"
+#include "PaperSurface.h"
+#include "QuietButton.h"
+
+#include <QEasingCurve>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How long the capsule's lamp takes to come on or go off.
+constexpr int nightFadeMs = 350;
+// A key strike shows this long after the latest keystroke.
+constexpr int strikeMs = 65;
+
+CaretPosition freshCaret()
+{
+    CaretPosition caret;
+    caret.x = 78;
+    caret.top = 68;
+    caret.bottom = 104;
+    caret.visible = true;
+    return caret;
+}
+
+} // namespace
+
+PaperStage::PaperStage(PaperEditor *editor, QWidget *parent)
+    : QWidget(parent)
+    , m_editor(editor)
+    , m_caret(freshCaret())
+    , m_nightFade(new QVariantAnimation(this))
+    , m_hoverLabel(new DeskHoverLabel(this))
+{
+    m_editor->setParent(this);
+    setFocusProxy(m_editor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_pageID = m_editor->content().pageID;
+    m_preferences = m_editor->content().preferences;
+    m_nightBlend = m_preferences.nightMode ? 1 : 0;
+
+    m_layers.onCapsuleClicked = [this] { clickCapsule(); };
+    m_editor->textView()->setPaperLayers(&m_layers);
+
+    m_nightFade->setDuration(nightFadeMs);
+    m_nightFade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_nightFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_nightBlend = value.toDouble();
+        refresh();
+        m_editor->textView()->viewport()->update();
+        update();
+    });
+
+    connect(m_editor, &PaperEditor::caretMoved, this, &PaperStage::setCaret);
+    connect(m_editor, &PaperEditor::stroked, this, &PaperStage::handleStroke);
+    connect(m_editor, &PaperEditor::emphasisChanged, this, &PaperStage::setActiveEmphasis);
+    connect(m_editor, &PaperEditor::edited, this, &PaperStage::refresh);
+
+    rebuildButtons();
+    placeEditor();
+    refresh();
+}
+
+PaperStage::~PaperStage()
+{
+    m_editor->textView()->setPaperLayers(nullptr);
+}
+
+void PaperStage::setPreferences(const WritingPreferences &preferences)
+{
+    const bool geometry = preferences.widerFocusPaper != m_preferences.widerFocusPaper;
+    const bool nightChanged = preferences.nightMode != m_preferences.nightMode;
+    m_preferences = preferences;
+    if (nightChanged && m_nightFade->state() != QAbstractAnimation::Running)
+        m_nightBlend = preferences.nightMode ? 1 : 0;
+    if (geometry)
+        placeEditor();
+    for (QuietButton *button : std::as_const(m_buttons))
+        button->setOnDark(preferences.nightMode);
+    refresh();
+    m_editor->textView()->viewport()->update();
+    update();
+}
+
+void PaperStage::setFocusMode(bool focusMode)
+{
+    m_focusMode = focusMode;
+    placeEditor();
+    rebuildButtons();
+    refresh();
+    update();
+}
+
+void PaperStage::setReduceMotion(bool reduce)
+{
+    m_reduceMotion = reduce;
+    refresh();
+}
+
+void PaperStage::setMenuActions(std::function<void()> insertMarkdown, std::function<void()> tableActions)
+{
+    m_insertMarkdown = std::move(insertMarkdown);
+    m_tableActions = std::move(tableActions);
+    rebuildButtons();
+}
+
+QRectF PaperStage::paperRect() const
+{
+    const double width = DeskLayout::paperWidth(this->width(), m_focusMode, m_preferences.widerFocusPaper);
+    return QRectF((this->width() - width) / 2, 0, width, height());
+}
+
+double PaperStage::editorHeight() const
+{
+    return PaperStageLayout::markdownEditorHeight(height());
+}
+
+double PaperStage::headX() const
+{
+    return PaperStageLayout::capsuleX(m_caret.x, m_editor->textView()->viewport()->width());
+}
+
+double PaperStage::railY() const
+{
+    return PaperStageLayout::railY(m_caret, m_preferences.paperStartPosition, editorHeight(), height(),
+        m_editor->textView()->document()->isEmpty());
+}
+
+bool PaperStage::placeholderShown() const
+{
+    return m_layers.state().placeholder;
+}
+
+QList<QuietButton *> PaperStage::formattingButtons() const
+{
+    return m_buttons;
+}
+
+void PaperStage::clickCapsule()
+{
+    WritingPreferences changed = m_preferences;
+    changed.nightMode = !changed.nightMode;
+    const double from = m_nightBlend;
+    m_nightFade->stop();
+    setPreferences(changed);
+    if (!m_reduceMotion) {
+        // The lamp fades from wherever it is, also when clicked again mid-fade.
+        m_nightBlend = from;
+        m_nightFade->setStartValue(from);
+        m_nightFade->setEndValue(changed.nightMode ? 1.0 : 0.0);
+        m_nightFade->start();
+    }
+    refresh();
+    if (onPreferencesChange)
+        onPreferencesChange(changed);
+    m_editor->textView()->setFocus(Qt::OtherFocusReason);
+}
+
+void PaperStage::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), QColor(QRgb(DeskPalette::background)));
+    // The strip of paper under the editor, where the controls sit and where the rail runs with
+    // the bottom start position.
+    const QRectF paper = paperRect();
+    const double top = editorHeight();
+    const QRectF strip(paper.left(), top, paper.width(), height() - top);
+    if (!strip.intersects(event->rect()))
+        return;
+    painter.setClipRect(strip);
+    painter.translate(paper.topLeft());
+    const QRectF local = strip.translated(-paper.topLeft());
+    // The strip's paper stays put while the sheet above it feeds, so scrolling never has to
+    // draw it again.
+    PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, m_preferences.nightMode);
+    m_layers.paintMachine(painter, local);
+}
+
+void PaperStage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeEditor();
+    refresh();
+}
+
+void PaperStage::placeEditor()
+{
+    const QRect paper = paperRect().toAlignedRect();
+    m_editor->setGeometry(paper.x(), 0, paper.width(), int(editorHeight()));
+    placeButtons();
+}
+
+void PaperStage::rebuildButtons()
+{
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    m_hoverLabel->hide();
+    // Focus mode keeps the paper bare.
+    if (m_focusMode)
+        return;
+    struct Emphasis {
+        const char *symbol;
+        const char *label;
+        TextEmphasis emphasis;
+    };
+    const Emphasis emphases[] = {
+        {"bold", "Bold \u00b7 Ctrl+B", TextEmphasis::bold},
+        {"italic", "Italic \u00b7 Ctrl+I", TextEmphasis::italic},
+        {"strikethrough", "Strikethrough", TextEmphasis::strikethrough},
+        {"chevron.left.forwardslash.chevron.right", "Inline code", TextEmphasis::code},
+    };
+    for (const Emphasis &e : emphases) {
+        auto *button
+            = new QuietButton(QString::fromLatin1(e.symbol), QString::fromUtf8(e.label), m_hoverLabel, this);
+        const TextEmphasis emphasis = e.emphasis;
+        connect(button, &QAbstractButton::clicked, this, [this, emphasis] { postEmphasis(emphasis); });
+        button->setActive(m_activeEmphasis.contains(emphasis));
+        m_buttons.append(button);
+    }
+    if (m_insertMarkdown) {
+        auto *insert = new QuietButton(QStringLiteral("plus"), QStringLiteral("Insert"), m_hoverLabel, this);
+        connect(insert, &QAbstractButton::clicked, this, [this] { m_insertMarkdown(); });
+        m_buttons.append(insert);
+    }
+    if (m_tableActions) {
+        auto *table
+            = new QuietButton(QStringLiteral("tablecells"), QStringLiteral("Table"), m_hoverLabel, this);
+        connect(table, &QAbstractButton::clicked, this, [this] { m_tableActions(); });
+        m_buttons.append(table);
+    }
+    for (QuietButton *button : std::as_const(m_buttons)) {
+        button->setOnDark(m_preferences.nightMode);
+        button->show();
+    }
+    placeButtons();
+}
+
+void PaperStage::placeButtons()
+{
+    // Bottom right of the paper: 22 points from its trailing edge, 13 from the bottom.
+    const QRectF paper = paperRect();
+    int right = int(paper.right()) - 22;
+    const int y = height() - 13 - 40;
+    for (auto it = m_buttons.crbegin(); it != m_buttons.crend(); ++it) {
+        right -= 40;
+        (*it)->setGeometry(right, y, 40, 40);
+    }
+}
+
+void PaperStage::setCaret(const CaretPosition &caret)
+{
+    const QUuid page = m_editor->content().pageID;
+    if (page != m_pageID) {
+        m_pageID = page;
+        m_striking = false;
+    }
+    m_caret = caret;
+    refresh();
+}
+
+void PaperStage::handleStroke(StrokeKind kind)
+{
+    // In Markdown mode the letter strike overlay shows the strike; arrows never strike.
+    if (m_editor->content().usesMarkdownSource || kind == StrokeKind::navigation)
+        return;
+    const int sequence = ++m_strokeSequence;
+    m_striking = true;
+    refresh();
+    QTimer::singleShot(strikeMs, this, [this, sequence] {
+        if (m_strokeSequence != sequence)
+            return;
+        m_striking = false;
+        refresh();
+    });
+}
+
+void PaperStage::setActiveEmphasis(TextEmphasis emphasis)
+{
+    m_activeEmphasis = emphasis;
+    for (QuietButton *button : std::as_const(m_buttons)) {
+        static const QHash<QString, TextEmphasis> bySymbol {{QStringLiteral("bold"), TextEmphasis::bold},
+            {QStringLiteral("italic"), TextEmphasis::italic},
+            {QStringLiteral("strikethrough"), TextEmphasis::strikethrough},
+            {QStringLiteral("chevron.left.forwardslash.chevron.right"), TextEmphasis::code}};
+        const auto it = bySymbol.find(button->symbol());
+        if (it != bySymbol.end())
+            button->setActive(emphasis.contains(*it));
+    }
+}
+
+void PaperStage::postEmphasis(TextEmphasis emphasis)
+{
+    if (postNotification)
+        postNotification(PaperEditor::toggleEmphasisNotification,
+            QVariant::fromValue(qlonglong(emphasis.rawValue)), {{QStringLiteral("pageID"), m_pageID}});
+}
+
+void PaperStage::refresh()
+{
+    InkTextView *view = m_editor->textView();
+    const PaperStageLayers::State old = m_layers.state();
+    const QRegion oldMachine = m_layers.machineRegion();
+    const QRectF oldPlaceholder = m_layers.placeholderRect();
+
+    PaperStageLayers::State state;
+    state.preferences = m_preferences;
+    state.paper = QSizeF(view->viewport()->width(), height());
+    state.headX = headX();
+    state.railY = railY();
+    state.striking = m_striking;
+    state.reduceMotion = m_reduceMotion;
+    state.placeholder = view->document()->isEmpty();
+    state.caret = QRectF(m_caret.x, m_caret.top, 1, std::max(m_caret.bottom - m_caret.top, 1.0));
+    state.font = view->font();
+    state.nightBlend = m_nightBlend;
+    m_layers.setState(state);
+
+    const bool moved = old.headX != state.headX || old.railY != state.railY || old.striking != state.striking;
+    const double oldLampX = std::round(old.headX / PaperStageLayers::lampStep) * PaperStageLayers::lampStep;
+    const bool lampMoved = oldLampX != m_layers.lampX() || old.railY != state.railY;
+    const bool restyled = !(old.preferences == state.preferences) || old.paper != state.paper
+        || old.nightBlend != state.nightBlend || old.reduceMotion != state.reduceMotion;
+    if (restyled) {
+        view->viewport()->update();
+        update();
+        return;
+    }
+    QRegion changed;
+    if (moved) {
+        // By night the lamp's pool moves with the head; by day only the machine's bands change.
+        if (m_layers.night() && lampMoved)
+            changed = QRect(QPoint(0, 0), state.paper.toSize());
+        else
+            changed = oldMachine + m_layers.machineRegion();
+    }
+    if (old.placeholder != state.placeholder || (state.placeholder && old.caret != state.caret)) {
+        changed += oldPlaceholder.toAlignedRect();
+        changed += m_layers.placeholderRect().toAlignedRect();
+    }
+    if (changed.isEmpty())
+        return;
+    view->viewport()->update(changed);
+    // The part of the machine below the editor belongs to the stage's own strip.
+    const double top = editorHeight();
+    const QRegion below = changed.intersected(QRect(0, int(top), int(state.paper.width()), height()));
+    if (!below.isEmpty())
+        update(below.translated(paperRect().topLeft().toPoint()));
+}

@@ -1,0 +1,149 @@
+#include "PaperStageLayers.h"
+
+#include "CapsuleView.h"
+#include "DeskPalette.h"
+#include "LitPaperSurface.h"
+#include "PaperStageLayout.h"
+#include "PaperSurface.h"
+#include "RailView.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+void PaperStageLayers::paintUnder(QPainter &painter, const QRect &exposed, const QPointF &scroll)
+{
+    const bool dark = m_state.preferences.nightMode;
+    PaperSurface::paint(painter, exposed, scroll, m_state.paper.width(), m_state.preferences, dark);
+    if (dark && QRectF(exposed).intersects(LitPaperSurface::washRect(lampX(), m_state.railY)))
+        LitPaperSurface::paintWash(painter, lampX(), m_state.railY, m_state.preferences);
+}
+
+void PaperStageLayers::paintOver(QPainter &painter, const QRect &exposed, const QPointF &)
+{
+    paintMachine(painter, exposed);
+}
+
+void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
+{
+    const WritingPreferences &p = m_state.preferences;
+    if (m_state.placeholder && area.intersects(placeholderRect())) {
+        QColor color = p.nightMode ? QColor(216, 214, 200) : QColor(QRgb(DeskPalette::mutedInk));
+        color.setAlphaF(p.nightMode ? 0.68f : 0.43f);
+        painter.save();
+        painter.setFont(m_state.font);
+        painter.setPen(color);
+        painter.drawText(placeholderRect(), Qt::AlignLeft | Qt::AlignVCenter, placeholderText);
+        painter.restore();
+    }
+    if (m_state.nightBlend > 0) {
+        const NightLighting::Key key {m_state.paper.toSize(), int(std::lround(lampX())),
+            int(std::lround(m_state.railY)), p.lampWarmth, p.lampIntensity};
+        painter.save();
+        if (m_state.nightBlend < 1)
+            painter.setOpacity(m_state.nightBlend);
+        painter.drawImage(area, m_night.image(key), area);
+        painter.restore();
+    }
+    const double brightness = 1 - 0.3 * m_state.nightBlend;
+    const double width = m_state.paper.width();
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QRectF rail = PaperStageLayout::railBand(m_state.railY, width);
+    if (area.intersects(rail)) {
+        const QString key = QStringLiteral("%1|%2|%3|%4")
+                                .arg(width)
+                                .arg(int(p.effectiveRailFinish()))
+                                .arg(brightness)
+                                .arg(ratio);
+        if (key != m_railKey) {
+            m_railKey = key;
+            m_rail = QImage((rail.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_rail.setDevicePixelRatio(ratio);
+            m_rail.fill(Qt::transparent);
+            QPainter picture(&m_rail);
+            RailView::paint(picture, 10, width - 10, rail.height() / 2, p.effectiveRailFinish(), brightness);
+        }
+        painter.drawImage(rail.topLeft(), m_rail);
+    }
+    const QRectF band
+        = PaperStageLayout::capsuleBand(m_state.headX, m_state.railY, m_state.preferences.nightMode);
+    if (area.intersects(band)) {
+        CapsuleView capsule;
+        capsule.finish = p.capsule;
+        capsule.style = p.mechanismStyle;
+        capsule.striking = m_state.striking;
+        capsule.lampOn = p.nightMode;
+        capsule.lampWarmth = p.lampWarmth;
+        capsule.lampIntensity = p.lampIntensity;
+        capsule.reduceMotion = m_state.reduceMotion;
+        // The capsule looks the same wherever it rides: draw it once per look.
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                .arg(int(capsule.finish))
+                                .arg(int(capsule.style))
+                                .arg(capsule.striking && !capsule.reduceMotion)
+                                .arg(capsule.lampOn)
+                                .arg(capsule.lampWarmth)
+                                .arg(capsule.lampIntensity)
+                                .arg(ratio)
+                                .arg(band.width());
+        if (key != m_capsuleKey) {
+            m_capsuleKey = key;
+            m_capsule = QImage((band.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_capsule.setDevicePixelRatio(ratio);
+            m_capsule.fill(Qt::transparent);
+            QPainter picture(&m_capsule);
+            capsule.paint(picture, capsuleRect().translated(-band.topLeft()));
+        }
+        painter.drawImage(band.topLeft(), m_capsule);
+    }
+}
+
+double PaperStageLayers::lampX() const
+{
+    return std::round(m_state.headX / lampStep) * lampStep;
+}
+
+QRegion PaperStageLayers::fixedRegion() const
+{
+    // By night the lamp's pool and the dark around it stay put while the paper feeds.
+    if (night())
+        return QRect(QPoint(0, 0), m_state.paper.toSize());
+    QRegion region = machineRegion();
+    if (m_state.placeholder)
+        region += placeholderRect().toAlignedRect();
+    return region;
+}
+
+QRegion PaperStageLayers::machineRegion() const
+{
+    QRegion region = PaperStageLayout::railBand(m_state.railY, m_state.paper.width()).toAlignedRect();
+    region += PaperStageLayout::capsuleBand(m_state.headX, m_state.railY, m_state.preferences.nightMode)
+                  .toAlignedRect();
+    return region;
+}
+
+QRectF PaperStageLayers::capsuleRect() const
+{
+    return PaperStageLayout::capsuleRect(m_state.headX, m_state.railY);
+}
+
+QRectF PaperStageLayers::placeholderRect() const
+{
+    const QFontMetricsF metrics(m_state.font);
+    const double height = std::max(m_state.caret.height(), metrics.height());
+    return {m_state.caret.left(), m_state.caret.center().y() - height / 2,
+        metrics.horizontalAdvance(placeholderText) + 4, height};
+}
+
+bool PaperStageLayers::press(const QPointF &point)
+{
+    if (!capsuleRect().contains(point) || !onCapsuleClicked)
+        return false;
+    onCapsuleClicked();
+    return true;
+}
+
+QString PaperStageLayers::toolTip(const QPointF &point) const
+{
+    return capsuleRect().contains(point) ? capsuleHelp : QString();
+}

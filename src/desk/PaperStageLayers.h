@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CaretPosition.h"
+#include "InkPaperLayers.h"
+#include "NightLighting.h"
+#include "WritingPreferences.h"
+
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+
+#include <functional>
+
+/// What the stage draws on the paper around the text, in the order the desk stacks it: the
+/// paper (lit at night) and its margins under the text; the placeholder of an empty page, the
+/// night lighting, the rail and the capsule over it. The same drawing serves the editor's
+/// viewport and the strip of paper the stage shows below it; coordinates are the paper's, whose
+/// top-left corner is the viewport's.
+class PaperStageLayers : public InkPaperLayers {
+public:
+    /// Everything the drawing depends on, set by the stage.
+    struct State {
+        WritingPreferences preferences;
+        QSizeF paper; // the sheet: the editor's width, the stage's height
+        double headX = 0; // capsule centre
+        double railY = 0;
+        bool striking = false;
+        bool reduceMotion = false;
+        bool placeholder = false;
+        QRectF caret; // the caret's rectangle, where the placeholder starts
+        QFont font; // the writing font, for the placeholder
+        double nightBlend = 0; // 0 by day, 1 by night, between while the lamp fades
+    };
+
+    static inline const QString placeholderText = QStringLiteral("Begin anywhere.");
+    static inline const QString capsuleHelp
+        = QStringLiteral("Click the capsule to toggle its lamp \u00b7 Ctrl+Shift+L");
+
+    const State &state() const { return m_state; }
+    void setState(const State &state) { m_state = state; }
+
+    void paintUnder(QPainter &painter, const QRect &exposed, const QPointF &scroll) override;
+    void paintOver(QPainter &painter, const QRect &exposed, const QPointF &scroll) override;
+    QRegion fixedRegion() const override;
+    bool press(const QPointF &point) override;
+    QString toolTip(const QPointF &point) const override;
+
+    /// What the capsule's click does.
+    std::function<void()> onCapsuleClicked;
+
+    /// The housing's rectangle, the bands that change when the capsule or the rail moves, and
+    /// what the placeholder covers, all in paper coordinates.
+    QRectF capsuleRect() const;
+    QRegion machineRegion() const;
+    QRectF placeholderRect() const;
+    /// Where the lamp's pool is centred: the typing head's x in steps of `lampStep`, so that
+    /// the pool, which lights most of the paper, moves every few letters rather than with each.
+    static constexpr double lampStep = 48;
+    double lampX() const;
+    /// Whether the paper is drawn dark with the lamp on it.
+    bool night() const { return m_state.preferences.nightMode || m_state.nightBlend > 0; }
+
+    /// Paints the over-layers for the part `area` of the paper.
+    void paintMachine(QPainter &painter, const QRectF &area);
+
+    NightLighting &nightLighting() { return m_night; }
+
+private:
+    State m_state;
+    NightLighting m_night;
+    // The rail and the capsule as last drawn, and what they were drawn for.
+    QString m_railKey;
+    QImage m_rail;
+    QString m_capsuleKey;
+    QImage m_capsule;
+};

@@ -1,0 +1,265 @@
+#include "PaperStage.h"
+
+#include <gtest/gtest.h>
+
+#include "InkLayoutManager.h"
+#include "InkTextView.h"
+#include "LitPaperSurface.h"
+#include "NightLighting.h"
+#include "PaperEditor.h"
+#include "PaperEditorCoordinator.h"
+#include "PaperStageLayout.h"
+#include "PaperSurface.h"
+#include "QuietButton.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+
+#include <memory>
+
+namespace {
+
+struct Stage {
+    explicit Stage(const QString &text = {}, WritingPreferences preferences = {})
+    {
+        PaperEditorContent content;
+        content.pageID = QUuid::createUuid();
+        content.text = text;
+        content.preferences = preferences;
+        editor = new PaperEditor(content);
+        stage = std::make_unique<PaperStage>(editor);
+        stage->setReduceMotion(true);
+        stage->postNotification
+            = [this](const QString &name, const QVariant &object, const QVariantMap &info) {
+                  posted.append({name, object, info});
+                  editor->handleNotification(name, object, info);
+              };
+        stage->resize(900, 640);
+        stage->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(stage.get()));
+        settle();
+    }
+    void settle() { QTest::qWait(30); }
+    InkTextView *view() const { return editor->textView(); }
+    void type(const QString &text)
+    {
+        view()->setFocus();
+        for (const QChar c : text)
+            QTest::keyClick(view(), c.toLatin1());
+        settle();
+    }
+
+    struct Post {
+        QString name;
+        QVariant object;
+        QVariantMap info;
+    };
+    PaperEditor *editor;
+    std::unique_ptr<PaperStage> stage;
+    QList<Post> posted;
+};
+
+// Collects what the viewport paints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+double luminance(const QColor &color)
+{
+    const auto channel
+        = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+        + 0.0722 * channel(color.blueF());
+}
+
+TEST(PaperStageTest, PlaceholderShowsOnlyOnAnEmptyPage)
+{
+    Stage empty;
+    EXPECT_TRUE(empty.stage->placeholderShown());
+    const QRectF where = empty.stage->layers().placeholderRect();
+    EXPECT_GT(where.width(), 40);
+    // It starts where the caret waits for the first letter.
+    EXPECT_NEAR(where.left(), empty.stage->caret().x, 0.5);
+    const QImage before = empty.view()->viewport()->grab().toImage();
+    empty.type(QStringLiteral("a"));
+    EXPECT_FALSE(empty.stage->placeholderShown());
+    // The placeholder's pixels are gone with it: beyond the typed letter the line is bare paper.
+    const QImage after = empty.view()->viewport()->grab().toImage();
+    int changed = 0;
+    for (int y = int(where.top()); y < int(where.bottom()); ++y) {
+        for (int x = int(where.center().x()); x < int(where.right()); ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    }
+    EXPECT_GT(changed, 40);
+
+    Stage written(QStringLiteral("Some words."));
+    EXPECT_FALSE(written.stage->placeholderShown());
+}
+
+TEST(PaperStageTest, FormattingButtonsPostTheToggleForTheirPageAsOneUndoStep)
+{
+    Stage s(QStringLiteral("one word"));
+    const QList<QuietButton *> buttons = s.stage->formattingButtons();
+    ASSERT_EQ(buttons.size(), 4);
+    QStringList symbols;
+    for (QuietButton *button : buttons)
+        symbols << button->symbol();
+    EXPECT_EQ(
+        symbols, QStringList({"bold", "italic", "strikethrough", "chevron.left.forwardslash.chevron.right"}));
+    // They sit under the editor, so they never cover the paper the viewport scrolls.
+    EXPECT_GE(buttons.first()->geometry().top(), s.editor->geometry().bottom());
+
+    QTextCursor cursor = s.view()->textCursor();
+    cursor.setPosition(4);
+    cursor.setPosition(8, QTextCursor::KeepAnchor);
+    s.view()->setTextCursor(cursor);
+    QTest::mouseClick(buttons.first(), Qt::LeftButton);
+    s.settle();
+    ASSERT_EQ(s.posted.size(), 1);
+    EXPECT_EQ(s.posted[0].name, PaperEditor::toggleEmphasisNotification);
+    EXPECT_EQ(s.posted[0].object.toLongLong(), TextEmphasis::bold.rawValue);
+    EXPECT_EQ(s.posted[0].info.value(QStringLiteral("pageID")).toUuid(), s.editor->content().pageID);
+    EXPECT_EQ(s.editor->text(), QStringLiteral("one **word**"));
+    s.view()->undoEdit();
+    EXPECT_EQ(s.editor->text(), QStringLiteral("one word"));
+}
+
+TEST(PaperStageTest, FocusModeShowsNoFormattingButtons)
+{
+    Stage s(QStringLiteral("text"));
+    s.stage->setFocusMode(true);
+    EXPECT_TRUE(s.stage->formattingButtons().isEmpty());
+    s.stage->setFocusMode(false);
+    EXPECT_EQ(s.stage->formattingButtons().size(), 4);
+    bool opened = false;
+    s.stage->setMenuActions(nullptr, [&opened] { opened = true; });
+    ASSERT_EQ(s.stage->formattingButtons().size(), 5);
+    EXPECT_EQ(s.stage->formattingButtons().last()->symbol(), QStringLiteral("tablecells"));
+    QTest::mouseClick(s.stage->formattingButtons().last(), Qt::LeftButton);
+    EXPECT_TRUE(opened);
+}
+
+TEST(PaperStageTest, CapsuleClickedTwiceReturnsNightModeToItsValue)
+{
+    Stage s(QStringLiteral("a line"));
+    QList<bool> stored;
+    s.stage->onPreferencesChange = [&stored](const WritingPreferences &p) { stored.append(p.nightMode); };
+    const QPoint capsule = s.stage->layers().capsuleRect().center().toPoint();
+    EXPECT_FALSE(s.stage->layers().toolTip(capsule).isEmpty());
+    QTest::mouseClick(s.view()->viewport(), Qt::LeftButton, {}, capsule);
+    EXPECT_TRUE(s.stage->preferences().nightMode);
+    EXPECT_TRUE(s.view()->hasFocus());
+    QTest::mouseClick(s.view()->viewport(), Qt::LeftButton, {}, capsule);
+    EXPECT_FALSE(s.stage->preferences().nightMode);
+    EXPECT_EQ(stored, QList<bool>({true, false}));
+    // The click went to the capsule, not to the text: the caret stayed at the end.
+    EXPECT_EQ(s.view()->textCursor().position(), 6);
+}
+
+TEST(PaperStageTest, MachineFollowsTheCaretAlongTheWritingLine)
+{
+    Stage s(QStringLiteral("Typing on the line"));
+    const CaretPosition caret = s.stage->caret();
+    const double width = s.view()->viewport()->width();
+    EXPECT_EQ(s.stage->headX(), PaperStageLayout::capsuleX(caret.x, width));
+    EXPECT_EQ(s.stage->railY(), std::min(std::max(caret.bottom + 42, 150.0), s.stage->height() - 108.0));
+    const double before = s.stage->headX();
+    s.type(QStringLiteral("abc"));
+    EXPECT_GT(s.stage->headX(), before);
+}
+
+TEST(PaperStageTest, KeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLine)
+{
+    Stage s(QStringLiteral("A first paragraph to type after.\n\nAnd the line being typed"));
+    s.type(QStringLiteral("x"));
+    QTest::qWait(100);
+    const QRegion oldMachine = s.stage->layers().machineRegion();
+    PaintRecorder recorder(s.view()->viewport());
+    s.type(QStringLiteral("y"));
+    QTest::qWait(50);
+    ASSERT_FALSE(recorder.painted.isEmpty());
+    const CaretPosition caret = s.stage->caret();
+    // The changed line with the room the layout keeps around it for ink that reaches past it.
+    const QRect line(
+        0, int(caret.top) - 20, s.view()->viewport()->width(), int(caret.bottom - caret.top) + 40);
+    const QRegion allowed = oldMachine + s.stage->layers().machineRegion() + line;
+    const QRegion beyond = recorder.painted - allowed;
+    EXPECT_TRUE(beyond.isEmpty()) << "painted beyond the bands: " << beyond.boundingRect().x() << ","
+                                  << beyond.boundingRect().y() << " " << beyond.boundingRect().width() << "x"
+                                  << beyond.boundingRect().height() << " caret " << caret.top << "-"
+                                  << caret.bottom;
+    // Far less than the whole viewport.
+    qint64 area = 0;
+    for (const QRect &r : recorder.painted)
+        area += qint64(r.width()) * r.height();
+    EXPECT_LT(area, qint64(s.view()->viewport()->width()) * s.view()->viewport()->height() / 3);
+}
+
+TEST(NightLightingTest, MakesItsImageOncePerKey)
+{
+    NightLighting lighting;
+    NightLighting::Key key {QSize(700, 600), 300, 400, 0.65, 0.82};
+    const QImage &first = lighting.image(key);
+    EXPECT_EQ(first.size(), QSize(700, 600));
+    lighting.image(key);
+    EXPECT_EQ(lighting.builds(), 1);
+    key.headX = 320;
+    lighting.image(key);
+    EXPECT_EQ(lighting.builds(), 2);
+    const QImage image = lighting.image(key);
+    // Dark far from the lamp, clear just above the typing head.
+    EXPECT_NEAR(qAlpha(image.pixel(5, 595)), 204, 1);
+    EXPECT_LT(qAlpha(image.pixel(320, 400 - 22 - 30)), 60);
+}
+
+TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
+{
+    for (const PaperKind kind : {PaperKind::ivory, PaperKind::cream, PaperKind::white}) {
+        for (const double warmth : {0.0, 0.65, 1.0}) {
+            WritingPreferences preferences;
+            preferences.nightMode = true;
+            preferences.paper = kind;
+            preferences.lampWarmth = warmth;
+            preferences.lampIntensity = 1;
+            preferences.inkStrength = WritingPreferences::inkStrengthRange.minimum;
+            PaperEditorContent content;
+            content.pageID = QUuid::createUuid();
+            content.preferences = preferences;
+            PaperEditor editor(content);
+            editor.resize(800, 600);
+            editor.show();
+            QTest::qWait(20);
+            const QColor ink = editor.textView()->palette().color(QPalette::Text);
+
+            QImage paper(800, 600, QImage::Format_RGB32);
+            QPainter painter(&paper);
+            PaperSurface::paint(painter, QRectF(0, 0, 800, 600), QPointF(), 800, preferences, true);
+            LitPaperSurface::paintWash(painter, 400, 500, preferences);
+            // The ink drawn over the brightest part of the pool.
+            const QColor lit = paper.pixelColor(400, 500 - 22 - 60);
+            painter.fillRect(QRect(0, 0, 4, 4), lit);
+            painter.fillRect(QRect(0, 0, 4, 4), ink);
+            painter.end();
+            const QColor inked = paper.pixelColor(1, 1);
+            const double lighter = std::max(luminance(inked), luminance(lit));
+            const double darker = std::min(luminance(inked), luminance(lit));
+            EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5)
+                << int(kind) << " " << warmth << " ink " << ink.name(QColor::HexArgb).toStdString()
+                << " paper " << lit.name().toStdString();
+            // The lamp does light the paper.
+            EXPECT_GT(luminance(lit), luminance(PaperSurface::color(kind, true)));
+        }
+    }
+}
+
+} // namespace
