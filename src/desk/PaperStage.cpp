@@ -124,7 +124,7 @@ QRectF PaperStage::paperRect() const
 
 double PaperStage::editorHeight() const
 {
-    return PaperStageLayout::markdownEditorHeight(height());
+    return PaperStageLayout::markdownEditorHeight(height(), m_preferences.paperStartPosition);
 }
 
 double PaperStage::headX() const

@@ -9,8 +9,6 @@
 namespace {
 
 constexpr double capsuleInset = 64;
-// The Markdown stage keeps this much room under the editor for its controls.
-constexpr double controlsRoom = 58;
 
 double finiteOr(double value, double fallback)
 {
@@ -41,9 +39,9 @@ double PaperStageLayout::railY(const CaretPosition &caret, PaperStartPosition po
     return pageEmpty ? base : std::max(editorHeight + 56, base);
 }
 
-double PaperStageLayout::markdownEditorHeight(double stageHeight)
+double PaperStageLayout::markdownEditorHeight(double stageHeight, PaperStartPosition position)
 {
-    return std::max(stageHeight - controlsRoom, 1.0);
+    return PaperFeedLayout::editorHeight(stageHeight, position, PaperMotion::sheet);
 }
 
 QRectF PaperStageLayout::capsuleRect(double centreX, double railY)

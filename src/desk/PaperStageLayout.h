@@ -16,8 +16,11 @@ public:
     /// and `stageHeight` the stage's; `pageEmpty` says whether the page has no text.
     static double railY(const CaretPosition &caret, PaperStartPosition position, double editorHeight,
         double stageHeight, bool pageEmpty);
-    /// The editor's height on a stage in Markdown mode: room below it for the controls.
-    static double markdownEditorHeight(double stageHeight);
+    /// The editor's height on a stage in Markdown mode. It is the letter mode's, not the stage's
+    /// height less the 58 points of the controls: with that, a paper fed to its lowest writing
+    /// line would put the rail, whose lowest place is 108 above the stage's bottom, across the
+    /// very line being typed, and the capsule over its letters.
+    static double markdownEditorHeight(double stageHeight, PaperStartPosition position);
 
     /// The capsule's housing around its centre on the rail.
     static QRectF capsuleRect(double centreX, double railY);

@@ -178,6 +178,28 @@ TEST(PaperStageTest, MachineFollowsTheCaretAlongTheWritingLine)
     EXPECT_GT(s.stage->headX(), before);
 }
 
+TEST(PaperStageTest, TheMachineNeverCoversTheLineBeingTyped)
+{
+    // A fresh page, and one long enough that the paper has fed to its lowest writing line.
+    QString longPage;
+    for (int i = 0; i < 60; ++i)
+        longPage += QStringLiteral("Line %1 of a page long enough to feed the paper.\n\n").arg(i);
+    for (const QString &text : {QStringLiteral("Typing on the line"), longPage}) {
+        Stage s(text);
+        QTextCursor end = s.view()->textCursor();
+        end.movePosition(QTextCursor::End);
+        s.view()->setTextCursor(end);
+        s.type(QStringLiteral("abc"));
+        const CaretPosition caret = s.stage->caret();
+        const QRectF capsule = s.stage->layers().capsuleRect();
+        EXPECT_GE(capsule.top(), caret.bottom)
+            << "caret line " << caret.top << "-" << caret.bottom << ", capsule from " << capsule.top();
+        // And it stays clear of the formatting buttons under it.
+        for (const QuietButton *button : s.stage->formattingButtons())
+            EXPECT_LE(capsule.bottom(), button->geometry().top());
+    }
+}
+
 TEST(PaperStageTest, KeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLine)
 {
     Stage s(QStringLiteral("A first paragraph to type after.\n\nAnd the line being typed"));
