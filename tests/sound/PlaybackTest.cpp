@@ -113,6 +113,28 @@ TEST(Playback, soundComesBackOnTheNextKeyAfterTheServerIsKilledAndStartedAgain)
     EXPECT_LT(slowestNs, 1000000) << "a key never waits a millisecond on a returning server";
 }
 
+// The idle pause keeps the stream without playing: a server that died and came back meanwhile
+// is found gone by the key that resumes, and that key is still heard.
+TEST(Playback, theKeyAfterTheIdlePauseIsHeardWhenTheServerRestartedDuringIt)
+{
+    PulseNullSink sink;
+    ASSERT_TRUE(sink.isRunning()) << sink.problem();
+    RapworthAudio audio;
+    audio.setIdlePauseInterval(300);
+    audio.warmUp();
+    QTest::qWait(1000); // opened, then paused
+
+    sink.kill();
+    sink.start();
+    ASSERT_TRUE(sink.isRunning()) << sink.problem();
+    ASSERT_TRUE(sink.startRecording());
+    for (int i = 0; i < 2; ++i) {
+        audio.play({InkKeyEvent::Phase::down, Qt::Key_A}, TypewriterSound::soft, 1.0);
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(sink.stopRecording().onsets().size(), 2u);
+}
+
 TEST(Playback, withNoSoundServerTypingStaysSilentAndNeverWaits)
 {
     RapworthAudio audio; // no server listens in this test's private runtime folder
