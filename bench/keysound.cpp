@@ -1,5 +1,5 @@
 // Key-sound latency: from the `play` call to the first frame of the sample at the monitor of a
-// throw-away PulseAudio null sink, through the real sampler, mixer thread and QAudioSink. 200 keys
+// throw-away PulseAudio null sink, through the real sampler, mixer thread and libpulse stream. 200 keys
 // 100 ms apart, then a burst of 10 keys 30 ms apart; "lost" counts keys whose sound never arrived
 // within 60 ms. Also the GUI thread's cost of one `play` call, and the process's CPU while the
 // output is open but silent and after the idle pause has closed it down, and the latency of the
@@ -145,9 +145,9 @@ int main(int argc, char **argv)
     const Run burstRun
         = match(recording, burst, std::vector<SoundBuffer>(played.begin() + 200, played.end()));
 
-    std::printf("keysound backend=qaudiosink-push keys=200 interval_ms=100 p50_ms=%.1f p99_ms=%.1f lost=%d\n",
+    std::printf("keysound backend=libpulse-simple keys=200 interval_ms=100 p50_ms=%.1f p99_ms=%.1f lost=%d\n",
         percentile(steadyRun.latencyMs, 0.5), percentile(steadyRun.latencyMs, 0.99), steadyRun.lost);
-    std::printf("keysound backend=qaudiosink-push keys=10 interval_ms=30 p50_ms=%.1f p99_ms=%.1f lost=%d\n",
+    std::printf("keysound backend=libpulse-simple keys=10 interval_ms=30 p50_ms=%.1f p99_ms=%.1f lost=%d\n",
         percentile(burstRun.latencyMs, 0.5), percentile(burstRun.latencyMs, 0.99), burstRun.lost);
     std::printf("keysound-play play_us_p50=%.1f play_us_p99=%.1f play_us_max=%.1f\n", percentile(playUs, 0.5),
         percentile(playUs, 0.99), percentile(playUs, 1.0));

@@ -6,7 +6,6 @@
 
 namespace {
 
-// After an output could not open, a key tries again only this long after the last attempt.
 constexpr qint64 retryIntervalMs = 250;
 
 } // namespace
@@ -35,10 +34,16 @@ bool PushAudioOutput::start()
     const int state = m_pump->state.load();
     if (state == AudioPump::running || state == AudioPump::starting)
         return true;
-    if (state == AudioPump::unavailable && m_sinceFailedStart.isValid()
-        && m_sinceFailedStart.elapsed() < retryIntervalMs)
-        return false;
-    m_sinceFailedStart.start();
+    if (state == AudioPump::unavailable) {
+        // While the server is away every key looks for it, which costs one refused local
+        // connection and wakes nothing; the first key after it returns opens the output and is
+        // heard. A server that listens yet refuses us is asked again only now and then.
+        if (!AudioPump::serverListens())
+            return false;
+        if (m_sinceOpen.isValid() && m_sinceOpen.elapsed() < retryIntervalMs)
+            return false;
+    }
+    m_sinceOpen.start();
     m_pump->state = AudioPump::starting;
     QMetaObject::invokeMethod(m_pump, &AudioPump::open, Qt::QueuedConnection);
     return true;

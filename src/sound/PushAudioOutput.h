@@ -9,10 +9,11 @@
 class AudioPump;
 class QThread;
 
-/// The real output: a voice mixer on an audio thread of its own, feeding one QAudioSink in push
-/// mode. The GUI thread only posts commands through a lock-free queue (and wakes the thread when
-/// it was paused or closed), so a stalled GUI never delays a sound and a keystroke never waits.
-/// With no sound server or device it stays silent and tries again at most a few times a second.
+/// The real output: a voice mixer on an audio thread of its own, feeding one PulseAudio stream
+/// (libpulse; PipeWire serves it too). The GUI thread only posts commands through a lock-free queue (and
+/// wakes the thread when it was paused or closed), so a stalled GUI never delays a sound and a keystroke
+/// never waits. With no sound server it stays silent and tries again on the next key; a server that dies is
+/// connected to again once it is back.
 class PushAudioOutput : public AudioOutput {
 public:
     explicit PushAudioOutput(int voiceCount);
@@ -30,5 +31,5 @@ private:
     int m_voiceCount;
     std::unique_ptr<QThread> m_thread;
     AudioPump *m_pump = nullptr;
-    QElapsedTimer m_sinceFailedStart;
+    QElapsedTimer m_sinceOpen;
 };

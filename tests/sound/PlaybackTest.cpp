@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <chrono>
+#include <vector>
+
 namespace {
 
 // Presses and releases `key` as a writer would, with time for each sound to die away.
@@ -64,10 +67,10 @@ TEST(Playback, typingInARealWindowSoundsEveryDownAndTheClassicReleases)
     }
 }
 
-// Qt 6.4's PulseAudio back-end does not always connect again after its server died (one failed
-// attempt while the server is down and it stays away), so what is checked here is that typing
-// never waits on a dead or returning server and nothing crashes.
-TEST(Playback, typingNeverWaitsWhileTheServerIsKilledAndStartedAgain)
+// The server killed while typing and started again: keys typed while it is down stay silent
+// (none of them comes out late once it is back) and never wait, and the first key typed after
+// it returns is heard.
+TEST(Playback, soundComesBackOnTheNextKeyAfterTheServerIsKilledAndStartedAgain)
 {
     PulseNullSink sink;
     ASSERT_TRUE(sink.isRunning()) << sink.problem();
@@ -77,8 +80,10 @@ TEST(Playback, typingNeverWaitsWhileTheServerIsKilledAndStartedAgain)
     const InkKeyEvent key {InkKeyEvent::Phase::down, Qt::Key_A};
 
     qint64 slowestNs = 0;
+    std::vector<PulseNullSink::Clock::time_point> plays;
     auto type = [&](int keys, int intervalMs) {
         for (int i = 0; i < keys; ++i) {
+            plays.push_back(PulseNullSink::Clock::now());
             QElapsedTimer clock;
             clock.start();
             audio.play(key, TypewriterSound::soft, 1.0);
@@ -87,13 +92,47 @@ TEST(Playback, typingNeverWaitsWhileTheServerIsKilledAndStartedAgain)
         }
     };
 
-    type(10, 20);
+    ASSERT_TRUE(sink.startRecording());
+    type(3, 200);
+    EXPECT_EQ(sink.stopRecording().onsets().size(), 3u) << "keys sound before the server dies";
+
     sink.kill();
-    type(50, 20); // 50 keys a second with no server
+    type(500, 20); // 50 keys a second for 10 s with no server
+    EXPECT_LT(slowestNs, 1000000) << "a key never waits a millisecond on a dead server";
+
     sink.start();
     ASSERT_TRUE(sink.isRunning()) << sink.problem();
-    type(50, 20);
-    EXPECT_LT(slowestNs, 1000000) << "a key never waits a millisecond on audio";
+    ASSERT_TRUE(sink.startRecording());
+    plays.clear();
+    type(3, 300);
+    const PulseNullSink::Recording recording = sink.stopRecording();
+    const std::vector<std::int64_t> onsets = recording.onsets();
+    ASSERT_EQ(onsets.size(), 3u) << "each key after the server returns sounds, and only those";
+    const auto firstLate = recording.arrivalOf(onsets.front()) - plays.front();
+    EXPECT_LT(firstLate, std::chrono::milliseconds(150)) << "the first key after the return is heard";
+    EXPECT_LT(slowestNs, 1000000) << "a key never waits a millisecond on a returning server";
+}
+
+// The idle pause keeps the stream without playing: a server that died and came back meanwhile
+// is found gone by the key that resumes, and that key is still heard.
+TEST(Playback, theKeyAfterTheIdlePauseIsHeardWhenTheServerRestartedDuringIt)
+{
+    PulseNullSink sink;
+    ASSERT_TRUE(sink.isRunning()) << sink.problem();
+    RapworthAudio audio;
+    audio.setIdlePauseInterval(300);
+    audio.warmUp();
+    QTest::qWait(1000); // opened, then paused
+
+    sink.kill();
+    sink.start();
+    ASSERT_TRUE(sink.isRunning()) << sink.problem();
+    ASSERT_TRUE(sink.startRecording());
+    for (int i = 0; i < 2; ++i) {
+        audio.play({InkKeyEvent::Phase::down, Qt::Key_A}, TypewriterSound::soft, 1.0);
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(sink.stopRecording().onsets().size(), 2u);
 }
 
 TEST(Playback, withNoSoundServerTypingStaysSilentAndNeverWaits)

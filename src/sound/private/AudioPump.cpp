@@ -1,12 +1,11 @@
 #include "AudioPump.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstring>
+#include <pulse/error.h>
+#include <pulse/simple.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,15 +13,20 @@
 namespace {
 
 constexpr int rate = 48000;
-// About 10 ms in the sink: the latency of a key, and the reserve against the audio thread
-// being late. Pulse measured 6-8 ms from play to the monitor at this size.
+// About 10 ms queued at the server: the latency of a key, and the reserve against the audio
+// thread being late.
 constexpr int bufferFrames = rate / 100;
-// How often the sink is topped up; well under the buffer so that it never runs dry.
-constexpr int pumpIntervalMs = 2;
+// Mixed and written at a time. The write waits while the server's buffer is full, which paces
+// the pump; a key posted meanwhile starts with the next chunk.
+constexpr int chunkFrames = rate / 500;
+constexpr std::uint32_t bytesOf(int frames)
+{
+    return std::uint32_t(frames) * sizeof(std::int16_t);
+}
 
-// Whether the PulseAudio (or PipeWire) server's socket accepts a connection. A server we cannot
-// find that way (a network address) is assumed to be there.
-bool soundServerListens()
+} // namespace
+
+bool AudioPump::serverListens()
 {
     QByteArray path = qgetenv("PULSE_SERVER");
     if (path.startsWith("unix:"))
@@ -40,20 +44,20 @@ bool soundServerListens()
         return true;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return true;
-    const bool listens = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    // A full backlog (EAGAIN) is a server that is there but busy.
+    const bool listens
+        = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 || errno == EAGAIN;
     ::close(fd);
     return listens;
 }
 
-} // namespace
-
 AudioPump::AudioPump(int voiceCount)
     : m_mixer(voiceCount)
-    , m_mix(bufferFrames * 4)
-    , m_pcm(bufferFrames * 4)
+    , m_mix(chunkFrames)
+    , m_pcm(chunkFrames)
 {
 }
 
@@ -64,47 +68,38 @@ AudioPump::~AudioPump()
 
 void AudioPump::open()
 {
-    if (m_sink && m_sink->state() == QAudio::SuspendedState) {
-        m_sink->resume();
-        m_timer->start();
+    if (m_stream) {
+        if (!m_timer->isActive())
+            m_timer->start();
         state = running;
         return;
     }
-    if (m_sink) {
-        state = running;
-        return;
-    }
-    // Qt 6.4's PulseAudio back-end gives up for good after one failed connection attempt: ask it
-    // only when a server is there to answer.
-    if (!soundServerListens()) {
+    // Without a listening server the connection would only fail, later: answer at once.
+    if (!serverListens()) {
         fail();
         return;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    QAudioFormat format;
-    format.setSampleRate(rate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (device.isNull() || !device.isFormatSupported(format)) {
-        fail();
-        return;
-    }
-    m_sink = new QAudioSink(device, format, this);
-    m_sink->setBufferSize(qsizetype(bufferFrames * sizeof(std::int16_t)));
-    m_device = m_sink->start();
-    if (!m_device || m_sink->error() != QAudio::NoError) {
+    const pa_sample_spec spec {PA_SAMPLE_S16LE, rate, 1};
+    pa_buffer_attr attributes {};
+    attributes.maxlength = std::uint32_t(-1);
+    attributes.tlength = bytesOf(bufferFrames);
+    attributes.prebuf = std::uint32_t(-1);
+    attributes.minreq = bytesOf(chunkFrames);
+    attributes.fragsize = std::uint32_t(-1);
+    int error = 0;
+    m_stream = pa_simple_new(
+        nullptr, "Wendle", PA_STREAM_PLAYBACK, nullptr, "Key sounds", &spec, nullptr, &attributes, &error);
+    if (!m_stream) {
         fail();
         return;
     }
     if (!m_timer) {
         m_timer = new QTimer(this);
-        m_timer->setTimerType(Qt::PreciseTimer);
-        m_timer->setInterval(pumpIntervalMs);
+        m_timer->setInterval(0);
         connect(m_timer, &QTimer::timeout, this, &AudioPump::pump);
     }
     m_timer->start();
     state = running;
-    pump();
 }
 
 void AudioPump::suspend()
@@ -113,24 +108,18 @@ void AudioPump::suspend()
     m_mixer.stopAll();
     if (m_timer)
         m_timer->stop();
-    if (m_sink && m_sink->state() != QAudio::StoppedState) {
-        m_sink->suspend();
-        state = paused;
-    } else {
-        close();
-    }
+    // The stream stays connected and simply runs dry: the server plays nothing and asks nothing
+    // of us until the next key writes again.
+    state = m_stream ? paused : closed;
 }
 
 void AudioPump::close()
 {
     if (m_timer)
         m_timer->stop();
-    if (m_sink) {
-        m_sink->stop();
-        delete m_sink;
-    }
-    m_sink = nullptr;
-    m_device = nullptr;
+    if (m_stream)
+        pa_simple_free(m_stream);
+    m_stream = nullptr;
     m_mixer.stopAll();
     drainCommands();
     m_mixer.stopAll();
@@ -156,19 +145,18 @@ void AudioPump::drainCommands()
 void AudioPump::pump()
 {
     drainCommands();
-    if (!m_sink)
+    if (!m_stream)
         return;
-    // The server went away (killed, restarted): close, and let the next key open again.
-    if (m_sink->error() == QAudio::FatalError || m_sink->error() == QAudio::OpenError
-        || m_sink->state() == QAudio::StoppedState) {
-        fail();
-        return;
+    m_mixer.mix(m_mix.data(), chunkFrames);
+    VoiceMixer::toInt16(m_mix.data(), m_pcm.data(), chunkFrames);
+    int error = 0;
+    if (pa_simple_write(m_stream, m_pcm.data(), bytesOf(chunkFrames), &error) < 0) {
+        // The server went away (killed, restarted): drop the connection and connect again at
+        // once should it already be back, else on a later key. The voices play on from where
+        // they were, so the key that found the server gone is still heard if it is back.
+        qInfo("Key sounds: lost the sound server: %s", pa_strerror(error));
+        pa_simple_free(m_stream);
+        m_stream = nullptr;
+        open();
     }
-    qsizetype frames = m_sink->bytesFree() / qsizetype(sizeof(std::int16_t));
-    frames = std::min<qsizetype>(frames, qsizetype(m_mix.size()));
-    if (frames <= 0)
-        return;
-    m_mixer.mix(m_mix.data(), frames);
-    VoiceMixer::toInt16(m_mix.data(), m_pcm.data(), frames);
-    m_device->write(reinterpret_cast<const char *>(m_pcm.data()), frames * qsizetype(sizeof(std::int16_t)));
 }

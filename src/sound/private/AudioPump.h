@@ -10,9 +10,8 @@
 #include <atomic>
 #include <vector>
 
-class QAudioSink;
-class QIODevice;
 class QTimer;
+struct pa_simple;
 
 /// What the GUI thread asks of the audio thread; `voice` < 0 stops every voice.
 struct AudioCommand {
@@ -21,9 +20,10 @@ struct AudioCommand {
     float gain = 0;
 };
 
-/// Lives on the audio thread: owns the QAudioSink (push mode, 48 kHz mono, 16-bit) and the mixer,
-/// and keeps the sink's small buffer topped up with mixed frames, silence included, so that a new
-/// voice starts at most one buffer after it is posted.
+/// Lives on the audio thread: owns the connection to the PulseAudio (or PipeWire) server, one
+/// playback stream of 48 kHz mono 16-bit, and the mixer, and keeps the server's small buffer
+/// topped up with mixed frames, silence included, so that a new voice starts at most one buffer
+/// after it is posted. Any failure closes the connection; the next open connects anew.
 class AudioPump : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +34,10 @@ public:
 
     SpscQueue<AudioCommand, 256> commands;
     std::atomic<int> state {closed};
+
+    /// Whether the PulseAudio (or PipeWire) server's socket accepts a connection; never waits. A
+    /// server we cannot find that way (a network address) is assumed to be there.
+    static bool serverListens();
 
     // Called on the audio thread only, through queued invocations.
     Q_INVOKABLE void open();
@@ -46,8 +50,7 @@ private:
     void fail();
 
     VoiceMixer m_mixer;
-    QAudioSink *m_sink = nullptr;
-    QIODevice *m_device = nullptr;
+    pa_simple *m_stream = nullptr;
     QTimer *m_timer = nullptr;
     std::vector<float> m_mix;
     std::vector<std::int16_t> m_pcm;
