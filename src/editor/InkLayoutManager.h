@@ -21,8 +21,7 @@
 #include <optional>
 
 class InkBlockData;
-class InkBlockHeights;
-class InkLayoutFormats;
+class InkBlockLayout;
 class InkLineCache;
 class InkLinePainter;
 struct InkRun;
@@ -62,13 +61,13 @@ public:
 
     /// The text container inset: left and right margin, and the space above the first line.
     void setTextInsets(qreal horizontal, qreal top);
-    qreal horizontalInset() const { return m_horizontalInset; }
-    qreal topInset() const { return m_topInset; }
+    qreal horizontalInset() const;
+    qreal topInset() const;
     /// The width lines wrap at: the page width less both margins (640 before the page has a width).
     qreal containerWidth() const;
     /// Space added below every line (the paper's line spacing).
     void setLineSpacing(qreal spacing);
-    qreal lineSpacing() const { return m_lineSpacing; }
+    qreal lineSpacing() const;
     /// Height of one line of the document's default font, without the line spacing.
     qreal defaultLineHeight() const;
     void setCaretColor(const QColor &color);
@@ -105,7 +104,7 @@ public:
     /// Lays out every block that is still estimated.
     void ensureLaidOut();
     /// How many block layouts have run since creation (incremental layout is measurable).
-    quint64 blockLayoutCount() const { return m_blockLayouts; }
+    quint64 blockLayoutCount() const;
     /// Whether unchanged lines are repainted from pictures kept of them (on by default); off, every
     /// paint draws every letter again.
     bool linePicturesEnabled() const { return m_linePicturesEnabled; }
@@ -157,27 +156,8 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    struct ElementSlot;
-
     void relayoutAll();
     void restyleBlock(const QTextBlock &block);
-    /// Hands the block's formats to its layout. `edit` is what changed in the block's text since
-    /// it was last laid out (an edit of nothing for a restyle); none when that is not known.
-    void applyFormats(const QTextBlock &block, std::optional<std::array<int, 3>> edit = std::nullopt);
-    /// Keeps a block's runs for drawing, for as long as it is among the blocks kept last.
-    void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs) const;
-    /// Keeps the styling a block is leaving among its earlier ones, for as long as the block is
-    /// among those restyled last.
-    void keepStyling(
-        const QTextBlock &block, InkBlockData &data, const QList<QTextLayout::FormatRange> &next);
-    qreal layoutBlock(const QTextBlock &block) const;
-    void markLines(InkBlockData &data, const QTextLayout &layout) const;
-    void ensureExact(const QTextBlock &block) const;
-    double estimatedHeight(const QTextBlock &block) const;
-    qreal defaultBandHeight() const;
-    QTextBlock blockAtY(qreal y) const;
-    QRectF rectOf(const QTextBlock &block) const;
-    QTextLine lineAtY(const QTextLayout *layout, qreal y) const;
     struct LinePictures;
     void drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
         const PaintContext &context, const std::optional<RollGeometry> &roll, LinePictures *pictures) const;
@@ -204,18 +184,13 @@ private:
     void checkSize();
     void emitUpdateFrom(qreal y);
 
-    std::unique_ptr<InkBlockHeights> m_heights;
+    std::unique_ptr<InkBlockLayout> m_blocks;
     std::unique_ptr<InkLineCache> m_lineCache;
-    std::unique_ptr<InkLayoutFormats> m_layoutFormats;
-    mutable quint64 m_layoutRevision = 0;
     bool m_wornInk = true;
     double m_inkBuildup = 0.55;
     bool m_composing = false;
     bool m_paperRollEnabled = false;
     bool m_linePicturesEnabled = true;
-    qreal m_horizontalInset = 0;
-    qreal m_topInset = 0;
-    qreal m_lineSpacing = 0;
     QColor m_caretColor;
     QRectF m_visibleRect;
     std::optional<QRegion> m_paintRegion;
@@ -230,9 +205,6 @@ private:
     bool m_foreseeing = false;
     std::array<int, 3> m_announcedChange {-1, -1, -1};
 
-    mutable quint64 m_blockLayouts = 0;
-    mutable QFont m_lineHeightFont;
-    mutable qreal m_lineHeight = -1;
     mutable bool m_sizeCheckQueued = false;
     QSizeF m_lastSize;
     QTimer m_backgroundLayout;
@@ -243,7 +215,5 @@ private:
     quint64 m_pictureBasis = 0;
     int m_paintedCursor = -1;
     QTimer m_pictureTimer;
-    mutable QQueue<QTextBlock> m_blocksWithRuns;
-    QQueue<QTextBlock> m_blocksWithStylings;
     int m_backgroundNext = 0;
 };

@@ -5,6 +5,7 @@
 #include "InkPaperElement.h"
 
 #include <QList>
+#include <QQueue>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextLayout>
@@ -95,6 +96,11 @@ int fromLayout(const QTextLayout *layout, int position);
 /// Moves style ranges across an edit of the block's own text: `removed` units at `position`
 /// replaced by `added` ones. Text typed inside a range joins it; text typed at its edges does not.
 void shiftFormats(QList<QTextLayout::FormatRange> &formats, int position, int removed, int added);
+
+/// Puts a block last among the blocks that keep something, and gives the first one when there
+/// are more than `count`: it lets go of what it keeps. A block kept again and again is listed
+/// once, so it never pushes out what it just kept.
+std::optional<QTextBlock> keepAmong(QQueue<QTextBlock> &blocks, const QTextBlock &block, qsizetype count);
 
 /// An edit of a block's layout text: `removed` units at `position` replaced by `added` ones. A
 /// restyle, which leaves the text alone, is an edit of nothing.
