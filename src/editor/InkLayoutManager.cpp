@@ -1,29 +1,20 @@
 #include "InkLayoutManager.h"
 
-#include "InkAttribute.h"
 #include "private/InkBlockHeights.h"
 #include "private/InkBlockLayout.h"
 #include "private/InkBlockRuns.h"
-#include "private/InkLayoutFormats.h"
-#include "private/InkLineCache.h"
-#include "private/InkLinePainter.h"
-#include "private/InkSpacingFormats.h"
+#include "private/InkHitTester.h"
+#include "private/InkLayoutPainter.h"
+#include "private/InkLinePictures.h"
 
 #include <QElapsedTimer>
-#include <QFontMetricsF>
 #include <QMetaMethod>
-#include <QPaintEngine>
-#include <QPainter>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <limits>
 
 namespace {
 
@@ -32,41 +23,22 @@ constexpr int immediateBlocks = 256;
 constexpr int backgroundSliceMs = 8;
 // Longer blocks are not laid out twice between keys to foresee a style.
 constexpr int foreseenLength = 2000;
-// Line pictures are made between paints once the paper has been still this long, this long at a time.
-constexpr int pictureDelayMs = 20;
-constexpr int pictureSliceMs = 2;
-constexpr int pictureLinesAhead = 3;
-
-// Whether a line holds no right-to-left text, so that a stretch of it is a stretch of characters.
-bool leftToRightOnly(const QTextBlock &block, QStringView text)
-{
-    return block.textDirection() == Qt::LeftToRight && std::none_of(text.begin(), text.end(), [](QChar c) {
-        const QChar::Direction direction = c.direction();
-        return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirRLE
-            || direction == QChar::DirRLO || direction == QChar::DirRLI;
-    });
-}
-
-// The paper element a format carries; none when it carries none.
-InkPaperElementPointer elementOf(const QTextCharFormat &format)
-{
-    return format.hasProperty(InkAttribute::paperElement)
-        ? format.property(InkAttribute::paperElement).value<InkPaperElementPointer>()
-        : InkPaperElementPointer();
-}
 
 } // namespace
 
 InkLayoutManager::InkLayoutManager(QTextDocument *document)
     : QAbstractTextDocumentLayout(document)
     , m_blocks(std::make_unique<InkBlockLayout>(this))
-    , m_lineCache(std::make_unique<InkLineCache>())
+    , m_pictures(std::make_unique<InkLinePictures>(*m_blocks))
+    , m_hits(std::make_unique<InkHitTester>(*m_blocks))
+    , m_painter(std::make_unique<InkLayoutPainter>(*m_blocks, *m_pictures, *m_hits))
 {
     m_blocks->setHeightChanged([this] { scheduleSizeCheck(); });
+    m_pictures->setPrepare([this] {
+        if (!rollGeometry())
+            m_pictures->prepare(m_visibleRect);
+    });
     m_backgroundLayout.setInterval(0);
-    m_pictureTimer.setSingleShot(true);
-    m_pictureTimer.setInterval(pictureDelayMs);
-    connect(&m_pictureTimer, &QTimer::timeout, this, &InkLayoutManager::prepareLinePictures);
     connect(document, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         m_announcedChange = {from, removed, added};
     });
@@ -91,17 +63,19 @@ void InkLayoutManager::setInkBuildup(double buildup)
     emitUpdateFrom(0);
 }
 
+bool InkLayoutManager::linePicturesEnabled() const
+{
+    return m_pictures->enabled();
+}
+
 void InkLayoutManager::setLinePicturesEnabled(bool enabled)
 {
-    if (m_linePicturesEnabled == enabled)
-        return;
-    m_linePicturesEnabled = enabled;
-    m_lineCache->clear();
+    m_pictures->setEnabled(enabled);
 }
 
 qsizetype InkLayoutManager::linePictureCount() const
 {
-    return m_lineCache->count();
+    return m_pictures->count();
 }
 
 void InkLayoutManager::setComposing(bool composing)
@@ -446,67 +420,27 @@ QSizeF InkLayoutManager::documentSize() const
 
 int InkLayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
 {
-    return flatHitTest(unprojectedPoint(point), accuracy);
+    return m_hits->hitTest(unprojectedPoint(point), accuracy);
 }
 
-int InkLayoutManager::flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+qreal InkLayoutManager::caretWidth() const
 {
-    const QTextBlock block = m_blocks->blockAtY(point.y());
-    if (!block.isValid())
-        return accuracy == Qt::FuzzyHit ? 0 : -1;
-    const QRectF rect = m_blocks->rectOf(block);
-    const QTextLayout *layout = block.layout();
-    const QPointF local = point - rect.topLeft();
-    const QTextLine line = m_blocks->lineAtY(layout, local.y());
-    if (!line.isValid())
-        return accuracy == Qt::FuzzyHit ? block.position() : -1;
-    if (accuracy == Qt::ExactHit
-        && (local.y() < line.y() || local.y() > line.y() + line.height() || local.x() < line.x()
-            || local.x() > line.x() + line.naturalTextWidth()))
-        return -1;
-    const int position
-        = InkBlockRuns::fromLayout(layout, line.xToCursor(local.x(), QTextLine::CursorBetweenCharacters));
-    return block.position() + std::clamp(position, 0, block.length() - 1);
+    return std::max(property("cursorWidth").toReal(), 1.0);
 }
 
 QRectF InkLayoutManager::caretRect(int position) const
 {
-    const QTextBlock block = document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1));
-    const QRectF rect = m_blocks->rectOf(block);
-    const QTextLayout *layout = block.layout();
-    const int at = InkBlockRuns::toLayout(layout, position - block.position());
-    const QTextLine line = layout->lineForTextPosition(at);
-    const qreal width = std::max(property("cursorWidth").toReal(), 1.0);
-    if (!line.isValid())
-        return QRectF(rect.left(), rect.top(), width, defaultLineHeight());
-    return QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(), width, line.height());
+    return m_hits->caretRect(position, caretWidth());
 }
 
 QRectF InkLayoutManager::compositionCaretRect(const QTextBlock &block, int offset) const
 {
-    const QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
-    if (!layout || layout->preeditAreaText().isEmpty())
-        return {};
-    const int at
-        = layout->preeditAreaPosition() + std::clamp(offset, 0, int(layout->preeditAreaText().size()));
-    const QTextLine line = layout->lineForTextPosition(at);
-    if (!line.isValid())
-        return {};
-    const QRectF rect = m_blocks->rectOf(block);
-    return QRectF(rect.left() + line.cursorToX(at), rect.top() + line.y(),
-        std::max(property("cursorWidth").toReal(), 1.0), line.height());
+    return m_hits->compositionCaretRect(block, offset, caretWidth());
 }
 
 QRectF InkLayoutManager::lineRect(int position) const
 {
-    const QTextBlock block = document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1));
-    const QRectF rect = m_blocks->rectOf(block);
-    const QTextLayout *layout = block.layout();
-    const QTextLine line
-        = layout->lineForTextPosition(InkBlockRuns::toLayout(layout, position - block.position()));
-    if (!line.isValid())
-        return rect;
-    return QRectF(rect.left(), rect.top() + line.y(), rect.width(), line.height() + m_blocks->lineSpacing());
+    return m_hits->lineRect(position);
 }
 
 qreal InkLayoutManager::textBottom() const
@@ -516,223 +450,45 @@ qreal InkLayoutManager::textBottom() const
 
 QTextCharFormat InkLayoutManager::formatAt(int position) const
 {
-    const QTextBlock block = document()->findBlock(position);
-    if (!block.isValid())
-        return {};
-    const int at = InkBlockRuns::toLayout(block.layout(), position - block.position());
-    for (const InkRun &run : InkBlockRuns::resolve(block)) {
-        if (at >= run.start && at < run.end())
-            return run.format;
-    }
-    return block.charFormat();
-}
-
-std::optional<PaperHit> InkLayoutManager::elementHit(
-    const QTextBlock &block, const QTextLayout::FormatRange &range) const
-{
-    const InkPaperElementPointer element = elementOf(range.format);
-    if (!element)
-        return std::nullopt;
-    const QRectF rect = m_blocks->rectOf(block);
-    const QTextLayout *layout = block.layout();
-    const int at = InkBlockRuns::toLayout(layout, range.start);
-    const QTextLine line = layout->lineForTextPosition(at);
-    if (!line.isValid())
-        return std::nullopt;
-    const QSizeF size = element->size(std::max(m_blocks->containerWidth() - 1, 1.0));
-    // A table row fills its line; a picture stands on the baseline.
-    const qreal top = element->kind() == InkPaperElement::Kind::row
-        ? line.y() + (line.height() - size.height()) / 2
-        : line.y() + line.ascent() - size.height();
-    const QRectF flat(rect.left() + line.cursorToX(at), rect.top() + top, size.width(), size.height());
-    const QRectF band(0, rect.top() + line.y() - m_blocks->topInset(), m_blocks->containerWidth(),
-        line.height() + m_blocks->lineSpacing());
-    return PaperHit {element, projectedRect(flat, band)};
+    return m_hits->formatAt(position);
 }
 
 std::optional<PaperHit> InkLayoutManager::paperElement(const QPointF &point) const
 {
-    const qreal reach = 120;
-    const QRectF band = m_visibleRect.isValid() ? m_visibleRect.adjusted(0, -reach, 0, reach)
-                                                : QRectF(point.x(), point.y() - reach, 1, 2 * reach);
-    for (QTextBlock block = m_blocks->blockAtY(band.top()); block.isValid(); block = block.next()) {
-        if (m_blocks->rectOf(block).top() > band.bottom())
-            break;
-        for (const QTextLayout::FormatRange &range : InkBlockRuns::style(block).formats) {
-            const std::optional<PaperHit> hit = elementHit(block, range);
-            if (hit && hit->element->kind() != InkPaperElement::Kind::separator && hit->frame.contains(point))
-                return hit;
-        }
-    }
-    return std::nullopt;
+    return m_hits->paperElement(point, m_visibleRect, rollGeometry());
 }
 
 std::optional<PaperHit> InkLayoutManager::paperElementAt(int position) const
 {
-    const QTextBlock block = document()->findBlock(position);
-    if (!block.isValid())
-        return std::nullopt;
-    for (const QTextLayout::FormatRange &range : InkBlockRuns::style(block).formats) {
-        if (block.position() + range.start == position && range.length > 0) {
-            if (std::optional<PaperHit> hit = elementHit(block, range))
-                return hit;
-        }
-    }
-    return std::nullopt;
+    return m_hits->paperElementAt(position, rollGeometry());
 }
 
 // ----------------------------------------------------------------------------------------------
 // Drawing
 
-namespace {
-
-// How the painter a line picture is for draws: a picture must come out as the letters drawn
-// there directly would.
-struct PictureDevice {
-    QPainter::RenderHints hints;
-    qreal pixelRatio = 1;
-    // Fonts given in points (replacement glyphs, decorations) must resolve as on the device.
-    int dpiX = 96;
-    int dpiY = 96;
-};
-
-// Where a line's picture is known in the cache, and the whole pixel it is drawn at: the one at or
-// above-left of the origin, the rest of the origin (to 1/64 of a pixel) being where its letters
-// lie inside the picture.
-std::pair<InkLineCache::Key, QPointF> linePictureKey(
-    const InkBlockData &data, int lineIndex, const QPointF &origin)
-{
-    const qint64 x64 = qRound64(origin.x() * 64);
-    const qint64 y64 = qRound64(origin.y() * 64);
-    const qint64 wholeX = x64 >= 0 ? x64 / 64 : -((-x64 + 63) / 64);
-    const qint64 wholeY = y64 >= 0 ? y64 / 64 : -((-y64 + 63) / 64);
-    return {{data.lines[lineIndex].revision, int(x64 - wholeX * 64), int(y64 - wholeY * 64)},
-        QPointF(qreal(wholeX), qreal(wholeY))};
-}
-
-const InkLineCache::Picture *makeLinePicture(InkLineCache &cache, InkLinePainter &renderer,
-    const PictureDevice &device, const InkLineCache::Key &key, const InkLineShape &shape,
-    const QTextLine &line, const std::function<const QList<InkRun> &()> &runs, QStringView text)
-{
-    const QPointF local(key.fractionX / 64.0, key.fractionY / 64.0);
-    const QSizeF margins = InkLineShape::inkMargins(line.height());
-    // The letters' own span, which alignment may put anywhere along the line.
-    const int left = int(std::floor(local.x() + line.x() + shape.left - margins.width()));
-    const int top = int(std::floor(local.y() + line.y() - margins.height()));
-    const int right = int(std::ceil(local.x() + line.x() + shape.right + margins.width()));
-    const int bottom = int(std::ceil(local.y() + line.y() + line.height() + margins.height()));
-    QImage image(QSize(int(std::ceil((right - left) * device.pixelRatio)),
-                     int(std::ceil((bottom - top) * device.pixelRatio))),
-        QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return nullptr;
-    image.setDevicePixelRatio(device.pixelRatio);
-    image.setDotsPerMeterX(qRound(device.dpiX / 0.0254));
-    image.setDotsPerMeterY(qRound(device.dpiY / 0.0254));
-    image.fill(Qt::transparent);
-    {
-        QPainter imagePainter(&image);
-        imagePainter.setRenderHints(device.hints);
-        imagePainter.translate(-left, -top);
-        renderer.setPainter(&imagePainter);
-        renderer.drawBackgrounds(line, runs(), local);
-        renderer.drawLine(line, text, runs(), local);
-        renderer.flush();
-        renderer.setPainter(nullptr);
-    }
-    return cache.insert(key, {std::move(image), QPointF(left, top)});
-}
-
-} // namespace
-
-// What drawing line pictures needs: the ink to draw them with and the device they are for. Kept
-// from the last paint, so that pictures can also be made between paints.
-struct InkLayoutManager::LinePictures {
-    LinePictures(const InkLinePainter::Ink &ink, const PictureDevice &device, quint64 basis)
-        : renderer(nullptr, ink)
-        , ink(ink)
-        , device(device)
-        , basis(basis)
-    {
-    }
-
-    // Whether pictures made for this ink and device are those another paint wants.
-    bool suits(const InkLinePainter::Ink &other, const PictureDevice &on) const
-    {
-        return ink.worn == other.worn && ink.buildup == other.buildup
-            && ink.defaultColor == other.defaultColor && ink.defaultFont == other.defaultFont
-            && device.pixelRatio == on.pixelRatio && device.hints == on.hints && device.dpiX == on.dpiX
-            && device.dpiY == on.dpiY;
-    }
-
-    InkLinePainter renderer;
-    InkLinePainter::Ink ink;
-    PictureDevice device;
-    // Tells the pictures of this ink and device from those of any other.
-    quint64 basis = 0;
-};
-
 void InkLayoutManager::draw(QPainter *painter, const PaintContext &context)
 {
-    const std::optional<RollGeometry> roll = rollGeometry();
-    QRectF clip = context.clip.isValid() ? context.clip : m_visibleRect;
-    if (roll) {
+    InkLayoutPainter::Frame frame;
+    frame.roll = rollGeometry();
+    frame.clip = context.clip.isValid() ? context.clip : m_visibleRect;
+    if (const std::optional<RollGeometry> &roll = frame.roll) {
         // On the rolled paper the visible band decides what is drawn: the clip and the lines that
         // curl away above it.
-        clip = QRectF(roll->clip.left(), roll->clip.top() - roll->projection.bendHeight(), roll->clip.width(),
-            roll->projection.bendHeight() + roll->clip.height());
+        frame.clip = QRectF(roll->clip.left(), roll->clip.top() - roll->projection.bendHeight(),
+            roll->clip.width(), roll->projection.bendHeight() + roll->clip.height());
     }
-    if (!clip.isValid())
-        clip = QRectF(QPointF(0, 0), documentSize());
-
-    InkLinePainter::Ink ink;
-    ink.worn = m_wornInk;
-    ink.buildup = m_inkBuildup;
-    ink.defaultColor = context.palette.color(QPalette::Text);
-    ink.defaultFont = document()->defaultFont();
-    ink.availableWidth = std::max(m_blocks->containerWidth() - 1, 1.0);
-    // The renderer is kept from paint to paint with the room its glyph batches grew, unless a
-    // paint comes inside another.
-    std::unique_ptr<InkLinePainter> nested;
-    if (m_drawing) {
-        nested = std::make_unique<InkLinePainter>(painter, ink);
-    } else if (!m_renderer || !(m_renderer->ink() == ink)) {
-        m_renderer = std::make_unique<InkLinePainter>(painter, ink);
-    }
-    InkLinePainter &linePainter = nested ? *nested : *m_renderer;
-    linePainter.setPainter(painter);
-    const bool outermost = !m_drawing;
-    m_drawing = true;
-
-    LinePictures *pictures = nullptr;
-    const QTransform transform = painter->transform();
-    const bool wholePixels = transform.type() <= QTransform::TxTranslate
-        && transform.dx() == std::round(transform.dx()) && transform.dy() == std::round(transform.dy());
-    if (m_linePicturesEnabled && !roll && wholePixels && painter->paintEngine()
-        && painter->paintEngine()->type() == QPaintEngine::Raster) {
-        const QPaintDevice *device = painter->device();
-        const PictureDevice on {painter->renderHints(), device ? device->devicePixelRatio() : 1.0,
-            device ? device->logicalDpiX() : 96, device ? device->logicalDpiY() : 96};
-        if (!m_pictures || !m_pictures->suits(ink, on))
-            m_pictures = std::make_unique<LinePictures>(ink, on, ++m_pictureBasis);
-        m_lineCache->setBasis(m_pictures->basis);
-        pictures = m_pictures.get();
-        m_paintedCursor = context.cursorPosition;
-        m_pictureTimer.start();
-    }
-
-    for (QTextBlock block = m_blocks->blockAtY(clip.top()); block.isValid(); block = block.next()) {
-        const QRectF rect = m_blocks->rectOf(block);
-        if (rect.top() > clip.bottom())
-            break;
-        if (rect.bottom() >= clip.top())
-            drawBlock(painter, linePainter, block, context, roll, pictures);
-    }
-    linePainter.flush();
-    linePainter.setPainter(nullptr);
-    if (outermost)
-        m_drawing = false;
-    drawCaret(painter, context);
+    if (!frame.clip.isValid())
+        frame.clip = QRectF(QPointF(0, 0), documentSize());
+    frame.visible = m_visibleRect;
+    frame.region = m_paintRegion ? &*m_paintRegion : nullptr;
+    frame.ink.worn = m_wornInk;
+    frame.ink.buildup = m_inkBuildup;
+    frame.ink.defaultColor = context.palette.color(QPalette::Text);
+    frame.ink.defaultFont = document()->defaultFont();
+    frame.ink.availableWidth = std::max(m_blocks->containerWidth() - 1, 1.0);
+    frame.caretColor = m_caretColor;
+    frame.caretWidth = caretWidth();
+    m_painter->draw(painter, context, frame);
 }
 
 bool InkLayoutManager::foresee(const QTextBlock &block, const InkBlockStyle &style)
@@ -740,15 +496,16 @@ bool InkLayoutManager::foresee(const QTextBlock &block, const InkBlockStyle &sty
     InkBlockData *data = InkBlockRuns::data(block);
     const QTextLayout *layout = block.layout();
     const int number = block.blockNumber();
-    if (!m_pictures || !m_linePicturesEnabled || m_drawing || m_foreseeing || rollGeometry() || !data
+    if (!m_pictures->canMake() || m_painter->drawing() || m_foreseeing || rollGeometry() || !data
         || data->hasElements || data->style == style || block.length() > foreseenLength || !layout
         || !layout->preeditAreaText().isEmpty() || number < 0 || number >= m_blocks->heights().count()
         || !m_blocks->heights().isExact(number) || data->lines.size() != layout->lineCount())
         return false;
-    if (std::any_of(style.formats.cbegin(), style.formats.cend(),
-            [](const QTextLayout::FormatRange &range) { return bool(elementOf(range.format)); }))
+    if (std::any_of(style.formats.cbegin(), style.formats.cend(), [](const QTextLayout::FormatRange &range) {
+            return bool(InkBlockRuns::elementOf(range.format));
+        }))
         return false;
-    const QRectF band = pictureBand();
+    const QRectF band = m_pictures->band(m_visibleRect);
     const QRectF before = m_blocks->rectOf(block);
     if (!band.isValid() || before.bottom() < band.top() || before.top() > band.bottom())
         return false;
@@ -756,217 +513,12 @@ bool InkLayoutManager::foresee(const QTextBlock &block, const InkBlockStyle &sty
     m_foreseeing = true;
     const InkBlockStyle own = std::exchange(data->style, style);
     restyleBlock(block);
-    pictureLines(block, band, false, nullptr);
+    m_pictures->pictureLines(block, band, false, nullptr);
     // Laid out as it was, its lines find their revisions among the stylings kept.
     data->style = own;
     restyleBlock(block);
     m_foreseeing = false;
     return true;
-}
-
-void InkLayoutManager::prepareLinePictures()
-{
-    if (!m_pictures || !m_linePicturesEnabled || !m_visibleRect.isValid() || rollGeometry())
-        return;
-    // In slices, so that a key pressed meanwhile waits little.
-    QElapsedTimer clock;
-    clock.start();
-    // Elements cost little to ready and a table skipped feeds the paper by all of its rows at
-    // once, so they are readied a whole view ahead.
-    const QRectF wanted = pictureBand();
-    const QRectF readied = m_visibleRect.adjusted(0, -m_visibleRect.height(), 0, m_visibleRect.height());
-    for (QTextBlock block = m_blocks->blockAtY(std::max(readied.top(), 0.0)); block.isValid();
-         block = block.next()) {
-        const QRectF rect = m_blocks->rectOf(block);
-        if (rect.top() > readied.bottom())
-            break;
-        const QTextLayout *layout = block.layout();
-        const InkBlockData *data = InkBlockRuns::data(block);
-        if (data && data->hasElements) {
-            // Elements are drawn whole on every paint rather than kept as pictures; what they
-            // lay out for drawing is readied instead.
-            const qreal available = std::max(m_blocks->containerWidth() - 1, 1.0);
-            for (const QTextLayout::FormatRange &range : data->style.formats) {
-                if (const InkPaperElementPointer element = elementOf(range.format))
-                    element->prepare(available);
-            }
-            if (clock.elapsed() >= pictureSliceMs) {
-                m_pictureTimer.start();
-                return;
-            }
-            continue;
-        }
-        if (!data || data->lines.size() != layout->lineCount() || !layout->preeditAreaText().isEmpty()
-            || rect.bottom() < wanted.top() || rect.top() > wanted.bottom())
-            continue;
-        // The line being written changes again with the next key.
-        if (!pictureLines(block, wanted, true, &clock)) {
-            m_pictureTimer.start();
-            return;
-        }
-    }
-}
-
-QRectF InkLayoutManager::pictureBand() const
-{
-    // A few lines past either edge too: the paper feeds them into view next.
-    const qreal ahead = pictureLinesAhead * std::max(m_blocks->defaultBandHeight(), 1.0);
-    return m_visibleRect.adjusted(0, -ahead, 0, ahead);
-}
-
-bool InkLayoutManager::pictureLines(
-    const QTextBlock &block, const QRectF &band, bool skipCaretLine, const QElapsedTimer *clock)
-{
-    const InkBlockData *data = InkBlockRuns::data(block);
-    const QTextLayout *layout = block.layout();
-    const QPointF origin = m_blocks->rectOf(block).topLeft();
-    const QString text = block.text();
-    std::optional<QList<InkRun>> resolved;
-    const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
-        if (!resolved)
-            resolved = InkBlockRuns::runsOf(block);
-        return *resolved;
-    };
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine line = layout->lineAt(i);
-        const qreal top = origin.y() + line.y();
-        if (top > band.bottom() || top + line.height() < band.top())
-            continue;
-        const int cursor = m_paintedCursor - block.position();
-        if (skipCaretLine && cursor >= line.textStart() && cursor <= line.textStart() + line.textLength())
-            continue;
-        const auto [key, whole] = linePictureKey(*data, i, origin);
-        if (m_lineCache->find(key))
-            continue;
-        makeLinePicture(
-            *m_lineCache, m_pictures->renderer, m_pictures->device, key, data->lines[i], line, runs, text);
-        if (clock && clock->elapsed() >= pictureSliceMs)
-            return false;
-    }
-    return true;
-}
-
-void InkLayoutManager::drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
-    const PaintContext &context, const std::optional<RollGeometry> &roll, LinePictures *pictures) const
-{
-    const QRectF rect = m_blocks->rectOf(block);
-    const QTextLayout *layout = block.layout();
-    const QPointF origin = rect.topLeft();
-    // Resolving the runs costs more than drawing a line's picture: only lines drawn anew need them.
-    std::optional<QList<InkRun>> resolved;
-    const std::function<const QList<InkRun> &()> runs = [&]() -> const QList<InkRun> & {
-        if (!resolved) {
-            resolved = InkBlockRuns::runsOf(block);
-            // Kept for the paints to come: the line the caret left is drawn again next.
-            InkBlockData *kept = InkBlockRuns::data(block);
-            if (kept && kept->runs.isEmpty() && layout->preeditAreaText().isEmpty())
-                m_blocks->keepRuns(block, *kept, *resolved);
-        }
-        return *resolved;
-    };
-    QString text = block.text();
-    const bool composing = !layout->preeditAreaText().isEmpty();
-    if (composing)
-        text.insert(layout->preeditAreaPosition(), layout->preeditAreaText());
-    // Text being composed changes with every key of the input method, and paper elements draw
-    // themselves from state of their own: neither is kept as a picture.
-    const InkBlockData *data = InkBlockRuns::data(block);
-    const bool picturable
-        = pictures && !composing && data && !data->hasElements && data->lines.size() == layout->lineCount();
-
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine line = layout->lineAt(i);
-        if (roll) {
-            const QRectF band(
-                0, rect.top() + line.y(), rect.width(), line.height() + m_blocks->lineSpacing());
-            const std::optional<QTransform> transform = roll->lineTransform(band);
-            if (!transform)
-                continue;
-            painter->save();
-            painter->setTransform(*transform, true);
-        }
-        const QRectF band(
-            origin.x(), origin.y() + line.y(), rect.width(), line.height() + m_blocks->lineSpacing());
-        // Where the paint region reaches this line's ink, when it does not take in most of it.
-        std::optional<std::pair<qreal, qreal>> reach;
-        // Whether the region reaches the line itself, not only the ink it may spill around it.
-        bool reached = true;
-        if (m_paintRegion && !roll) {
-            const QSizeF margins = InkLineShape::inkMargins(line.height());
-            const QRect inked
-                = band.adjusted(-margins.width(), -margins.height(), margins.width(), margins.height())
-                      .toAlignedRect();
-            if (!m_paintRegion->intersects(inked))
-                continue;
-            reached = m_paintRegion->intersects(band.toAlignedRect());
-            const QRect touched = (*m_paintRegion & inked).boundingRect();
-            // Paper elements draw whole, wherever the region touches them; right-to-left text
-            // does not map a stretch of the line onto a stretch of its characters.
-            if (data && !data->hasElements && touched.width() * 2 < inked.width()
-                && leftToRightOnly(block, QStringView(text).mid(line.textStart(), line.textLength())))
-                reach = std::pair(touched.left() - margins.width() - origin.x(),
-                    touched.right() + 1 + margins.width() - origin.x());
-        }
-        for (const Selection &selection : context.selections)
-            linePainter.drawSelection(block, i, band, selection.cursor, selection.format);
-        if (reach) {
-            // Only the letters whose ink can reach the region: a picture of the whole line would
-            // cost more than it saves here.
-            const int from = line.xToCursor(reach->first, QTextLine::CursorBetweenCharacters);
-            const int to = line.xToCursor(reach->second, QTextLine::CursorBetweenCharacters);
-            linePainter.drawBackgrounds(line, runs(), origin);
-            linePainter.drawLine(line, text, runs(), origin, from, to);
-        } else if (!picturable
-            || !drawLinePicture(painter, *pictures, *data, line, i, runs, text, origin, reached)) {
-            linePainter.drawBackgrounds(line, runs(), origin);
-            linePainter.drawLine(line, text, runs(), origin);
-        }
-        if (roll) {
-            // Each rolled line has a transform of its own.
-            linePainter.flush();
-            painter->restore();
-        }
-    }
-}
-
-bool InkLayoutManager::drawLinePicture(QPainter *painter, LinePictures &pictures, const InkBlockData &data,
-    const QTextLine &line, int lineIndex, const std::function<const QList<InkRun> &()> &runs,
-    QStringView text, const QPointF &origin, bool mayMake) const
-{
-    const auto [key, whole] = linePictureKey(data, lineIndex, origin);
-    const InkLineCache::Picture *picture = m_lineCache->find(key);
-    if (!picture && (!mayMake || !m_lineCache->wanted(key)))
-        return false;
-    if (!picture)
-        picture = makeLinePicture(
-            *m_lineCache, pictures.renderer, pictures.device, key, data.lines[lineIndex], line, runs, text);
-    if (!picture)
-        return false;
-    painter->drawImage(whole + picture->offset, picture->image);
-    return true;
-}
-
-void InkLayoutManager::drawCaret(QPainter *painter, const PaintContext &context) const
-{
-    if (context.cursorPosition == -1)
-        return;
-    QRectF caret;
-    if (context.cursorPosition < -1) {
-        // While an input method composes, the caret sits inside the preedit text.
-        for (QTextBlock block = m_blocks->blockAtY(m_visibleRect.top()); block.isValid();
-             block = block.next()) {
-            if (block.layout()->preeditAreaText().isEmpty())
-                continue;
-            caret = compositionCaretRect(block, -(context.cursorPosition + 2));
-            break;
-        }
-    } else {
-        caret = caretRect(context.cursorPosition);
-    }
-    if (caret.isEmpty())
-        return;
-    caret = projectedRect(caret);
-    painter->fillRect(caret, m_caretColor.isValid() ? m_caretColor : context.palette.color(QPalette::Text));
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -988,32 +540,12 @@ std::optional<InkLayoutManager::RollGeometry> InkLayoutManager::rollGeometry() c
         QPointF(m_blocks->horizontalInset(), m_blocks->topInset())};
 }
 
-std::optional<QRectF> InkLayoutManager::rawLine(const QPointF &point) const
-{
-    // The flat line band under a point, in container coordinates.
-    const QTextBlock block = m_blocks->blockAtY(point.y());
-    if (!block.isValid())
-        return std::nullopt;
-    const QRectF rect = m_blocks->rectOf(block);
-    const QTextLine line = m_blocks->lineAtY(block.layout(), point.y() - rect.top());
-    if (!line.isValid())
-        return std::nullopt;
-    return QRectF(0, rect.top() + line.y() - m_blocks->topInset(), m_blocks->containerWidth(),
-        line.height() + m_blocks->lineSpacing());
-}
-
 QRectF InkLayoutManager::projectedRect(const QRectF &rect, std::optional<QRectF> containerLine) const
 {
-    const std::optional<RollGeometry> roll = rollGeometry();
-    if (!roll)
-        return rect;
-    return roll->project(rect, containerLine ? containerLine : rawLine(rect.center()));
+    return m_hits->projectedRect(rollGeometry(), rect, containerLine);
 }
 
 QPointF InkLayoutManager::unprojectedPoint(const QPointF &point) const
 {
-    const std::optional<RollGeometry> roll = rollGeometry();
-    if (!roll)
-        return point;
-    return roll->unproject(point, rawLine(roll->estimate(point)));
+    return m_hits->unprojectedPoint(rollGeometry(), point);
 }

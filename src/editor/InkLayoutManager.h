@@ -6,27 +6,20 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFont>
-#include <QQueue>
 #include <QRegion>
 #include <QTextBlock>
 #include <QTextOption>
 #include <QTimer>
-#include <QTransform>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 
-class InkBlockData;
 class InkBlockLayout;
-class InkLineCache;
-class InkLinePainter;
-struct InkRun;
-class QTextLayout;
-class QTextLine;
+class InkHitTester;
+class InkLayoutPainter;
+class InkLinePictures;
 
 /// The editor's document layout: gives typed text its typewriter character and carries the
 /// Markdown paper's media. It lays out every block with the block's own `QTextLayout` (so the text
@@ -107,7 +100,7 @@ public:
     quint64 blockLayoutCount() const;
     /// Whether unchanged lines are repainted from pictures kept of them (on by default); off, every
     /// paint draws every letter again.
-    bool linePicturesEnabled() const { return m_linePicturesEnabled; }
+    bool linePicturesEnabled() const;
     void setLinePicturesEnabled(bool enabled);
     /// How many line pictures are kept now.
     qsizetype linePictureCount() const;
@@ -158,39 +151,21 @@ protected:
 private:
     void relayoutAll();
     void restyleBlock(const QTextBlock &block);
-    struct LinePictures;
-    void drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
-        const PaintContext &context, const std::optional<RollGeometry> &roll, LinePictures *pictures) const;
-    /// Draws a line from its picture, making the picture when `mayMake` and the line is drawn
-    /// unchanged for the second time; false when the line must be drawn directly.
-    bool drawLinePicture(QPainter *painter, LinePictures &pictures, const InkBlockData &data,
-        const QTextLine &line, int lineIndex, const std::function<const QList<InkRun> &()> &runs,
-        QStringView text, const QPointF &origin, bool mayMake) const;
-    /// Makes pictures of the visible lines that have none, between paints.
-    void prepareLinePictures();
-    /// Where lines are pictured between paints: the view and a few lines past either edge.
-    QRectF pictureBand() const;
-    /// Makes pictures of the block's lines within `band` that have none, but for the line the
-    /// caret was painted on when `skipCaretLine`; false when `clock`, if given, ran out a slice
-    /// first.
-    bool pictureLines(
-        const QTextBlock &block, const QRectF &band, bool skipCaretLine, const QElapsedTimer *clock);
-    std::optional<QRectF> rawLine(const QPointF &point) const;
-    std::optional<PaperHit> elementHit(const QTextBlock &block, const QTextLayout::FormatRange &range) const;
-    int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;
-    void drawCaret(QPainter *painter, const PaintContext &context) const;
+    /// The width of the caret the text control asks for.
+    qreal caretWidth() const;
     void layoutInBackground();
     void scheduleSizeCheck() const;
     void checkSize();
     void emitUpdateFrom(qreal y);
 
     std::unique_ptr<InkBlockLayout> m_blocks;
-    std::unique_ptr<InkLineCache> m_lineCache;
+    std::unique_ptr<InkLinePictures> m_pictures;
+    std::unique_ptr<InkHitTester> m_hits;
+    std::unique_ptr<InkLayoutPainter> m_painter;
     bool m_wornInk = true;
     double m_inkBuildup = 0.55;
     bool m_composing = false;
     bool m_paperRollEnabled = false;
-    bool m_linePicturesEnabled = true;
     QColor m_caretColor;
     QRectF m_visibleRect;
     std::optional<QRegion> m_paintRegion;
@@ -208,12 +183,5 @@ private:
     mutable bool m_sizeCheckQueued = false;
     QSizeF m_lastSize;
     QTimer m_backgroundLayout;
-    std::unique_ptr<LinePictures> m_pictures;
-    // Draws what is not drawn from a picture.
-    std::unique_ptr<InkLinePainter> m_renderer;
-    bool m_drawing = false;
-    quint64 m_pictureBasis = 0;
-    int m_paintedCursor = -1;
-    QTimer m_pictureTimer;
     int m_backgroundNext = 0;
 };

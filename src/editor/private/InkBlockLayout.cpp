@@ -20,14 +20,6 @@ namespace {
 // How many blocks keep their resolved runs.
 constexpr qsizetype keptRunBlocks = 32;
 
-// The paper element a format carries; none when it carries none.
-InkPaperElementPointer elementOf(const QTextCharFormat &format)
-{
-    return format.hasProperty(InkAttribute::paperElement)
-        ? format.property(InkAttribute::paperElement).value<InkPaperElementPointer>()
-        : InkPaperElementPointer();
-}
-
 struct ElementSlot {
     int position;
     InkPaperElementPointer element;
@@ -45,6 +37,11 @@ InkBlockLayout::InkBlockLayout(const QAbstractTextDocumentLayout *owner)
 }
 
 InkBlockLayout::~InkBlockLayout() = default;
+
+QTextDocument *InkBlockLayout::document() const
+{
+    return m_owner->document();
+}
 
 void InkBlockLayout::setInsets(qreal horizontal, qreal top)
 {
@@ -215,7 +212,7 @@ qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
     QList<ElementSlot> elements;
     const qreal available = std::max(width - 1, 1.0);
     for (const QTextLayout::FormatRange &range : style.formats) {
-        if (const InkPaperElementPointer element = elementOf(range.format))
+        if (const InkPaperElementPointer element = InkBlockRuns::elementOf(range.format))
             elements.append({InkBlockRuns::toLayout(layout, range.start), element, element->size(available)});
     }
     const bool wholeLineElement

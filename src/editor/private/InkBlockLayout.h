@@ -18,6 +18,7 @@ class InkBlockHeights;
 class InkLayoutFormats;
 class InkLineRevisions;
 class QAbstractTextDocumentLayout;
+class QTextDocument;
 
 /// Lays the blocks of the ink layout's document out and knows where they are. A block's styling
 /// becomes the formats its `QTextLayout` is given; laying it out places its lines with the
@@ -48,6 +49,9 @@ public:
     qreal defaultLineHeight() const;
     /// The same with the line spacing, in whole pixels.
     qreal defaultBandHeight() const;
+
+    /// The document laid out.
+    QTextDocument *document() const;
 
     InkBlockHeights &heights() { return *m_heights; }
     const InkBlockHeights &heights() const { return *m_heights; }

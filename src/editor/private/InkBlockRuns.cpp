@@ -34,6 +34,13 @@ InkRun::Kind kindOf(const QTextCharFormat &format, char16_t *replacement, InkPap
 
 } // namespace
 
+InkPaperElementPointer elementOf(const QTextCharFormat &format)
+{
+    return format.hasProperty(InkAttribute::paperElement)
+        ? format.property(InkAttribute::paperElement).value<InkPaperElementPointer>()
+        : InkPaperElementPointer();
+}
+
 InkBlockData *data(const QTextBlock &block)
 {
     return static_cast<InkBlockData *>(block.userData());

@@ -82,6 +82,9 @@ InkBlockData *data(const QTextBlock &block);
 /// The paper styling of a block (empty without one).
 const InkBlockStyle &style(const QTextBlock &block);
 
+/// The paper element a format carries; none when it carries none.
+InkPaperElementPointer elementOf(const QTextCharFormat &format);
+
 /// The block's runs in layout positions, in order, covering its text and its preedit text.
 QList<InkRun> resolve(const QTextBlock &block);
 /// The same, as kept when the block's formats were last applied, when that still fits its text.
