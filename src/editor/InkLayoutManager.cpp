@@ -202,6 +202,7 @@ void InkLayoutManager::relayoutAll()
 void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument *doc = document();
+    InkBlockHeights &heights = m_blocks->heights();
     const int length = doc->characterCount();
     const int blockCount = doc->blockCount();
     // Real edits announce themselves through contentsChange() first. setPageSize(),
@@ -216,21 +217,21 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
         || doc->defaultFont() != m_layoutFont
         || !(doc->defaultTextOption().tabStopDistance() == m_layoutOption.tabStopDistance()
             && doc->defaultTextOption().flags() == m_layoutOption.flags());
-    if (wholeDocument || basisChanged || m_blocks->heights().count() == 0) {
-        if (!basisChanged && !m_restyling && m_blocks->heights().count() == blockCount)
+    if (wholeDocument || basisChanged || heights.count() == 0) {
+        if (!basisChanged && !m_restyling && heights.count() == blockCount)
             return;
         m_layoutWidth = m_blocks->containerWidth();
         m_layoutFont = doc->defaultFont();
         m_layoutOption = doc->defaultTextOption();
-        const bool fresh = m_blocks->heights().count() != blockCount;
+        const bool fresh = heights.count() != blockCount;
         if (fresh)
-            m_blocks->heights().reset(blockCount, 0);
+            heights.reset(blockCount, 0);
         else
-            m_blocks->heights().markAllInexact();
+            heights.markAllInexact();
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
             m_blocks->applyFormats(block);
             if (fresh)
-                m_blocks->heights().setHeight(block.blockNumber(), m_blocks->estimatedHeight(block), false);
+                heights.setHeight(block.blockNumber(), m_blocks->estimatedHeight(block), false);
         }
         m_backgroundNext = 0;
         m_backgroundLayout.start();
@@ -243,17 +244,17 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
     const QTextBlock lastBlock = doc->findBlock(std::clamp(from + charsAdded, 0, length - 1));
     const int first = firstBlock.blockNumber();
     const int changed = lastBlock.blockNumber() - first + 1;
-    const int replaced = changed - (blockCount - m_blocks->heights().count());
-    if (first < 0 || changed < 1 || replaced < 1 || first + replaced > m_blocks->heights().count()) {
+    const int replaced = changed - (blockCount - heights.count());
+    if (first < 0 || changed < 1 || replaced < 1 || first + replaced > heights.count()) {
         // The change does not add up with what we know: start over.
-        m_blocks->heights().reset(0, 0);
+        heights.reset(0, 0);
         documentChanged(0, 0, length);
         return;
     }
 
-    const double topBefore = m_blocks->heights().top(first);
-    const double heightBefore = m_blocks->heights().top(first + replaced) - topBefore;
-    m_blocks->heights().splice(first, replaced, changed, 0);
+    const double topBefore = heights.top(first);
+    const double heightBefore = heights.top(first + replaced) - topBefore;
+    heights.splice(first, replaced, changed, 0);
 
     // Text typed into a styled paragraph keeps its styling in place until the styler runs again.
     if (changed == 1 && replaced == 1 && charsRemoved != charsAdded && !m_restyling) {
@@ -279,7 +280,7 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
             m_blocks->layoutBlock(block);
             ++laidOut;
         } else {
-            m_blocks->heights().setHeight(number, m_blocks->estimatedHeight(block), false);
+            heights.setHeight(number, m_blocks->estimatedHeight(block), false);
         }
     }
     if (laidOut < changed) {
@@ -290,7 +291,7 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
     if (m_foreseeing)
         return;
 
-    const double heightAfter = m_blocks->heights().top(first + changed) - topBefore;
+    const double heightAfter = heights.top(first + changed) - topBefore;
     checkSize();
     qreal changedTop = 0;
     qreal changedBottom = heightAfter;
@@ -328,8 +329,8 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
 
 void InkLayoutManager::ensureLaidOut()
 {
-    for (int number = m_blocks->heights().nextInexact(0); number >= 0;
-         number = m_blocks->heights().nextInexact(number + 1))
+    InkBlockHeights &heights = m_blocks->heights();
+    for (int number = heights.nextInexact(0); number >= 0; number = heights.nextInexact(number + 1))
         m_blocks->layoutBlock(document()->findBlockByNumber(number));
     m_backgroundLayout.stop();
     checkSize();
@@ -337,27 +338,28 @@ void InkLayoutManager::ensureLaidOut()
 
 void InkLayoutManager::layoutInBackground()
 {
+    InkBlockHeights &heights = m_blocks->heights();
     if (document()->pageSize().width() <= 0) {
         m_backgroundLayout.stop();
         return;
     }
     // Keep what is on screen where it is while blocks above it settle.
     const QTextBlock anchor = m_blocks->blockAtY(m_visibleRect.top());
-    const double anchorTop = m_blocks->heights().top(anchor.blockNumber());
+    const double anchorTop = heights.top(anchor.blockNumber());
     QElapsedTimer slice;
     slice.start();
-    int number = m_blocks->heights().nextInexact(m_backgroundNext);
+    int number = heights.nextInexact(m_backgroundNext);
     while (number >= 0 && slice.elapsed() < backgroundSliceMs) {
         m_blocks->layoutBlock(document()->findBlockByNumber(number));
-        number = m_blocks->heights().nextInexact(number + 1);
+        number = heights.nextInexact(number + 1);
     }
     if (number < 0 && m_backgroundNext > 0)
-        number = m_blocks->heights().nextInexact(0);
+        number = heights.nextInexact(0);
     m_backgroundNext = std::max(number, 0);
     if (number < 0)
         m_backgroundLayout.stop();
     checkSize();
-    const double shift = m_blocks->heights().top(anchor.blockNumber()) - anchorTop;
+    const double shift = heights.top(anchor.blockNumber()) - anchorTop;
     if (shift != 0 && anchor.isValid())
         Q_EMIT contentShifted(shift);
 }

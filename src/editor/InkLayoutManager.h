@@ -30,6 +30,11 @@ class InkLinePictures;
 ///
 /// Layout is incremental: an edit lays out only the blocks it touched; blocks nobody has looked at
 /// yet keep an estimated height and are laid out in short slices in the background.
+///
+/// This class answers the text control and the view and follows the document's changes; the work
+/// is done in `private/`: `InkBlockLayout` lays blocks out (with `InkLineRevisions` deciding which
+/// lines stay as they were), `InkLayoutPainter` paints, `InkLinePictures` keeps and makes the
+/// pictures lines are drawn from, and `InkHitTester` maps points to positions and back.
 class InkLayoutManager : public QAbstractTextDocumentLayout {
     Q_OBJECT
 
@@ -158,6 +163,7 @@ private:
     void checkSize();
     void emitUpdateFrom(qreal y);
 
+    // In the order they depend on each other.
     std::unique_ptr<InkBlockLayout> m_blocks;
     std::unique_ptr<InkLinePictures> m_pictures;
     std::unique_ptr<InkHitTester> m_hits;
