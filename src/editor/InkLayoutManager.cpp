@@ -14,7 +14,7 @@
 #include <QTextFrame>
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace {
 
