@@ -6,28 +6,20 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFont>
-#include <QQueue>
 #include <QRegion>
 #include <QTextBlock>
 #include <QTextOption>
 #include <QTimer>
-#include <QTransform>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 
-class InkBlockData;
-class InkBlockHeights;
-class InkLayoutFormats;
-class InkLineCache;
-class InkLinePainter;
-struct InkRun;
-class QTextLayout;
-class QTextLine;
+class InkBlockLayout;
+class InkHitTester;
+class InkLayoutPainter;
+class InkLinePictures;
 
 /// The editor's document layout: gives typed text its typewriter character and carries the
 /// Markdown paper's media. It lays out every block with the block's own `QTextLayout` (so the text
@@ -38,6 +30,11 @@ class QTextLine;
 ///
 /// Layout is incremental: an edit lays out only the blocks it touched; blocks nobody has looked at
 /// yet keep an estimated height and are laid out in short slices in the background.
+///
+/// This class answers the text control and the view and follows the document's changes; the work
+/// is done in `private/`: `InkBlockLayout` lays blocks out (with `InkLineRevisions` deciding which
+/// lines stay as they were), `InkLayoutPainter` paints, `InkLinePictures` keeps and makes the
+/// pictures lines are drawn from, and `InkHitTester` maps points to positions and back.
 class InkLayoutManager : public QAbstractTextDocumentLayout {
     Q_OBJECT
 
@@ -62,13 +59,13 @@ public:
 
     /// The text container inset: left and right margin, and the space above the first line.
     void setTextInsets(qreal horizontal, qreal top);
-    qreal horizontalInset() const { return m_horizontalInset; }
-    qreal topInset() const { return m_topInset; }
+    qreal horizontalInset() const;
+    qreal topInset() const;
     /// The width lines wrap at: the page width less both margins (640 before the page has a width).
     qreal containerWidth() const;
     /// Space added below every line (the paper's line spacing).
     void setLineSpacing(qreal spacing);
-    qreal lineSpacing() const { return m_lineSpacing; }
+    qreal lineSpacing() const;
     /// Height of one line of the document's default font, without the line spacing.
     qreal defaultLineHeight() const;
     void setCaretColor(const QColor &color);
@@ -105,10 +102,10 @@ public:
     /// Lays out every block that is still estimated.
     void ensureLaidOut();
     /// How many block layouts have run since creation (incremental layout is measurable).
-    quint64 blockLayoutCount() const { return m_blockLayouts; }
+    quint64 blockLayoutCount() const;
     /// Whether unchanged lines are repainted from pictures kept of them (on by default); off, every
     /// paint draws every letter again.
-    bool linePicturesEnabled() const { return m_linePicturesEnabled; }
+    bool linePicturesEnabled() const;
     void setLinePicturesEnabled(bool enabled);
     /// How many line pictures are kept now.
     qsizetype linePictureCount() const;
@@ -157,65 +154,24 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    struct ElementSlot;
-
     void relayoutAll();
     void restyleBlock(const QTextBlock &block);
-    /// Hands the block's formats to its layout. `edit` is what changed in the block's text since
-    /// it was last laid out (an edit of nothing for a restyle); none when that is not known.
-    void applyFormats(const QTextBlock &block, std::optional<std::array<int, 3>> edit = std::nullopt);
-    /// Keeps a block's runs for drawing, for as long as it is among the blocks kept last.
-    void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs) const;
-    /// Keeps the styling a block is leaving among its earlier ones, for as long as the block is
-    /// among those restyled last.
-    void keepStyling(
-        const QTextBlock &block, InkBlockData &data, const QList<QTextLayout::FormatRange> &next);
-    qreal layoutBlock(const QTextBlock &block) const;
-    void markLines(InkBlockData &data, const QTextLayout &layout) const;
-    void ensureExact(const QTextBlock &block) const;
-    double estimatedHeight(const QTextBlock &block) const;
-    qreal defaultBandHeight() const;
-    QTextBlock blockAtY(qreal y) const;
-    QRectF rectOf(const QTextBlock &block) const;
-    QTextLine lineAtY(const QTextLayout *layout, qreal y) const;
-    struct LinePictures;
-    void drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
-        const PaintContext &context, const std::optional<RollGeometry> &roll, LinePictures *pictures) const;
-    /// Draws a line from its picture, making the picture when `mayMake` and the line is drawn
-    /// unchanged for the second time; false when the line must be drawn directly.
-    bool drawLinePicture(QPainter *painter, LinePictures &pictures, const InkBlockData &data,
-        const QTextLine &line, int lineIndex, const std::function<const QList<InkRun> &()> &runs,
-        QStringView text, const QPointF &origin, bool mayMake) const;
-    /// Makes pictures of the visible lines that have none, between paints.
-    void prepareLinePictures();
-    /// Where lines are pictured between paints: the view and a few lines past either edge.
-    QRectF pictureBand() const;
-    /// Makes pictures of the block's lines within `band` that have none, but for the line the
-    /// caret was painted on when `skipCaretLine`; false when `clock`, if given, ran out a slice
-    /// first.
-    bool pictureLines(
-        const QTextBlock &block, const QRectF &band, bool skipCaretLine, const QElapsedTimer *clock);
-    std::optional<QRectF> rawLine(const QPointF &point) const;
-    std::optional<PaperHit> elementHit(const QTextBlock &block, const QTextLayout::FormatRange &range) const;
-    int flatHitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;
-    void drawCaret(QPainter *painter, const PaintContext &context) const;
+    /// The width of the caret the text control asks for.
+    qreal caretWidth() const;
     void layoutInBackground();
     void scheduleSizeCheck() const;
     void checkSize();
     void emitUpdateFrom(qreal y);
 
-    std::unique_ptr<InkBlockHeights> m_heights;
-    std::unique_ptr<InkLineCache> m_lineCache;
-    std::unique_ptr<InkLayoutFormats> m_layoutFormats;
-    mutable quint64 m_layoutRevision = 0;
+    // In the order they depend on each other.
+    std::unique_ptr<InkBlockLayout> m_blocks;
+    std::unique_ptr<InkLinePictures> m_pictures;
+    std::unique_ptr<InkHitTester> m_hits;
+    std::unique_ptr<InkLayoutPainter> m_painter;
     bool m_wornInk = true;
     double m_inkBuildup = 0.55;
     bool m_composing = false;
     bool m_paperRollEnabled = false;
-    bool m_linePicturesEnabled = true;
-    qreal m_horizontalInset = 0;
-    qreal m_topInset = 0;
-    qreal m_lineSpacing = 0;
     QColor m_caretColor;
     QRectF m_visibleRect;
     std::optional<QRegion> m_paintRegion;
@@ -230,20 +186,8 @@ private:
     bool m_foreseeing = false;
     std::array<int, 3> m_announcedChange {-1, -1, -1};
 
-    mutable quint64 m_blockLayouts = 0;
-    mutable QFont m_lineHeightFont;
-    mutable qreal m_lineHeight = -1;
     mutable bool m_sizeCheckQueued = false;
     QSizeF m_lastSize;
     QTimer m_backgroundLayout;
-    std::unique_ptr<LinePictures> m_pictures;
-    // Draws what is not drawn from a picture.
-    std::unique_ptr<InkLinePainter> m_renderer;
-    bool m_drawing = false;
-    quint64 m_pictureBasis = 0;
-    int m_paintedCursor = -1;
-    QTimer m_pictureTimer;
-    mutable QQueue<QTextBlock> m_blocksWithRuns;
-    QQueue<QTextBlock> m_blocksWithStylings;
     int m_backgroundNext = 0;
 };

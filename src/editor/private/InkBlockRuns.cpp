@@ -34,6 +34,13 @@ InkRun::Kind kindOf(const QTextCharFormat &format, char16_t *replacement, InkPap
 
 } // namespace
 
+InkPaperElementPointer elementOf(const QTextCharFormat &format)
+{
+    return format.hasProperty(InkAttribute::paperElement)
+        ? format.property(InkAttribute::paperElement).value<InkPaperElementPointer>()
+        : InkPaperElementPointer();
+}
+
 InkBlockData *data(const QTextBlock &block)
 {
     return static_cast<InkBlockData *>(block.userData());
@@ -188,6 +195,15 @@ int fromLayout(const QTextLayout *layout, int position)
     return position >= preedit + length ? position - length : preedit;
 }
 
+std::optional<QTextBlock> keepAmong(QQueue<QTextBlock> &blocks, const QTextBlock &block, qsizetype count)
+{
+    blocks.removeOne(block);
+    blocks.enqueue(block);
+    if (blocks.size() <= count)
+        return std::nullopt;
+    return blocks.dequeue();
+}
+
 void shiftFormats(QList<QTextLayout::FormatRange> &formats, int position, int removed, int added)
 {
     const int removedEnd = position + removed;
@@ -248,7 +264,8 @@ std::optional<std::pair<int, int>> changedSpan(const QList<QTextLayout::FormatRa
         qsizetype found = -1;
         for (qsizetype j = next; j < std::min(next + window, after.size()); ++j) {
             const QTextLayout::FormatRange &candidate = after[j];
-            if (candidate.start == start && candidate.length == end - start && candidate.format == range.format) {
+            if (candidate.start == start && candidate.length == end - start
+                && candidate.format == range.format) {
                 found = j;
                 break;
             }

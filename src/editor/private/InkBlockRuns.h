@@ -5,6 +5,7 @@
 #include "InkPaperElement.h"
 
 #include <QList>
+#include <QQueue>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextLayout>
@@ -81,6 +82,9 @@ InkBlockData *data(const QTextBlock &block);
 /// The paper styling of a block (empty without one).
 const InkBlockStyle &style(const QTextBlock &block);
 
+/// The paper element a format carries; none when it carries none.
+InkPaperElementPointer elementOf(const QTextCharFormat &format);
+
 /// The block's runs in layout positions, in order, covering its text and its preedit text.
 QList<InkRun> resolve(const QTextBlock &block);
 /// The same, as kept when the block's formats were last applied, when that still fits its text.
@@ -95,6 +99,11 @@ int fromLayout(const QTextLayout *layout, int position);
 /// Moves style ranges across an edit of the block's own text: `removed` units at `position`
 /// replaced by `added` ones. Text typed inside a range joins it; text typed at its edges does not.
 void shiftFormats(QList<QTextLayout::FormatRange> &formats, int position, int removed, int added);
+
+/// Puts a block last among the blocks that keep something, and gives the first one when there
+/// are more than `count`: it lets go of what it keeps. A block kept again and again is listed
+/// once, so it never pushes out what it just kept.
+std::optional<QTextBlock> keepAmong(QQueue<QTextBlock> &blocks, const QTextBlock &block, qsizetype count);
 
 /// An edit of a block's layout text: `removed` units at `position` replaced by `added` ones. A
 /// restyle, which leaves the text alone, is an edit of nothing.

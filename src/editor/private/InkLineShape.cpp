@@ -1,6 +1,7 @@
 #include "InkLineShape.h"
 
 #include <algorithm>
+#include <cmath>
 
 InkLineShape InkLineShape::of(const QTextLine &line, Qt::LayoutDirection direction)
 {
@@ -28,6 +29,11 @@ InkLineShape InkLineShape::of(const QTextLine &line, Qt::LayoutDirection directi
     shape.left = std::min(left, right);
     shape.right = std::max(right, shape.left + shape.width);
     return shape;
+}
+
+QSizeF InkLineShape::inkMargins(qreal lineHeight)
+{
+    return QSizeF(std::ceil(lineHeight * 0.5) + 2, std::ceil(lineHeight * 0.25) + 2);
 }
 
 bool InkLineShape::drawnAs(const InkLineShape &other) const

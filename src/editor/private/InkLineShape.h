@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QSizeF>
 #include <QTextLine>
 
 /// What a laid-out line's picture depends on besides its text and formats, and where its letters
@@ -21,6 +22,10 @@ struct InkLineShape {
 
     /// The shape of `line` in a paragraph of `direction`.
     static InkLineShape of(const QTextLine &line, Qt::LayoutDirection direction);
+
+    /// Room around a line of `lineHeight` for ink that reaches past it: italic overhangs, smudges,
+    /// accents. A line's picture takes it in, and a change to the line repaints it.
+    static QSizeF inkMargins(qreal lineHeight);
 
     /// Whether a line of this shape is drawn as one of `other`'s, wherever its text starts.
     bool drawnAs(const InkLineShape &other) const;
