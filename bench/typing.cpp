@@ -22,6 +22,11 @@
 // ("desk=off"), and the writing desk with its paper texture, rail and capsule by day
 // ("desk=on light=day") and with the lamp at night ("desk=on light=night"). BENCH_DESK=off, day
 // or night runs one.
+//
+// BENCH_SOUND=on plays every key's sound through the key-sound sampler into a throw-away
+// PulseAudio null sink, as the application does ("sound=on" on each line), to show what sound
+// costs the typing.
+#include "../tests/support/PulseNullSink.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
 #include "MarkdownPaperStyler.h"
@@ -29,13 +34,16 @@
 #include "PaperEditorCoordinator.h"
 #include "PaperSheet.h"
 #include "PaperStage.h"
+#include "RapworthAudio.h"
 #include "WritingFontLookup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QThread>
 
@@ -137,8 +145,18 @@ QString markdown(qsizetype bytes)
 enum class Paint { window, full };
 enum class Desk { off, day, night };
 
+bool soundOn()
+{
+    static const bool on = qgetenv("BENCH_SOUND") == "on";
+    return on;
+}
+
 const char *deskLabel(Desk desk)
 {
+    if (soundOn())
+        return desk == Desk::off ? "desk=off light=day sound=on"
+            : desk == Desk::day  ? "desk=on light=day sound=on"
+                                 : "desk=on light=night sound=on";
     return desk == Desk::off ? "desk=off light=day"
         : desk == Desk::day  ? "desk=on light=day"
                              : "desk=on light=night";
@@ -261,6 +279,10 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
     PaperEditor &editor = *created;
     if (styled)
         editor.setStyler(std::make_unique<MarkdownPaperStyler>());
+    if (soundOn())
+        QObject::connect(&editor, &PaperEditor::keyEvent, [](const InkKeyEvent &event) {
+            RapworthAudio::shared().play(event, TypewriterSound::classic, 1.0);
+        });
     // The editor on its sheet as the window holds it: 1000 × 800 points of paper.
     std::unique_ptr<QWidget> host;
     if (desk == Desk::off) {
@@ -391,6 +413,19 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     WritingFontLookup::registerBundledFonts();
+    // The sound server runs in a private runtime folder, never the desktop's.
+    QTemporaryDir runtime;
+    std::unique_ptr<PulseNullSink> sink;
+    if (soundOn()) {
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        sink = std::make_unique<PulseNullSink>();
+        if (!sink->isRunning()) {
+            std::fprintf(stderr, "bench-typing: no sound server: %s\n", qPrintable(sink->problem()));
+            return 1;
+        }
+        RapworthAudio::shared().warmUp();
+    }
     const std::pair<const char *, qsizetype> sizes[]
         = {{"10KB", 10'000}, {"100KB", 100'000}, {"1MB", 1'000'000}};
     // BENCH_STYLER=off or =on runs only that half.
