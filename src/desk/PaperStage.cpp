@@ -312,6 +312,7 @@ void PaperStage::refresh()
     InkTextView *view = m_editor->textView();
     const PaperStageLayers::State old = m_layers.state();
     const QRegion oldMachine = m_layers.machineRegion();
+    const QRect oldLamp = m_layers.lampRegion();
     const QRectF oldPlaceholder = m_layers.placeholderRect();
 
     PaperStageLayers::State state;
@@ -339,11 +340,12 @@ void PaperStage::refresh()
     }
     QRegion changed;
     if (moved) {
-        // By night the lamp's pool moves with the head; by day only the machine's bands change.
-        if (m_layers.night() && lampMoved)
-            changed = QRect(QPoint(0, 0), state.paper.toSize());
-        else
-            changed = oldMachine + m_layers.machineRegion();
+        // By night the lamp's pool moves with the head, leaving the even dark around it as it was.
+        changed = oldMachine + m_layers.machineRegion();
+        if (lampMoved) {
+            changed += oldLamp;
+            changed += m_layers.lampRegion();
+        }
     }
     if (old.placeholder != state.placeholder || (state.placeholder && old.caret != state.caret)) {
         changed += oldPlaceholder.toAlignedRect();

@@ -2,6 +2,7 @@
 
 #include "CapsuleView.h"
 #include "DeskPalette.h"
+#include "LampFootprint.h"
 #include "LitPaperSurface.h"
 #include "PaperStageLayout.h"
 #include "PaperSurface.h"
@@ -103,12 +104,20 @@ double PaperStageLayers::lampX() const
     return std::round(m_state.headX / lampStep) * lampStep;
 }
 
+QRect PaperStageLayers::lampRegion() const
+{
+    if (!night())
+        return {};
+    // The night image puts the pool at whole points; a point more on each side covers both.
+    const QRect pool = LampFootprint::rect(lampX(), m_state.railY).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return pool.intersected(QRect(QPoint(0, 0), m_state.paper.toSize()));
+}
+
 QRegion PaperStageLayers::fixedRegion() const
 {
-    // By night the lamp's pool and the dark around it stay put while the paper feeds.
-    if (night())
-        return QRect(QPoint(0, 0), m_state.paper.toSize());
-    QRegion region = machineRegion();
+    // By night the lamp's pool stays put while the paper feeds; the even dark around it moves
+    // with the paper as a fresh paint would draw it.
+    QRegion region = machineRegion() + lampRegion();
     if (m_state.placeholder)
         region += placeholderRect().toAlignedRect();
     return region;

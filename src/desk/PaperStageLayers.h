@@ -57,6 +57,9 @@ public:
     /// the pool, which lights most of the paper, moves every few letters rather than with each.
     static constexpr double lampStep = 48;
     double lampX() const;
+    /// What the lamp's pool and the paper's wash under it cover by night, in paper coordinates;
+    /// the dark beyond is even, so it moves with the paper and needs no repaint. Empty by day.
+    QRect lampRegion() const;
     /// Whether the paper is drawn dark with the lamp on it.
     bool night() const { return m_state.preferences.nightMode || m_state.nightBlend > 0; }
 

@@ -12,7 +12,9 @@
 #include "PaperSurface.h"
 #include "QuietButton.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -225,6 +227,60 @@ TEST(PaperStageTest, KeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLine)
     for (const QRect &r : recorder.painted)
         area += qint64(r.width()) * r.height();
     EXPECT_LT(area, qint64(s.view()->viewport()->width()) * s.view()->viewport()->height() / 3);
+}
+
+TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftStale)
+{
+    WritingPreferences night;
+    night.nightMode = true;
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("Line %1 of the paper that feeds as the writer types.\n\n").arg(i);
+    Stage s(text + QStringLiteral("And the line"), night);
+    s.view()->moveCursor(QTextCursor::End);
+    s.type(QStringLiteral("x"));
+    QTest::qWait(100);
+    const QRect lampBefore = s.stage->layers().lampRegion();
+    ASSERT_FALSE(lampBefore.isEmpty());
+    const QRegion oldMachine = s.stage->layers().machineRegion();
+    PaintRecorder recorder(s.view()->viewport());
+    // Enough letters that the pool steps along the line.
+    s.type(QStringLiteral(" being typed on"));
+    QTest::qWait(50);
+    ASSERT_NE(s.stage->layers().lampRegion(), lampBefore);
+    const CaretPosition caret = s.stage->caret();
+    const QRect line(
+        0, int(caret.top) - 20, s.view()->viewport()->width(), int(caret.bottom - caret.top) + 40);
+    const QRegion allowed
+        = oldMachine + s.stage->layers().machineRegion() + lampBefore + s.stage->layers().lampRegion() + line;
+    EXPECT_TRUE((recorder.painted - allowed).isEmpty());
+
+    // A new line feeds the paper: the dark scrolls with it and only the pool is drawn again,
+    // leaving the window as a full repaint would.
+    QTest::keyClick(s.view(), Qt::Key_Return);
+    s.type(QStringLiteral("more"));
+    QTest::qWait(100);
+    // The letters just typed are inked afresh in a full repaint; compare the paper above them.
+    const int typed = int(s.stage->caret().top) - 2 * int(caret.bottom - caret.top) - 20;
+    QWidget *viewport = s.view()->viewport();
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(s.stage->window()->winId())
+                             .toImage()
+                             .copy(QRect(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size()))
+                             .convertToFormat(QImage::Format_RGB32);
+    s.view()->inkLayout()->setLinePicturesEnabled(false);
+    const QImage full = s.view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), full.size());
+    int largest = 0;
+    ASSERT_GT(typed, full.height() / 2);
+    for (int y = 0; y < typed; ++y)
+        for (int x = 0; x < full.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = full.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(largest, 4);
 }
 
 TEST(NightLightingTest, MakesItsImageOncePerKey)
