@@ -3,65 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "PulseNullSink.h"
-
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "ScriptedWendle.h"
 
 namespace {
-
-class ScriptedWendle {
-public:
-    explicit ScriptedWendle(const QTemporaryDir &home)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("WENDLE_SCRIPTED_TYPING"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        // XDG_RUNTIME_DIR stays the test's own, where the throw-away sound server listens.
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(WENDLE_BIN_DIR "/wendle"), {});
-    }
-    ~ScriptedWendle()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    bool waitForLine(const QByteArray &wanted)
-    {
-        QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired()) {
-            while (m_process.canReadLine()) {
-                QByteArray line = m_process.readLine();
-                if (line.endsWith('\n'))
-                    line.chop(1);
-                if (line == wanted)
-                    return true;
-            }
-            m_process.waitForReadyRead(100);
-        }
-        return false;
-    }
-    bool run(const QByteArray &command)
-    {
-        m_process.write(command + '\n');
-        return waitForLine("done " + command);
-    }
-
-private:
-    QProcess m_process;
-};
 
 TEST(KeySoundProcess, everyKeyTypedIntoTheWindowSounds)
 {
     PulseNullSink sink;
     ASSERT_TRUE(sink.isRunning()) << sink.problem();
-    QTemporaryDir home;
-    ScriptedWendle wendle(home);
-    ASSERT_TRUE(wendle.waitForLine("ready"));
+    Session session;
+    session.sharesRuntime = true;
+    Wendle wendle(session);
+    ASSERT_TRUE(wendle.started());
     QThread::msleep(1500); // the window opened the output; a fresh stream's first sound comes late
 
     ASSERT_TRUE(sink.startRecording());

@@ -79,7 +79,7 @@ void AudioPump::open()
         fail();
         return;
     }
-    const pa_sample_spec spec {PA_SAMPLE_S16LE, rate, 1};
+    const pa_sample_spec format {PA_SAMPLE_S16LE, rate, 1};
     pa_buffer_attr attributes {};
     attributes.maxlength = std::uint32_t(-1);
     attributes.tlength = bytesOf(bufferFrames);
@@ -88,7 +88,7 @@ void AudioPump::open()
     attributes.fragsize = std::uint32_t(-1);
     int error = 0;
     m_stream = pa_simple_new(
-        nullptr, "Wendle", PA_STREAM_PLAYBACK, nullptr, "Key sounds", &spec, nullptr, &attributes, &error);
+        nullptr, "Wendle", PA_STREAM_PLAYBACK, nullptr, "Key sounds", &format, nullptr, &attributes, &error);
     if (!m_stream) {
         fail();
         return;
