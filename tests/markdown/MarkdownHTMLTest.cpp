@@ -269,15 +269,23 @@ TEST(MarkdownHTMLBody, autolinks)
                        "<a href=\"https://a.b/c\">https://a.b/c</a></p>\n"));
 }
 
+// A tiny picture "dot.gif" in `folder`, and the location of a document "note.md" beside it
+// (invalid when the picture could not be written).
+QUrl documentBesideADot(const QTemporaryDir &folder)
+{
+    QFile picture(folder.filePath(QStringLiteral("dot.gif")));
+    if (!picture.open(QIODevice::WriteOnly) || picture.write("GIF89a-pixels") != 13)
+        return {};
+    picture.close();
+    return QUrl::fromLocalFile(folder.filePath(QStringLiteral("note.md")));
+}
+
 TEST(MarkdownHTMLImages, localPicturesAreEmbeddedAndOthersLeftAlone)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QFile picture(folder.filePath(QStringLiteral("dot.gif")));
-    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
-    picture.write("GIF89a-pixels");
-    picture.close();
-    const QUrl document = QUrl::fromLocalFile(folder.filePath(QStringLiteral("note.md")));
+    const QUrl document = documentBesideADot(folder);
+    ASSERT_TRUE(document.isValid());
 
     const QString markdown
         = QStringLiteral("![a](dot.gif) ![b](https://example.com/x.png) ![c](missing.png) ![d](dot.gif)");
@@ -295,11 +303,8 @@ TEST(MarkdownHTMLImages, picturesAndTagsAreFoundWhereverTheirBlockStarts)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QFile picture(folder.filePath(QStringLiteral("dot.gif")));
-    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
-    picture.write("GIF89a-pixels");
-    picture.close();
-    const QUrl document = QUrl::fromLocalFile(folder.filePath(QStringLiteral("note.md")));
+    const QUrl document = documentBesideADot(folder);
+    ASSERT_TRUE(document.isValid());
 
     // Pictures and tags on the later lines of a block, after blocks without any, in nested and
     // setext blocks, and in a table; with line feeds and with carriage returns.
