@@ -8,6 +8,7 @@
 #include "MarkdownTaskCheckboxTag.h"
 #include "Page.h"
 #include "WendleLetterStrike.h"
+#include "private/InkLineKeys.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
@@ -86,6 +87,8 @@ private:
 };
 
 constexpr QKeySequence::StandardKey undoKeys[] = {QKeySequence::Undo};
+constexpr QKeySequence::StandardKey lineStartKeys[] = {QKeySequence::MoveToStartOfLine};
+constexpr QKeySequence::StandardKey selectLineStartKeys[] = {QKeySequence::SelectStartOfLine};
 constexpr QKeySequence::StandardKey redoKeys[] = {QKeySequence::Redo};
 
 // Text a key press types, as the text control accepts it.
@@ -134,6 +137,11 @@ InkTextView::InkTextView(QWidget *parent)
 }
 
 InkTextView::~InkTextView() = default;
+
+void InkTextView::setMarkdownLineKeys(bool on)
+{
+    m_markdownLineKeys = on;
+}
 
 void InkTextView::setUsesMarkdownSource(bool markdown)
 {
@@ -246,7 +254,7 @@ void InkTextView::keyPressEvent(QKeyEvent *event)
     if (onKeyEvent && m_soundKeys.keyDown(event->key(), event->isAutoRepeat(), event->modifiers()))
         onKeyEvent({InkKeyEvent::Phase::down, event->key()});
 
-    if (!handleUndoKeys(event) && !handleTyping(event) && !handleErase(event)) {
+    if (!handleUndoKeys(event) && !handleTyping(event) && !handleErase(event) && !handleHome(event)) {
         if (onStroke && isNavigation(event) && !hasMarkedText())
             onStroke(StrokeKind::navigation);
         QTextEdit::keyPressEvent(event);
@@ -287,8 +295,17 @@ bool InkTextView::handleTyping(QKeyEvent *event)
     if (isReadOnly() || KeySoundFilter::isCommand(event->modifiers()))
         return false;
     QString text;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Shift+Return is the way to a plain line break inside a list or a quote.
+        if (m_markdownLineKeys && !(event->modifiers() & Qt::ShiftModifier) && !hasMarkedText()) {
+            if (const auto edit = InkLineKeys::returnEdit(textCursor())) {
+                replaceAsOneStep(edit->from, edit->to, edit->text, StrokeKind::carriage);
+                event->accept();
+                return true;
+            }
+        }
         text = QStringLiteral("\n");
+    }
     else if (isTypedText(event))
         text = event->text();
     else
@@ -313,6 +330,46 @@ bool InkTextView::handleErase(QKeyEvent *event)
         onStroke(StrokeKind::erase);
     m_performingNativeEdit = false;
     return true;
+}
+
+bool InkTextView::handleHome(QKeyEvent *event)
+{
+    static const KeyBindings lineStart(lineStartKeys);
+    static const KeyBindings selectLineStart(selectLineStartKeys);
+    const bool select = selectLineStart.matches(event);
+    if (!m_markdownLineKeys || hasMarkedText() || (!select && !lineStart.matches(event)))
+        return false;
+    const std::optional<int> target = InkLineKeys::homeTarget(textCursor());
+    if (!target)
+        return false;
+    if (onStroke)
+        onStroke(StrokeKind::navigation);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(*target, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    event->accept();
+    return true;
+}
+
+void InkTextView::replaceAsOneStep(int from, int to, const QString &text, StrokeKind stroke)
+{
+    breakUndoCoalescing();
+    if (onWillEdit)
+        onWillEdit();
+    m_performingNativeEdit = true;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    m_inTyping = true;
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    m_inTyping = false;
+    breakUndoCoalescing();
+    if (onStroke)
+        onStroke(stroke);
+    m_performingNativeEdit = false;
 }
 
 bool InkTextView::isNavigation(QKeyEvent *event)

@@ -36,6 +36,9 @@ public:
 
     bool usesMarkdownSource() const { return m_usesMarkdownSource; }
     void setUsesMarkdownSource(bool markdown);
+    /// Return continues Markdown lists and quotes, Home stops after a line's hidden syntax; off
+    /// while the raw source shows.
+    void setMarkdownLineKeys(bool on);
 
     /// The plain paper look (font, ink) that styled text starts from; the editor sets it with the
     /// preferences.
@@ -128,6 +131,9 @@ private:
     bool handleTyping(QKeyEvent *event);
     bool handleErase(QKeyEvent *event);
     bool handleUndoKeys(QKeyEvent *event);
+    bool handleHome(QKeyEvent *event);
+    /// Replaces [from, to) with `text` as an undo step of its own, reported as `stroke`.
+    void replaceAsOneStep(int from, int to, const QString &text, StrokeKind stroke);
     static bool isNavigation(QKeyEvent *event);
     void insertIntoTypingGroup(const QString &text);
     void updateVisibleRect();
@@ -146,6 +152,7 @@ private:
     KeySoundFilter m_soundKeys;
     QTextCharFormat m_baseFormat;
     bool m_usesMarkdownSource = false;
+    bool m_markdownLineKeys = false;
     bool m_typingStrike = false;
     bool m_performingNativeEdit = false;
     bool m_undoing = false;

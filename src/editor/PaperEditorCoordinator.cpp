@@ -134,6 +134,7 @@ void PaperEditorCoordinator::load(const PaperEditorContent &content)
     m_parent = content;
     if (!m_view)
         return;
+    m_view->setMarkdownLineKeys(content.usesMarkdownSource && !content.showsRawMarkdown);
 
     m_updating = true;
     bool follow = true;

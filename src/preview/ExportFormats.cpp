@@ -9,13 +9,15 @@ QString ExportFormats::extension(ExportFormat format)
         return QStringLiteral("html");
     case ExportFormat::rtf:
         return QStringLiteral("rtf");
+    case ExportFormat::odt:
+        return QStringLiteral("odt");
     }
     return {};
 }
 
 std::optional<ExportFormat> ExportFormats::fromName(const QString &name)
 {
-    for (ExportFormat format : {ExportFormat::pdf, ExportFormat::html, ExportFormat::rtf}) {
+    for (ExportFormat format : {ExportFormat::pdf, ExportFormat::html, ExportFormat::rtf, ExportFormat::odt}) {
         if (name.compare(extension(format), Qt::CaseInsensitive) == 0)
             return format;
     }
@@ -31,6 +33,8 @@ QString ExportFormats::nameFilter(ExportFormat format)
         return QStringLiteral("HTML Page (*.html *.htm)");
     case ExportFormat::rtf:
         return QStringLiteral("Rich Text Document (*.rtf)");
+    case ExportFormat::odt:
+        return QStringLiteral("OpenDocument Text (*.odt)");
     }
     return {};
 }
@@ -44,6 +48,8 @@ QString ExportFormats::mimeType(ExportFormat format)
         return QStringLiteral("text/html");
     case ExportFormat::rtf:
         return QStringLiteral("application/rtf");
+    case ExportFormat::odt:
+        return QStringLiteral("application/vnd.oasis.opendocument.text");
     }
     return {};
 }

@@ -5,15 +5,15 @@
 #include <optional>
 
 /// The file formats a document exports to.
-enum class ExportFormat { pdf, html, rtf };
+enum class ExportFormat { pdf, html, rtf, odt };
 
 /// File names and types of an export: the name proposed in the save dialog and the filter it
 /// offers.
 class ExportFormats {
 public:
-    /// "pdf", "html" or "rtf".
+    /// "pdf", "html", "rtf" or "odt".
     static QString extension(ExportFormat format);
-    /// The format named by `name` ("html", "pdf", "rtf", any case), if it names one.
+    /// The format named by `name` ("html", "pdf", "rtf", "odt", any case), if it names one.
     static std::optional<ExportFormat> fromName(const QString &name);
     /// The save dialog's only filter, such as "PDF Document (*.pdf)".
     static QString nameFilter(ExportFormat format);

@@ -21,7 +21,7 @@ constexpr int failureExit = 1;
 
 HeadlessExport::Result usage(const QString &problem)
 {
-    return {usageExit, problem + QStringLiteral(" (usage: --export html|pdf|rtf FILE.md -o OUT [--dark])")};
+    return {usageExit, problem + QStringLiteral(" (usage: --export html|pdf|rtf|odt FILE.md -o OUT [--dark])")};
 }
 
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)

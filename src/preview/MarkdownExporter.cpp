@@ -5,6 +5,7 @@
 #include "PageChunks.h"
 #include "PageDocument.h"
 #include "PageRenderer.h"
+#include "OdtWriter.h"
 #include "PdfMerger.h"
 #include "PreviewPage.h"
 #include "PreviewScripts.h"
@@ -44,6 +45,8 @@ QString dialogTitle(ExportFormat format)
         return QStringLiteral("Export as HTML");
     case ExportFormat::rtf:
         return QStringLiteral("Export as RTF");
+    case ExportFormat::odt:
+        return QStringLiteral("Export as OpenDocument Text");
     }
     return {};
 }
@@ -133,6 +136,11 @@ void MarkdownExporter::exportHTML(const ExportRequest &request, QWidget *window)
 void MarkdownExporter::exportRTF(const ExportRequest &request, QWidget *window)
 {
     exportAs(ExportFormat::rtf, request, window);
+}
+
+void MarkdownExporter::exportODT(const ExportRequest &request, QWidget *window)
+{
+    exportAs(ExportFormat::odt, request, window);
 }
 
 void MarkdownExporter::exportAs(ExportFormat format, const ExportRequest &request, QWidget *window)
@@ -237,6 +245,16 @@ QUuid MarkdownExporter::exportTo(ExportFormat format, const ExportRequest &reque
     case ExportFormat::rtf:
         BackgroundTask::run<QByteArray>(
             this, [request] { return rtfData(request); }, write);
+        break;
+    case ExportFormat::odt:
+        BackgroundTask::run<QByteArray>(
+            this, [request] { return odtData(request); },
+            [this, job, write](const QByteArray &bytes) {
+                if (bytes.isEmpty())
+                    finishJob(job, ExportError(ExportError::Kind::conversion));
+                else
+                    write(bytes);
+            });
         break;
     case ExportFormat::pdf:
         BackgroundTask::run<QList<QByteArray>>(
@@ -392,6 +410,15 @@ QByteArray MarkdownExporter::rtfData(const ExportRequest &request)
     // The rich-text reader's time grows with the square of a page's length; parts keep it in
     // proportion for long documents.
     RtfWriter writer(request.title);
+    for (const QByteArray &part : PageChunks::split(htmlData(request), rtfPartBytes))
+        writer.append(*PageDocument::fromPage(part));
+    return writer.finish();
+}
+
+QByteArray MarkdownExporter::odtData(const ExportRequest &request)
+{
+    // In parts for the same reason as RTF.
+    OdtWriter writer(request.title);
     for (const QByteArray &part : PageChunks::split(htmlData(request), rtfPartBytes))
         writer.append(*PageDocument::fromPage(part));
     return writer.finish();

@@ -19,8 +19,8 @@ class QPrinter;
 class QWidget;
 class WebRenderSession;
 
-/// Exports a document as a standalone HTML page, a PDF or an RTF file, and prints it; one shared
-/// instance serves every window. The save dialog proposes a name made from the title and opens
+/// Exports a document as a standalone HTML page, a PDF, an RTF or an OpenDocument Text file, and
+/// prints it; one shared instance serves every window. The save dialog proposes a name made from the title and opens
 /// in the document's folder, or for an untitled one in the folder last exported to (printing to
 /// a file proposes the same); the file is written in one step, so a failed export leaves nothing
 /// behind. Rendering and converting run off the main thread, and a busy indicator appears when an
@@ -43,6 +43,7 @@ public:
     void exportPDF(const ExportRequest &request, QWidget *window);
     void exportHTML(const ExportRequest &request, QWidget *window);
     void exportRTF(const ExportRequest &request, QWidget *window);
+    void exportODT(const ExportRequest &request, QWidget *window);
     void exportAs(ExportFormat format, const ExportRequest &request, QWidget *window);
 
     /// Shows the print dialog for `window` and prints. `printInfo` carries the document's printer
@@ -72,6 +73,8 @@ public:
     static QByteArray htmlData(const ExportRequest &request);
     /// The page of `request` as RTF, as written by RTF export.
     static QByteArray rtfData(const ExportRequest &request);
+    /// The page of `request` as OpenDocument Text, as written by ODT export.
+    static QByteArray odtData(const ExportRequest &request);
 
     /// Offscreen sessions that are still rendering, writing or printing.
     int activeRendererCount() const { return int(m_activeRenderers.size() + m_draining.size()); }

@@ -612,3 +612,63 @@ TEST(PaperEditor, a_line_that_wraps_at_the_writing_line_feeds_the_paper_and_move
 }
 
 } // namespace
+
+TEST(PaperEditor, return_continues_lists_and_quotes_as_one_undo_step_each)
+{
+    Paper paper(QStringLiteral("- [x] apples"));
+    QTest::keyClick(paper.view(), Qt::Key_Return);
+    EXPECT_EQ(paper.editor->text(), QStringLiteral("- [x] apples\n- [ ] "));
+    paper.view()->undoEdit();
+    EXPECT_EQ(paper.editor->text(), QStringLiteral("- [x] apples"));
+    paper.view()->redoEdit();
+
+    QTest::keyClicks(paper.view(), QStringLiteral("pears"));
+    QTest::keyClick(paper.view(), Qt::Key_Return);
+    QTest::keyClick(paper.view(), Qt::Key_Return); // the empty item ends the list
+    EXPECT_EQ(paper.editor->text(), QStringLiteral("- [x] apples\n- [ ] pears\n"));
+    paper.view()->undoEdit();
+    EXPECT_EQ(paper.editor->text(), QStringLiteral("- [x] apples\n- [ ] pears\n- [ ] "));
+    paper.view()->redoEdit();
+
+    QTest::keyClicks(paper.view(), QStringLiteral("> quoted"));
+    QTest::keyClick(paper.view(), Qt::Key_Return, Qt::ShiftModifier); // a plain line break
+    QTest::keyClicks(paper.view(), QStringLiteral("lazy"));
+    QTest::keyClick(paper.view(), Qt::Key_Return);
+    paper.settle();
+    EXPECT_EQ(paper.editor->text(), QStringLiteral("- [x] apples\n- [ ] pears\n> quoted\nlazy\n"));
+}
+
+TEST(PaperEditor, list_keys_leave_fenced_code_and_the_raw_source_alone)
+{
+    Paper fenced(QStringLiteral("```\n- not an item"));
+    QTest::keyClick(fenced.view(), Qt::Key_Return);
+    EXPECT_EQ(fenced.editor->text(), QStringLiteral("```\n- not an item\n"));
+
+    Paper raw(QStringLiteral("1. one"));
+    PaperEditorContent content = raw.editor->content();
+    content.showsRawMarkdown = true;
+    raw.editor->load(content);
+    raw.settle();
+    QTest::keyClick(raw.view(), Qt::Key_Return);
+    EXPECT_EQ(raw.editor->text(), QStringLiteral("1. one\n"));
+    QTest::keyClick(raw.view(), Qt::Key_Backspace);
+    content.showsRawMarkdown = false;
+    content.text = raw.editor->text();
+    raw.editor->load(content);
+    raw.settle();
+    QTest::keyClick(raw.view(), Qt::Key_Return);
+    EXPECT_EQ(raw.editor->text(), QStringLiteral("1. one\n2. "));
+}
+
+TEST(PaperEditor, home_stops_after_the_hidden_marker_before_the_line_start)
+{
+    Paper paper(QStringLiteral("## A heading"));
+    QTest::keyClick(paper.view(), Qt::Key_Home);
+    EXPECT_EQ(paper.view()->textCursor().position(), 3);
+    QTest::keyClick(paper.view(), Qt::Key_Home);
+    EXPECT_EQ(paper.view()->textCursor().position(), 0);
+
+    QTest::keyClick(paper.view(), Qt::Key_End);
+    QTest::keyClick(paper.view(), Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(paper.view()->textCursor().selectedText(), QStringLiteral("A heading"));
+}

@@ -36,6 +36,7 @@ inline const QString showDocumentOptions = QStringLiteral("showDocumentOptions")
 inline const QString exportPDF = QStringLiteral("exportPDF");
 inline const QString exportHTML = QStringLiteral("exportHTML");
 inline const QString exportRTF = QStringLiteral("exportRTF");
+inline const QString exportODT = QStringLiteral("exportODT");
 inline const QString printDocument = QStringLiteral("printDocument");
 inline const QString togglePreview = QStringLiteral("togglePreview");
 inline const QString toggleSplitPreview = QStringLiteral("toggleSplitPreview");

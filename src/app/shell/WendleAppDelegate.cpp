@@ -93,6 +93,7 @@ void WendleAppDelegate::makeMainMenu()
     exports->addAction(d.makeAction(QStringLiteral("PDF…"), Command::exportPDF));
     exports->addAction(d.makeAction(QStringLiteral("Standalone HTML…"), Command::exportHTML));
     exports->addAction(d.makeAction(QStringLiteral("RTF…"), Command::exportRTF));
+    exports->addAction(d.makeAction(QStringLiteral("OpenDocument Text…"), Command::exportODT));
     file->addSeparator();
     file->addAction(d.makeAction(
         QStringLiteral("&Print…"), Command::printDocument, {}, keys({QKeySequence(Qt::CTRL | Qt::Key_P)})));

@@ -50,7 +50,7 @@ const char *const usage
       "  -h, --help                  show this help and exit\n"
       "  -v, --version               show the version and exit\n"
       "      --screenshot OUT FILE   open FILE, save a picture of its window as OUT, exit\n"
-      "      --export html|pdf|rtf FILE -o OUT [--dark]\n"
+      "      --export html|pdf|rtf|odt FILE -o OUT [--dark]\n"
       "                              export FILE without opening a window, exit\n"
       "\n"
       "The toolkit's own options (-geometry, -display, -platform, -style, …) are\n"

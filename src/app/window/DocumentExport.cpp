@@ -22,6 +22,7 @@ DocumentExport::~DocumentExport() = default;
 bool DocumentExport::respondsToCommand(const QString &command) const
 {
     return command == Command::exportPDF || command == Command::exportHTML || command == Command::exportRTF
+        || command == Command::exportODT
         || command == Command::printDocument;
 }
 
@@ -50,6 +51,8 @@ void DocumentExport::performCommand(const QString &command, const QVariant &)
         exporter.exportHTML(request, m_window);
     else if (command == Command::exportRTF)
         exporter.exportRTF(request, m_window);
+    else if (command == Command::exportODT)
+        exporter.exportODT(request, m_window);
     else if (command == Command::printDocument) {
         if (!m_printer)
             m_printer = MarkdownExporter::newPrinter();
