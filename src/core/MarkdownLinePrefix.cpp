@@ -119,9 +119,15 @@ std::optional<MarkdownLinePrefix::Edit> MarkdownLinePrefix::returnEdit(QStringVi
 
     const int length = int(line.size());
     if (line.mid(prefix.contentStart).trimmed().isEmpty()) {
-        // An empty item or quote line ends the innermost list or quote.
-        const int from = prefix.list != List::none ? prefix.quoteEnd : prefix.lastQuoteStart;
-        return Edit {from, length, {}};
+        // An empty item or quote line ends the innermost list or quote. The line stays as a
+        // blank line, so that what is typed next starts a paragraph of its own instead of
+        // running on lazily inside the item or quote above.
+        const QString outer
+            = line.left(prefix.list != List::none ? prefix.quoteEnd : prefix.lastQuoteStart).toString();
+        QString blank = outer;
+        while (!blank.isEmpty() && isBlank(blank.back()))
+            blank.chop(1);
+        return Edit {0, length, blank + QLatin1Char('\n') + outer};
     }
 
     QString next = QStringLiteral("\n") + line.left(prefix.itemStart).toString();

@@ -45,8 +45,9 @@ public:
 
     /// What Return does at `caret` in `line` when it continues a list or a quote: the next item
     /// with the same marker (numbers count up, tasks start unchecked) and the same quote markers;
-    /// on an item or quote line with nothing after its syntax, the innermost marker is removed
-    /// instead and no line break is typed. None: Return types a plain line break.
+    /// on an item or quote line with nothing after its syntax, the innermost list or quote ends:
+    /// the line becomes a blank one and the caret goes to a new line after it. None: Return types
+    /// a plain line break.
     static std::optional<Edit> returnEdit(QStringView line, int caret);
 
     /// Where Home goes from `caret` on the first visual line of `line`: to the text after the

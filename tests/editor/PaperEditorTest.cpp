@@ -625,7 +625,7 @@ TEST(PaperEditor, return_continues_lists_and_quotes_as_one_undo_step_each)
     QTest::keyClicks(paper.view(), QStringLiteral("pears"));
     QTest::keyClick(paper.view(), Qt::Key_Return);
     QTest::keyClick(paper.view(), Qt::Key_Return); // the empty item ends the list
-    EXPECT_EQ(paper.editor->text(), QStringLiteral("- [x] apples\n- [ ] pears\n"));
+    EXPECT_EQ(paper.editor->text(), QStringLiteral("- [x] apples\n- [ ] pears\n\n"));
     paper.view()->undoEdit();
     EXPECT_EQ(paper.editor->text(), QStringLiteral("- [x] apples\n- [ ] pears\n- [ ] "));
     paper.view()->redoEdit();
@@ -635,7 +635,7 @@ TEST(PaperEditor, return_continues_lists_and_quotes_as_one_undo_step_each)
     QTest::keyClicks(paper.view(), QStringLiteral("lazy"));
     QTest::keyClick(paper.view(), Qt::Key_Return);
     paper.settle();
-    EXPECT_EQ(paper.editor->text(), QStringLiteral("- [x] apples\n- [ ] pears\n> quoted\nlazy\n"));
+    EXPECT_EQ(paper.editor->text(), QStringLiteral("- [x] apples\n- [ ] pears\n\n> quoted\nlazy\n"));
 }
 
 TEST(PaperEditor, list_keys_leave_fenced_code_and_the_raw_source_alone)
