@@ -7,10 +7,10 @@
 /// Each key is a `QTextFormat` user property; `name()` gives the key's stored name, which is the
 /// same string on every platform the editor runs on.
 ///
-/// Letter emphasis and the letter-mode block keys live in the document's own character formats
-/// (they are user content). The Markdown paper keys never enter the document: the styler hands
-/// them to `InkLayoutManager::setBlockStyle`, so styling touches neither undo nor the modified
-/// state.
+/// Letter emphasis lives in the document's own character formats (it is user content). The
+/// Markdown keys never enter the document: the paper styler and letter mode's
+/// `LetterBlockStyler` hand them to `InkLayoutManager::setBlockStyle`, so styling touches neither
+/// undo nor the modified state.
 namespace InkAttribute {
 
 enum : int {
@@ -24,10 +24,6 @@ enum : int {
     paperElement,
     /// A task checkbox: a `MarkdownTaskCheckboxTag` on the three checkbox characters.
     taskCheckbox,
-    /// Letter mode: the source of the block prefix that styled the paragraph.
-    blockPrefix,
-    /// Letter mode: the marker of the code fence open on entering the paragraph.
-    openFence,
     /// The styler's intermediate keys.
     paperEmphasis,
     paperHeading,
@@ -50,10 +46,6 @@ inline QString name(int key)
         return QStringLiteral("Wendle.MarkdownPaperElement");
     case taskCheckbox:
         return QStringLiteral("Wendle.MarkdownTaskCheckbox");
-    case blockPrefix:
-        return QStringLiteral("Tollaby.MarkdownBlockPrefix");
-    case openFence:
-        return QStringLiteral("Tollaby.OpenMarkdownFence");
     case paperEmphasis:
         return QStringLiteral("Wendle.paperEmphasis");
     case paperHeading:
