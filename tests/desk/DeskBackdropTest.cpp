@@ -1,0 +1,160 @@
+#include "DeskBackdrop.h"
+
+#include <gtest/gtest.h>
+
+#include "DeskEdgeAccent.h"
+#include "DeskLeatherSurface.h"
+#include "DeskMaterialTexture.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+QImage render(const DeskBackdrop::Look &look, QSize size = {1000, 700})
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    DeskBackdrop::paint(painter, QRectF(QPointF(0, 0), size), look);
+    return image;
+}
+
+double meanLuminance(const QImage &image, const QRect &area)
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum / (area.width() * area.height());
+}
+
+TEST(DeskBackdrop, focusModeIsThePlainDeskWhateverTheFinishAndAccent)
+{
+    DeskBackdrop::Look plain;
+    plain.focusMode = true;
+    const QImage expected = render(plain);
+    for (const DeskFinish finish : {DeskFinish::walnut, DeskFinish::leather, DeskFinish::felt}) {
+        for (const DeskAccent accent : {DeskAccent::brassLamps, DeskAccent::envelope}) {
+            DeskBackdrop::Look look = plain;
+            look.finish = finish;
+            look.accent = accent;
+            look.nightMode = true;
+            EXPECT_EQ(render(look), expected) << int(finish) << " " << int(accent);
+        }
+    }
+    // The desk's charcoal in the corner (under the faintest of the middle's glow), nothing of
+    // the magenta underneath.
+    const QColor corner = expected.pixelColor(0, 0);
+    EXPECT_NEAR(corner.red(), 26, 2);
+    EXPECT_NEAR(corner.green(), 28, 2);
+    EXPECT_NEAR(corner.blue(), 27, 2);
+}
+
+TEST(DeskBackdrop, pairedLampsStandMirroredEitherSideOfThePaper)
+{
+    DeskBackdrop::Look look;
+    look.accent = DeskAccent::brassLamps;
+    look.paperWidth = 560;
+    const QImage lit = render(look);
+    DeskBackdrop::Look bare = look;
+    bare.accent = DeskAccent::none;
+    const QImage plain = render(bare);
+    // Lamps in the gutters change them; the paper's column stays the desk's.
+    const QRect leftGutter(0, 0, 210, 700);
+    EXPECT_GT(std::abs(meanLuminance(lit, leftGutter) - meanLuminance(plain, leftGutter)), 2.0);
+    // On the plain desk everything but the lamps' artwork is symmetric, so the picture is its own
+    // mirror image within a pixel's rounding.
+    const QImage mirrored = lit.mirrored(true, false);
+    int differing = 0;
+    for (int y = 0; y < lit.height(); y += 2)
+        for (int x = 0; x < lit.width(); x += 2)
+            if (std::abs(qGray(lit.pixel(x, y)) - qGray(mirrored.pixel(x, y))) > 24)
+                ++differing;
+    EXPECT_LT(differing, lit.width() * lit.height() / 4 / 100) << "more than 1% of the desk is not mirrored";
+}
+
+TEST(DeskBackdrop, nightDarkensTheWoodAndTheObjectAtThePaperEdge)
+{
+    DeskBackdrop::Look day;
+    day.finish = DeskFinish::walnut;
+    day.accent = DeskAccent::envelope;
+    DeskBackdrop::Look night = day;
+    night.nightMode = true;
+    const QImage dayImage = render(day);
+    const QImage nightImage = render(night);
+    const QRect corner(0, 600, 100, 100);
+    EXPECT_NEAR(meanLuminance(nightImage, corner) / meanLuminance(dayImage, corner), 0.84, 0.03);
+
+    const QRect envelope
+        = DeskEdgeAccent::bounds(DeskAccent::envelope, QRectF(0, 0, 1000, 700), 640).toRect();
+    ASSERT_FALSE(envelope.isEmpty());
+    const QRect middle(envelope.center() - QPoint(8, 8), QSize(16, 16));
+    EXPECT_LT(meanLuminance(nightImage, middle), 0.9 * meanLuminance(dayImage, middle));
+}
+
+TEST(DeskLeatherSurface, theGrainIsTheSameEveryTimeTilesAndStaysInItsGreys)
+{
+    const QImage grain = DeskLeatherSurface::makeGrain();
+    ASSERT_EQ(grain.size(), QSize(512, 512));
+    EXPECT_EQ(grain, DeskLeatherSurface::grainImage());
+
+    int lowest = 255;
+    int highest = 0;
+    double inside = 0;
+    double seam = 0;
+    for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            const int grey = qGray(grain.pixel(x, y));
+            lowest = std::min(lowest, grey);
+            highest = std::max(highest, grey);
+        }
+        inside += std::abs(qGray(grain.pixel(255, y)) - qGray(grain.pixel(256, y)));
+        seam += std::abs(qGray(grain.pixel(511, y)) - qGray(grain.pixel(0, y)));
+    }
+    EXPECT_GE(lowest, 64);
+    EXPECT_LE(highest, int(std::lround(0.76 * 255)));
+    EXPECT_GT(highest - lowest, 40) << "a grain, not a flat grey";
+    // Across the tile's edge the grain runs on as it does anywhere inside.
+    EXPECT_LT(seam, 2 * inside + 512);
+}
+
+TEST(DeskLeatherSurface, creasesRepeatWithTheirPeriodAlsoBelowZero)
+{
+    for (const double x : {-70.3, -0.5, 3.25, 40.9}) {
+        for (const double y : {-12.75, 0.1, 9.6}) {
+            const double d = DeskLeatherSurface::creaseDistance(x, y, 16, 113);
+            EXPECT_GE(d, 0);
+            EXPECT_NEAR(DeskLeatherSurface::creaseDistance(x + 16, y - 32, 16, 113), d, 1e-9)
+                << x << "," << y;
+        }
+    }
+    EXPECT_EQ(DeskLeatherSurface::creaseDistance(std::nan(""), 1, 16, 113), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeskMaterialTexture, everyFinishButCharcoalLaysItsPattern)
+{
+    const auto roughness = [](DeskFinish finish) {
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(100, 90, 80));
+        QPainter painter(&image);
+        DeskMaterialTexture::draw(painter, QRectF(0, 0, 200, 200), finish, false);
+        painter.end();
+        // How much neighbouring rows differ: a pattern, not the gentle sheen.
+        double change = 0;
+        for (int y = 1; y < 200; ++y)
+            for (int x = 0; x < 200; x += 5)
+                change += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x, y - 1)));
+        return change / (199 * 40);
+    };
+    EXPECT_LT(roughness(DeskFinish::charcoal), 0.02);
+    for (const DeskFinish finish : {DeskFinish::walnut, DeskFinish::oak, DeskFinish::felt, DeskFinish::linen})
+        EXPECT_GT(roughness(finish), 0.08) << int(finish);
+}
+
+} // namespace
