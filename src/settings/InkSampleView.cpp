@@ -28,7 +28,9 @@ InkSampleView::~InkSampleView() = default;
 
 void InkSampleView::update(const WritingPreferences &preferences)
 {
+    // Sized in pixels, as the paper sizes its type.
     QFont font = WritingFontLookup::font(preferences.writingFont, preferences.fontSize);
+    font.setPointSizeF(preferences.fontSize * 72.0 / std::max(logicalDpiY(), 1));
     // Letter spacing set at all keeps the shaper from joining letters into ligatures.
     font.setLetterSpacing(QFont::PercentageSpacing, 100);
     m_ink = SettingsStyling::ribbonColor(preferences.ribbon);

@@ -66,8 +66,10 @@ void PaperCustomizationPreview::paintEvent(QPaintEvent *)
     PaperSurface::paint(painter, area, QPointF(), area.width(), m_preferences, m_dark);
 
     const bool roll = m_preferences.paperMotion == PaperMotion::roll;
-    const QFont font
-        = WritingFontLookup::font(m_preferences.writingFont, sampleFontSize(m_preferences.fontSize, width()));
+    // Sized in pixels, as the paper sizes its type.
+    const double size = sampleFontSize(m_preferences.fontSize, width());
+    QFont font = WritingFontLookup::font(m_preferences.writingFont, size);
+    font.setPointSizeF(size * 72.0 / std::max(logicalDpiY(), 1));
     const QFontMetricsF metrics(font, this);
     const QStringList lines = sampleText(m_preferences.paperMotion).split(QLatin1Char('\n'));
     const double lineHeight = metrics.height() + 7;
