@@ -42,7 +42,7 @@ template<typename E> QString capitalisedRawValue(E value)
     return capitalised(rawValue(value));
 }
 
-QIcon playSymbol()
+QIcon playSymbol(const QColor &color)
 {
     QPixmap pixmap(QSize(28, 28));
     pixmap.setDevicePixelRatio(2);
@@ -50,7 +50,7 @@ QIcon playSymbol()
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(QRgb(0x363B32)));
+    painter.setBrush(color);
     const QPointF triangle[] = {{3, 2}, {12, 7}, {3, 12}};
     painter.drawPolygon(triangle, 3);
     return QIcon(pixmap);
@@ -196,6 +196,8 @@ void StudioSettingsView::refresh()
     if (nightStyling() != wasNight) {
         m_rows->setStyling(styling());
         setPalette(styling().palette());
+        if (m_previewButton)
+            m_previewButton->setIcon(playSymbol(styling().ink));
     }
     m_rows->sync();
 }
@@ -428,7 +430,8 @@ void StudioSettingsView::buildSound(QLayout *column)
         = rows.control(QStringLiteral("Volume"), &WritingPreferences::soundVolume, {0, 1, 0.01}, {}, true);
     rows.enableWhen(volume, [](const WritingPreferences &p) { return p.soundEnabled; });
     level->rows()->addWidget(volume);
-    auto *preview = new QPushButton(playSymbol(), QStringLiteral("Preview sound"));
+    auto *preview = new QPushButton(playSymbol(styling().ink), QStringLiteral("Preview sound"));
+    m_previewButton = preview;
     preview->setObjectName(QStringLiteral("Preview sound"));
     preview->setFont(SettingsStyling::systemFont(13));
     preview->setMinimumHeight(30);

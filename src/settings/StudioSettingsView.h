@@ -85,5 +85,6 @@ private:
     SettingsSegmentedControl *m_picker = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPushButton *m_done = nullptr;
+    QPushButton *m_previewButton = nullptr;
     QLabel *m_footerCaption = nullptr;
 };
