@@ -13,6 +13,7 @@
 #include "settings/WendlePreferences.h"
 #include "shell/DocumentController.h"
 #include "shell/WendleAppDelegate.h"
+#include "window/DocumentToolbar.h"
 #include "window/DocumentWindow.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -81,12 +83,22 @@ struct Host {
 
 } // namespace
 
-TEST(SettingsWindow, opensFromTheMenuAtItsDesignedSize)
+TEST(SettingsWindow, opensFromTheToolbarsGearAtItsDesignedSize)
 {
     Host host;
-    StudioSettingsView *view = host.open();
-    ASSERT_TRUE(view);
+    DocumentWindow *document = host.controller->newDocument();
+    host.dispatcher.revalidate();
+    QToolButton *gear = nullptr;
+    for (QToolButton *button : document->documentToolbar()->findChildren<QToolButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Settings"))
+            gear = button;
+    }
+    ASSERT_TRUE(gear);
+    ASSERT_TRUE(gear->isEnabled());
+    gear->click();
     QWidget *window = host.delegate->preferencesWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->findChild<StudioSettingsView *>());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Wendle Settings"));
     ASSERT_GE(window->screen()->availableGeometry().height(), 800);
