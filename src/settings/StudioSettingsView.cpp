@@ -1,5 +1,6 @@
 #include "StudioSettingsView.h"
 
+#include "DeskPalette.h"
 #include "InkWritingPreview.h"
 #include "PaperCustomizationPreview.h"
 #include "PaperSurface.h"
@@ -218,7 +219,7 @@ QWidget *StudioSettingsView::buildHeader()
         title->setFont(SettingsStyling::courierFont(24));
         auto *caption = new QLabel(QStringLiteral("A little character. A quieter desk."), header);
         caption->setFont(SettingsStyling::systemFont(12));
-        caption->setStyleSheet(QStringLiteral("color: #7C7F6D"));
+        caption->setStyleSheet(QStringLiteral("color: %1").arg(QColor(QRgb(DeskPalette::mutedInk)).name()));
         titles->addWidget(title);
         titles->addWidget(caption);
         row->addLayout(titles);
@@ -441,7 +442,7 @@ void StudioSettingsView::buildSound(QLayout *column)
     level->rows()->addWidget(preview);
     if (!wendle) {
         QLabel *caption = rows.note(QStringLiteral("A few keys and a carriage return"));
-        caption->setStyleSheet(QStringLiteral("color: #7C7F6D"));
+        caption->setStyleSheet(QStringLiteral("color: %1").arg(QColor(QRgb(DeskPalette::mutedInk)).name()));
         level->rows()->addWidget(caption);
     }
     column->addWidget(level);
