@@ -142,6 +142,11 @@ void WendlePreferences::previewSound()
     Q_EMIT soundPreviewRequested(m_writing.typewriterSound, m_writing.soundVolume);
 }
 
+void WendlePreferences::stopSoundPreview()
+{
+    Q_EMIT soundPreviewStopRequested();
+}
+
 void WendlePreferences::observeAppearance()
 {
     if (m_observingAppearance || !m_appearanceHost)

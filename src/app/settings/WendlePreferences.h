@@ -48,6 +48,8 @@ public:
     void toggleDarkMode();
     /// Plays the chosen sound set once, when sound is on and audible.
     void previewSound();
+    /// Stops a playing preview, leaving the keys' own sounds alone.
+    void stopSoundPreview();
     /// Re-reads the effective appearance whenever the appearance host reports a change.
     void observeAppearance();
     void applyAppearance();
@@ -62,6 +64,7 @@ Q_SIGNALS:
     /// Every key sound should stop now (sound switched off, silenced or a different set).
     void keySoundsStopRequested();
     void soundPreviewRequested(TypewriterSound sound, double volume);
+    void soundPreviewStopRequested();
 
 private:
     void load();

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -298,8 +299,16 @@ void WendleAppDelegate::showSettings()
                 guard->close();
         }));
         window->adjustSize();
-        window->setFixedSize(window->sizeHint());
-        if (const QScreen *screen = QApplication::primaryScreen()) {
+        QSize size = window->sizeHint();
+        const QScreen *screen = QApplication::primaryScreen();
+        if (screen) {
+            // The designed height and a title bar overflow a 768-pixel screen; the content
+            // scrolls, so the window may be shorter.
+            const int titleBar = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 40);
+            size.setHeight(std::min(size.height(), screen->availableGeometry().height() - titleBar));
+        }
+        window->setFixedSize(size);
+        if (screen) {
             QRect frame(QPoint(), window->size());
             frame.moveCenter(screen->availableGeometry().center());
             window->move(frame.topLeft());

@@ -13,6 +13,7 @@
 #include "document/RecentDocuments.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/DesktopMotion.h"
+#include "settings/PreferencesSettingsBindings.h"
 #include "settings/WendlePreferences.h"
 #include "shell/DocumentController.h"
 #include "shell/InstanceChannel.h"
@@ -297,6 +298,9 @@ int WendleApplication::main(int argc, char **argv)
         &preferences, &WendlePreferences::keySoundsStopRequested, &keySounds, &RapworthAudio::stopAll);
     QObject::connect(
         &preferences, &WendlePreferences::soundPreviewRequested, &keySounds, &RapworthAudio::preview);
+    QObject::connect(
+        &preferences, &WendlePreferences::soundPreviewStopRequested, &keySounds, &RapworthAudio::stopPreview);
+    WendleAppDelegate::setSettingsViewFactory(&PreferencesSettingsBindings::makeSettingsView);
 
     const DraftStore drafts;
     RecentDocuments recents;
