@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -294,4 +295,22 @@ TEST(DocumentInsertion, aRefusedFolderIsReportedOnceWithEmbedOffered)
     EXPECT_EQ(stores, 1);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(paper->toPlainText(), u"![Image](data:image/png;base64,iVBORw==)\n\n"_qs);
+}
+
+TEST(DocumentInsertion, linksGoIntoTheTableCellBeingEdited)
+{
+    Application app;
+    DocumentWindow *window = app.open("cell.md", "| a |\n| --- |\n| b |\n");
+    InkTextView *paper = Application::paper(window);
+    // The cell editor is a small editor on the paper's viewport.
+    auto *cell = new QLineEdit(u"see a[1]"_qs, paper->viewport());
+    cell->show();
+    cell->setFocus();
+    cell->setSelection(4, 4);
+    ASSERT_EQ(window->focusWidget(), cell);
+
+    app.dispatcher.action(Command::insertMarkdown, u"link"_qs)->trigger();
+    EXPECT_EQ(cell->text(), u"see [a\\[1\\]](https://example.com)"_qs);
+    EXPECT_EQ(cell->selectedText(), u"https://example.com"_qs);
+    EXPECT_EQ(paper->toPlainText(), u"| a |\n| --- |\n| b |\n"_qs);
 }

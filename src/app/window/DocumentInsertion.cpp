@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -136,8 +137,44 @@ bool DocumentInsertion::apply(InkTextView &paper, const MarkdownInsertionEdit &e
     return true;
 }
 
+bool DocumentInsertion::insertIntoCell(const MarkdownInsertion &insertion)
+{
+    // A table cell being edited is a small editor inside the paper: links and images go into it.
+    auto *view = m_editor ? qobject_cast<InkTextView *>(m_editor->textView()) : nullptr;
+    QWidget *focus = m_window ? m_window->focusWidget() : nullptr;
+    if (!available() || !view || !focus || focus == view || !view->isAncestorOf(focus))
+        return false;
+    if (auto *line = qobject_cast<QLineEdit *>(focus)) {
+        if (line->isReadOnly())
+            return false;
+        const QString text = line->text();
+        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        const int length = line->hasSelectedText() ? int(line->selectedText().size()) : 0;
+        const MarkdownInsertionEdit edit = insertion.edit(text, {start, length});
+        line->setText(edit.applied(text));
+        line->setSelection(int(edit.selection.location), int(edit.selection.length));
+        return true;
+    }
+    if (auto *editor = qobject_cast<QTextEdit *>(focus)) {
+        QTextCursor cursor = editor->textCursor();
+        const QString text = MarkdownInsertionEdit::editorText(*editor->document());
+        const MarkdownInsertionEdit edit = insertion.edit(
+            text, {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()});
+        cursor.setPosition(int(edit.range.location));
+        cursor.setPosition(int(edit.range.end()), QTextCursor::KeepAnchor);
+        cursor.insertText(edit.replacement);
+        cursor.setPosition(int(edit.selection.location));
+        cursor.setPosition(int(edit.selection.end()), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        return true;
+    }
+    return false;
+}
+
 bool DocumentInsertion::insert(const MarkdownInsertion &insertion)
 {
+    if (insertion.isInline() && insertIntoCell(insertion))
+        return true;
     InkTextView *view = paper();
     if (!view)
         return false;

@@ -43,7 +43,8 @@ public:
         const QString &command, const QVariant &argument, CommandState &state) const override;
     void performCommand(const QString &command, const QVariant &argument) override;
 
-    /// Runs one insertion on the paper; false when there is no paper to insert into.
+    /// Runs one insertion on the paper, or a link or image in the table cell being edited; false
+    /// when there is nothing to insert into.
     bool insert(const MarkdownInsertion &insertion);
     /// Inserts a table of `columns` columns and `rows` body rows near the caret.
     bool insertTable(int rows, int columns);
@@ -60,6 +61,8 @@ private:
     /// open cell refuses to commit, or while an input method composes.
     InkTextView *paper() const;
     bool available() const;
+    /// A link or an image typed into the table cell being edited, when one has focus.
+    bool insertIntoCell(const MarkdownInsertion &insertion);
 
     MarkdownDocument *m_document;
     QPointer<EditorHost> m_editor;
