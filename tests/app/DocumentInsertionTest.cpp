@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -313,4 +314,30 @@ TEST(DocumentInsertion, linksGoIntoTheTableCellBeingEdited)
     EXPECT_EQ(cell->text(), u"see [a\\[1\\]](https://example.com)"_qs);
     EXPECT_EQ(cell->selectedText(), u"https://example.com"_qs);
     EXPECT_EQ(paper->toPlainText(), u"| a |\n| --- |\n| b |\n"_qs);
+}
+
+TEST(DocumentInsertion, savingAnUntitledDocumentFirstStoresThePicturesBesideIt)
+{
+    Application app;
+    DocumentWindow *window = app.untitled();
+    InkTextView *paper = Application::paper(window);
+    const QString target = app.dir.filePath(u"saved.md"_qs);
+    answerNextDialog([&](QWidget *alert) {
+        answerNextDialog([&](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            ASSERT_TRUE(files);
+            files->selectFile(target);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        click(alert, u"Save Document…"_qs);
+    });
+    const QByteArray png = pngBytes();
+    const std::unique_ptr<QMimeData> mime(clipboardPicture(png));
+    paper->insertFromMimeData(mime.get());
+    ASSERT_TRUE(waitUntil([&] { return !paper->toPlainText().isEmpty(); }, 5000));
+    EXPECT_EQ(window->document()->filePath(), target);
+    const QStringList stored = QDir(app.dir.filePath(u"assets"_qs)).entryList(QDir::Files);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(readBytes(app.dir.filePath(u"assets/"_qs + stored[0])), png);
+    EXPECT_EQ(paper->toPlainText(), u"![Image](assets/"_qs + stored[0] + u")\n\n"_qs);
 }
