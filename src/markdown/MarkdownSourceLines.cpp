@@ -155,16 +155,42 @@ bool MarkdownSourceLines::repeats(QChar unit, qsizetype start, qsizetype count) 
     return true;
 }
 
+std::optional<SourceRange> MarkdownSourceLines::setextUnderline(int startLine, int endLine) const
+{
+    // The parser lets a setext heading's range run on past its underline (to the next line), so
+    // the heading ends at the first underline after its first line. An ATX heading has none.
+    for (int number = startLine + 1; number <= std::min(endLine, lineCount()); ++number) {
+        const SourceRange range = m_lines.at(number - 1);
+        const QStringView text = QStringView(m_text).mid(range.location, range.length);
+        qsizetype i = 0;
+        while (i < text.size() && i < 3 && text.at(i) == u' ')
+            ++i;
+        if (i >= text.size() || (text.at(i) != u'=' && text.at(i) != u'-'))
+            continue;
+        const QChar mark = text.at(i);
+        while (i < text.size() && text.at(i) == mark)
+            ++i;
+        while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'))
+            ++i;
+        if (i == text.size())
+            return range;
+    }
+    return std::nullopt;
+}
+
 qsizetype MarkdownSourceLines::blockInsertionOffset(qsizetype offset) const
 {
     const std::optional<qsizetype> inBlock
         = MarkdownParser::withDocument(m_text, [&](cmark_node *root, cmark_parser *) -> qsizetype {
               for (cmark_node *block = cmark_node_first_child(root); block; block = cmark_node_next(block)) {
                   const std::optional<SourceRange> first = line(cmark_node_get_start_line(block));
-                  const std::optional<SourceRange> last = line(cmark_node_get_end_line(block));
+                  std::optional<SourceRange> last = line(cmark_node_get_end_line(block));
+                  const cmark_node_type type = cmark_node_get_type(block);
+                  if (type == CMARK_NODE_HEADING && first)
+                      last = setextUnderline(cmark_node_get_start_line(block), cmark_node_get_end_line(block))
+                                 .value_or(last.value_or(SourceRange {}));
                   if (!first || !last || first->location > offset || last->end() < offset)
                       continue;
-                  const cmark_node_type type = cmark_node_get_type(block);
                   if (type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK)
                       return first->location;
                   return last->end();

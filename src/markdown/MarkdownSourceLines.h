@@ -44,6 +44,9 @@ public:
     qsizetype blockInsertionOffset(qsizetype offset) const;
 
 private:
+    /// The underline of a setext heading parsed over lines `startLine`…`endLine`, if it has one.
+    std::optional<SourceRange> setextUnderline(int startLine, int endLine) const;
+
     struct Checkpoint {
         qsizetype byte;
         qsizetype unit;

@@ -376,26 +376,28 @@ TEST(DocumentWindow, commandsWaitForTheirMachineryAndCanBeTakenOverByAnExtension
         }
         bool respondsToCommand(const QString &command) const override
         {
-            return command == Command::insertTable;
+            return command == u"testOnlyCommand"_qs;
         }
         void performCommand(const QString &, const QVariant &) override { ++*exports; }
     };
     Application app;
+    QAction *extra = app.dispatcher.makeAction(u"Test Only"_qs, u"testOnlyCommand"_qs);
     DocumentWindow *plain = app.controller.openFiles({app.file("a.md", "a")}).first();
     Application::activate(plain);
     app.dispatcher.revalidate();
-    for (const QString &command : {Command::insertTable, Command::showSettings, Command::togglePreview}) {
+    EXPECT_FALSE(extra->isEnabled());
+    for (const QString &command : {Command::showSettings, Command::togglePreview}) {
         ASSERT_TRUE(app.dispatcher.action(command)) << qPrintable(command);
         EXPECT_FALSE(app.dispatcher.action(command)->isEnabled()) << qPrintable(command);
     }
-    EXPECT_FALSE(app.dispatcher.action(Command::insertMarkdown, QStringLiteral("heading2"))->isEnabled());
     // Every window has its outline.
     EXPECT_TRUE(plain->documentToolbar()->outlineButton()->isEnabled());
     for (const QString &command : {Command::saveDocument, Command::newDocument, Command::toggleFocusMode,
              Command::performClose, Command::applyMarkdownBold, Command::toggleOutline, Command::exportPDF,
-             Command::exportHTML, Command::exportRTF, Command::printDocument})
+             Command::exportHTML, Command::exportRTF, Command::printDocument, Command::insertTable})
         EXPECT_TRUE(app.dispatcher.action(command)->isEnabled()) << qPrintable(command);
     EXPECT_TRUE(app.dispatcher.action(Command::performTextFinderAction, 1)->isEnabled());
+    EXPECT_TRUE(app.dispatcher.action(Command::insertMarkdown, QStringLiteral("heading2"))->isEnabled());
 
     int exports = 0;
     DocumentWindow::addCommandExtension(
@@ -403,13 +405,13 @@ TEST(DocumentWindow, commandsWaitForTheirMachineryAndCanBeTakenOverByAnExtension
     DocumentWindow *extended = app.controller.openFiles({app.file("b.md", "b")}).first();
     Application::activate(extended);
     app.dispatcher.revalidate();
-    EXPECT_TRUE(app.dispatcher.action(Command::insertTable)->isEnabled());
-    app.dispatcher.action(Command::insertTable)->trigger();
+    EXPECT_TRUE(extra->isEnabled());
+    extra->trigger();
     EXPECT_EQ(exports, 1);
-    // The window without it still has no table insertion.
+    // The window without it still does not answer the command.
     Application::activate(plain);
     app.dispatcher.revalidate();
-    EXPECT_FALSE(app.dispatcher.action(Command::insertTable)->isEnabled());
+    EXPECT_FALSE(extra->isEnabled());
     DocumentWindow::clearCommandExtensions();
 }
 

@@ -140,4 +140,28 @@ TEST(MarkdownSourceLines, blocksAreInsertedAfterTheirBlockOrBeforeCode)
     EXPECT_EQ(lines.blockInsertionOffset(99), 99); // past the end
 }
 
+TEST(MarkdownSourceLines, blocksGoAfterASetextHeadingsUnderline)
+{
+    // The parser lets a setext heading run on to the line after its underline; a new block
+    // belongs after the underline, never inside the paragraph that follows.
+    struct Case {
+        QString text;
+        qsizetype caret;
+        qsizetype expected;
+    };
+    const Case cases[] {
+        {u"Title\n=====\nnext line"_qs, 2, 11},
+        {u"Title\n---\nnext line"_qs, 8, 9},
+        {u"Title\r\n=====\r\nnext line"_qs, 2, 12},
+        {u"Two\nlines\n===\n\nafter"_qs, 0, 13},
+        {u"Title\n=====\n"_qs, 3, 11},
+        {u"Title\n=====\nnext line"_qs, 14, 21}, // the caret in the next paragraph
+        {u"# Title\nnext line"_qs, 2, 7},
+    };
+    for (const Case &c : cases) {
+        const MarkdownSourceLines lines(c.text);
+        EXPECT_EQ(lines.blockInsertionOffset(c.caret), c.expected) << c.text.toStdString();
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
 #include "MarkdownEmphasisWrap.h"
+#include "MarkdownInsertion.h"
 #include "MarkdownPaperStyler.h"
 #include "MarkdownTableMenu.h"
 #include "PaperStage.h"
@@ -38,7 +39,7 @@ EditorArea::EditorArea(QWidget *parent)
     // The paper's night follows the application's appearance, so the capsule's lamp switches it.
     m_stage->onPreferencesChange
         = [](const WritingPreferences &) { CommandDispatcher::shared().perform(Command::toggleDarkMode); };
-    m_stage->setMenuActions(nullptr, [this] { showTableActions(); });
+    m_stage->setMenuActions([this] { showInsertMenu(); }, [this] { showTableActions(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stage);
@@ -218,4 +219,38 @@ void EditorArea::showTableActions()
     const std::unique_ptr<QMenu> menu {MarkdownTableMenu::create(*view, *hit, point)};
     if (menu)
         menu->exec(QCursor::pos());
+}
+
+void EditorArea::showInsertMenu()
+{
+    // The Insert menu's items under the desk's Insert button, carried out by whoever answers the
+    // Insert menu for this window.
+    const auto perform = [this](const QString &command, const QVariant &argument) {
+        for (CommandTarget *target : CommandDispatcher::shared().chainFrom(this)) {
+            if (!target->respondsToCommand(command))
+                continue;
+            CommandState state;
+            state.enabled = true;
+            target->validateCommand(command, argument, state);
+            if (state.enabled)
+                target->performCommand(command, argument);
+            return;
+        }
+    };
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Insert Table…"), this, [perform] { perform(Command::insertTable, {}); });
+    menu.addSeparator();
+    QMenu *headings = menu.addMenu(QStringLiteral("Heading"));
+    const auto add = [&](QMenu *into, const MarkdownInsertion &insertion) {
+        into->addAction(insertion.title(), this,
+            [perform, raw = insertion.rawValue()] { perform(Command::insertMarkdown, raw); });
+    };
+    for (int level = 1; level <= 6; ++level)
+        add(headings, MarkdownInsertion(MarkdownInsertion::heading, level));
+    for (const MarkdownInsertion &insertion : MarkdownInsertion::blocks())
+        add(&menu, insertion);
+    menu.addSeparator();
+    for (const MarkdownInsertion &insertion : MarkdownInsertion::inlines())
+        add(&menu, insertion);
+    menu.exec(QCursor::pos());
 }

@@ -43,6 +43,7 @@ private:
     void notified(const QString &name, const QVariant &object, const QVariantMap &userInfo);
     void load();
     void showTableActions();
+    void showInsertMenu();
 
     PaperEditor *m_editor;
     MarkdownPaperStyler *m_styler; // owned by the editor

@@ -11,6 +11,7 @@
 #include "settings/WendlePreferences.h"
 #include "window/DocumentCommands.h"
 #include "window/DocumentExport.h"
+#include "window/DocumentInsertion.h"
 #include "window/DocumentToolbar.h"
 #include "window/DocumentWindowHost.h"
 #include "window/SaveFailureNotice.h"
@@ -104,6 +105,8 @@ DocumentWindow::DocumentWindow(MarkdownDocument *document, DocumentWindowHost *h
     outline->setAnchor(m_toolbar->outlineButton());
     m_extensions.emplace_back(outline);
     m_extensions.emplace_back(new DocumentExport(m_document, m_preferences, this));
+    m_extensions.emplace_back(new DocumentInsertion(
+        m_document, m_editor, this, [this](QDialog &dialog) { return runSheet(dialog); }));
     for (const CommandExtension &extension : commandExtensions()) {
         if (CommandTarget *target = extension(m_document, this)) {
             m_extensions.emplace_back(target);
