@@ -27,6 +27,7 @@ public:
     Hook beforeRemove;
     Hook beforeCopy;
     Hook beforeWriteNew;
+    Hook beforeCompare;
     int atomicWrites = 0;
 
     void writeAtomically(const QString &path, const QByteArray &bytes) override
@@ -53,6 +54,12 @@ public:
         if (beforeCopy)
             beforeCopy(from, to);
         PosixFileManager::copyRegularFile(from, to);
+    }
+    bool contentsEqual(const QString &first, const QString &second) const override
+    {
+        if (beforeCompare)
+            beforeCompare(first, second);
+        return PosixFileManager::contentsEqual(first, second);
     }
     void writeNewFile(const QString &path, const QByteArray &bytes) override
     {
