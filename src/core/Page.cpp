@@ -1,6 +1,7 @@
 #include "Page.h"
 
 #include "IsoDateTime.h"
+#include "PageMarkdown.h"
 #include "UnicodeText.h"
 
 #include <QtGlobal>
@@ -273,6 +274,16 @@ QList<TextFormatRun> Page::validated(const QList<TextFormatRun> &runs, const QSt
         cursor = end;
     }
     return kept;
+}
+
+QString Page::markdownText() const
+{
+    return PageMarkdown::markdownText(*this);
+}
+
+Page Page::fromMarkdown(const QString &markdown)
+{
+    return PageMarkdown::page(markdown);
 }
 
 QString Page::title() const

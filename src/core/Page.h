@@ -55,6 +55,10 @@ public:
     /// The first two sentences (or the first 140 characters), white space collapsed, with "...".
     QString preview() const;
     std::int64_t wordCount() const;
+    /// The page as Markdown: runs become emphasis markers or inline HTML tags (PageMarkdown).
+    QString markdownText() const;
+    /// A new page from Markdown, its emphasis markers turned into runs (PageMarkdown).
+    static Page fromMarkdown(const QString &markdown);
     /// User-perceived characters (extended grapheme clusters).
     std::int64_t characterCount() const;
 

@@ -1,0 +1,3 @@
+#include "FileManager.h"
+
+FileManager::~FileManager() = default;
