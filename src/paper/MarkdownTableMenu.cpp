@@ -4,6 +4,7 @@
 #include "MarkdownPaperElement.h"
 #include "MarkdownPaperMarkup.h"
 #include "MarkdownPaperTable.h"
+#include "UndoStepNames.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -59,6 +60,7 @@ bool apply(InkTextView &view, int tableStart, qsizetype row, qsizetype column, M
     QTextCursor cursor(view.document());
     cursor.setPosition(int(edit->range.location));
     cursor.setPosition(int(edit->range.end()), QTextCursor::KeepAnchor);
+    const UndoStepNames::Scope named(*view.undoStepNames(), command.rawValue());
     cursor.beginEditBlock();
     cursor.insertText(edit->text);
     cursor.endEditBlock();
