@@ -303,15 +303,46 @@ TEST(MarkdownPaperCells, the_table_actions_menu_disables_what_does_not_apply_the
     EXPECT_EQ(paper.text(), u"| a |\n|---|\n| x |\n|  |\n"_qs);
 }
 
+namespace {
+
+struct ChangedUnderneath {
+    const char *name;
+    QString source;
+    qsizetype row;
+    QString replaced; // the whole text after the change elsewhere
+};
+
+void expectRefusedCommit(const ChangedUnderneath &each)
+{
+    SCOPED_TRACE(each.name);
+    CellPaper paper(each.source);
+    paper.click(0, each.row, 0);
+    ASSERT_TRUE(paper.cell());
+    paper.type(u"draft"_qs);
+
+    // Another window on the same document replaces the text.
+    QTextCursor all(paper.view()->document());
+    all.select(QTextCursor::Document);
+    all.insertText(each.replaced);
+    paper.settle();
+    ASSERT_TRUE(paper.cell());
+    EXPECT_FALSE(paper.cell()->canReplaceRow());
+    paper.key(Qt::Key_Return);
+    ASSERT_TRUE(paper.cell()) << "refused: the editor stays open";
+    EXPECT_EQ(paper.cell()->toPlainText(), u"draft"_qs);
+    EXPECT_EQ(paper.text(), each.replaced);
+    EXPECT_FALSE(paper.cells->finishEditing());
+
+    paper.key(Qt::Key_Escape);
+    EXPECT_FALSE(paper.cell()) << "cancelling is always possible";
+    EXPECT_EQ(paper.text(), each.replaced);
+}
+
+} // namespace
+
 TEST(MarkdownPaperCells, a_row_changed_underneath_refuses_the_commit_and_keeps_the_draft)
 {
-    struct Case {
-        const char *name;
-        QString source;
-        qsizetype row;
-        QString replaced; // the whole text after the change elsewhere
-    };
-    const QList<Case> cases {
+    const QList<ChangedUnderneath> cases {
         {"row edited", u"| a |\n|---|\n| 1 |\n"_qs, 1, u"| a |\n|---|\n| 9 |\n"_qs},
         // The same text still stands at the row's place, but it is no longer that row of a
         // table: the delimiter row was spoiled.
@@ -321,28 +352,6 @@ TEST(MarkdownPaperCells, a_row_changed_underneath_refuses_the_commit_and_keeps_t
         {"identical row of a moved table", u"| a |\n|---|\n|   |\n|   |\n"_qs, 2,
             u"xxxx\n\n| a |\n|---|\n|   |\n|   |\n"_qs},
     };
-    for (const Case &each : cases) {
-        SCOPED_TRACE(each.name);
-        CellPaper paper(each.source);
-        paper.click(0, each.row, 0);
-        ASSERT_TRUE(paper.cell());
-        paper.type(u"draft"_qs);
-
-        // Another window on the same document replaces the text.
-        QTextCursor all(paper.view()->document());
-        all.select(QTextCursor::Document);
-        all.insertText(each.replaced);
-        paper.settle();
-        ASSERT_TRUE(paper.cell());
-        EXPECT_FALSE(paper.cell()->canReplaceRow());
-        paper.key(Qt::Key_Return);
-        ASSERT_TRUE(paper.cell()) << "refused: the editor stays open";
-        EXPECT_EQ(paper.cell()->toPlainText(), u"draft"_qs);
-        EXPECT_EQ(paper.text(), each.replaced);
-        EXPECT_FALSE(paper.cells->finishEditing());
-
-        paper.key(Qt::Key_Escape);
-        EXPECT_FALSE(paper.cell()) << "cancelling is always possible";
-        EXPECT_EQ(paper.text(), each.replaced);
-    }
+    for (const ChangedUnderneath &each : cases)
+        expectRefusedCommit(each);
 }
