@@ -302,7 +302,10 @@ QToolButton *MarkdownPaperCellEditor::tableActionsButton()
     button->setIcon(ellipsisCircle(tint, devicePixelRatioF()));
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // A click on the button would otherwise give the paper the focus (the first parent that takes
+    // it), which commits and closes the cell.
+    button->setFocusPolicy(Qt::ClickFocus);
+    button->setFocusProxy(this);
     button->setToolTip(tr("Table actions"));
     button->setAccessibleName(tr("Table actions"));
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
