@@ -20,6 +20,13 @@ void UndoStepNames::nameNextStep(const QString &title)
     m_hasPending = true;
 }
 
+void UndoStepNames::nameLastStep(const QString &title)
+{
+    const int height = m_document->availableUndoSteps();
+    if (height > 0)
+        m_names.insert(height, title);
+}
+
 QString UndoStepNames::undoName() const
 {
     return m_names.value(m_document->availableUndoSteps());
@@ -27,7 +34,8 @@ QString UndoStepNames::undoName() const
 
 QString UndoStepNames::redoName() const
 {
-    if (m_document->availableRedoSteps() <= 0)
+    // availableRedoSteps() can say 0 with a step to redo; isRedoAvailable() is the truth.
+    if (!m_document->isRedoAvailable())
         return QString();
     const auto next = m_names.upperBound(m_document->availableUndoSteps());
     return next == m_names.end() ? QString() : next.value();

@@ -19,6 +19,9 @@ public:
 
     /// The next undo step the document records is called `title` ("Insert Table").
     void nameNextStep(const QString &title);
+    /// The step Undo would take back now is called `title`: for a command that names its step
+    /// after making it. Nothing to undo, nothing named.
+    void nameLastStep(const QString &title);
     /// The name of the step Undo would take back, and of the step Redo would do again; empty for
     /// an unnamed step or none.
     QString undoName() const;

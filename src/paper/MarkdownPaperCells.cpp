@@ -56,6 +56,14 @@ MarkdownPaperCells::~MarkdownPaperCells()
     }
 }
 
+MarkdownPaperCells *MarkdownPaperCells::of(const InkTextView &view)
+{
+    QObject *editor = view.parent();
+    while (editor && !qobject_cast<PaperEditor *>(editor))
+        editor = editor->parent();
+    return editor ? editor->findChild<MarkdownPaperCells *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 bool MarkdownPaperCells::hasDraft() const
 {
     return m_active && !m_active->isFinished() && m_active->hasDraft();

@@ -28,6 +28,10 @@ public:
     explicit MarkdownPaperCells(PaperEditor *editor);
     ~MarkdownPaperCells() override;
 
+    /// The cells of the paper editor that holds `view`, if it has them: for commands that reach
+    /// only the text view (a new table opens its first header cell).
+    static MarkdownPaperCells *of(const InkTextView &view);
+
     MarkdownPaperCellEditor *activeCell() const { return m_active; }
     /// An open cell holds text that is not in the paper yet.
     bool hasDraft() const;

@@ -78,6 +78,28 @@ TEST(UndoStepNames, a_name_given_for_an_edit_that_changed_nothing_is_not_kept_fo
     EXPECT_EQ(view->undoStepNames()->undoName(), QString());
 }
 
+TEST(UndoStepNames, a_step_can_be_named_after_it_was_made)
+{
+    auto view = makeView(QStringLiteral("text"));
+    UndoStepNames &names = *view->undoStepNames();
+    names.nameLastStep(QStringLiteral("Insert Link")); // nothing to undo yet: nothing named
+    EXPECT_EQ(names.undoName(), QString());
+
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view.get(), QStringLiteral("!"));
+    view->breakUndoCoalescing();
+    QTextCursor cursor(view->document());
+    cursor.beginEditBlock();
+    cursor.insertText(QStringLiteral("[link](url) "));
+    cursor.endEditBlock();
+    names.nameLastStep(QStringLiteral("Insert Link"));
+    EXPECT_EQ(names.undoName(), QStringLiteral("Insert Link"));
+    view->undoEdit();
+    EXPECT_EQ(names.undoName(), QString()) << "the typing below keeps no name";
+    EXPECT_EQ(names.redoName(), QStringLiteral("Insert Link"));
+}
+
 TEST(UndoStepNames, a_new_page_forgets_the_names)
 {
     auto view = makeView(QStringLiteral("text"));

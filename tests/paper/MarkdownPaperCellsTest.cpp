@@ -133,6 +133,7 @@ TEST(MarkdownPaperCells, a_click_opens_the_cell_with_its_source_and_an_unchanged
 
     paper.click(7, 1, 1);
     EXPECT_EQ(paper.cell()->accessibleName(), u"Table cell, row 2, column 2"_qs);
+    EXPECT_EQ(MarkdownPaperCells::of(*paper.view()), paper.cells) << "found from the text view alone";
 }
 
 TEST(MarkdownPaperCells, a_commit_escapes_the_cell_and_is_one_undo_step)
