@@ -7,6 +7,7 @@
 #include "LetterSelection.h"
 #include "MarkdownTaskCheckboxTag.h"
 #include "Page.h"
+#include "UndoStepNames.h"
 #include "WendleLetterStrike.h"
 #include "private/InkLineKeys.h"
 
@@ -126,6 +127,7 @@ InkTextView::InkTextView(QWidget *parent)
     setAcceptDrops(true);
     setUsesMarkdownSource(false);
     m_strike = new WendleLetterStrike(viewport());
+    m_undoNames = new UndoStepNames(document());
 
     connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_edits; });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
@@ -524,6 +526,7 @@ bool InkTextView::toggleTaskCheckbox(const QPointF &point)
     QTextCursor toggle(document());
     toggle.setPosition(tag->toggleLocation);
     toggle.setPosition(tag->toggleLocation + tag->toggleLength, QTextCursor::KeepAnchor);
+    const UndoStepNames::Scope named(*m_undoNames, tr("Toggle Task"));
     toggle.beginEditBlock();
     toggle.insertText(tag->checked ? QStringLiteral(" ") : QStringLiteral("x"));
     toggle.endEditBlock();

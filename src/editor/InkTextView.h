@@ -13,6 +13,7 @@
 
 class InkLayoutManager;
 class InkPaperLayers;
+class UndoStepNames;
 class WendleLetterStrike;
 
 /// The editor's text view: a `QTextEdit` on the paper whose document is laid out and drawn by
@@ -79,6 +80,8 @@ public:
     /// Undo and redo through the view, so that the editor knows they are running.
     void undoEdit();
     void redoEdit();
+    /// The names of the document's undo steps ("Toggle Task"), for the Edit menu.
+    UndoStepNames *undoStepNames() const { return m_undoNames; }
 
     /// Layers drawn under and over the text by the host (not owned), or none.
     void setPaperLayers(InkPaperLayers *layers);
@@ -149,6 +152,7 @@ private:
     InkLayoutManager *m_layout = nullptr;
     InkPaperLayers *m_paperLayers = nullptr;
     WendleLetterStrike *m_strike = nullptr;
+    UndoStepNames *m_undoNames = nullptr;
     KeySoundFilter m_soundKeys;
     QTextCharFormat m_baseFormat;
     bool m_usesMarkdownSource = false;

@@ -4,6 +4,7 @@
 #include "MarkdownPaperElement.h"
 #include "MarkdownPaperMarkup.h"
 #include "MarkdownPaperTable.h"
+#include "UndoStepNames.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -11,16 +12,6 @@
 #include <QTextDocument>
 
 namespace {
-
-QString plainText(const QTextDocument &document)
-{
-    QString text = document.toRawText();
-    const qsizetype length = std::max(document.characterCount() - 1, 0);
-    if (text.size() > length)
-        text.truncate(length);
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
 
 std::optional<MarkdownPaperMarkup::Table> tableAt(const QString &text, int tableStart)
 {
@@ -36,11 +27,21 @@ std::optional<MarkdownPaperMarkup::Table> tableAt(const QString &text, int table
 
 namespace MarkdownTableMenu {
 
+QString sourceText(const QTextDocument &document)
+{
+    QString text = document.toRawText();
+    const qsizetype length = std::max(document.characterCount() - 1, 0);
+    if (text.size() > length)
+        text.truncate(length);
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 bool apply(InkTextView &view, int tableStart, qsizetype row, qsizetype column, MarkdownTableCommand command)
 {
     if (view.isReadOnly() || view.hasMarkedText())
         return false;
-    const QString text = plainText(*view.document());
+    const QString text = sourceText(*view.document());
     const std::optional<MarkdownPaperMarkup::Table> table = tableAt(text, tableStart);
     if (!table)
         return false;
@@ -59,6 +60,7 @@ bool apply(InkTextView &view, int tableStart, qsizetype row, qsizetype column, M
     QTextCursor cursor(view.document());
     cursor.setPosition(int(edit->range.location));
     cursor.setPosition(int(edit->range.end()), QTextCursor::KeepAnchor);
+    const UndoStepNames::Scope named(*view.undoStepNames(), command.rawValue());
     cursor.beginEditBlock();
     cursor.insertText(edit->text);
     cursor.endEditBlock();
@@ -69,31 +71,44 @@ bool apply(InkTextView &view, int tableStart, qsizetype row, qsizetype column, M
     return true;
 }
 
-QMenu *create(InkTextView &view, const PaperHit &hit, const QPointF &point)
+std::optional<CellAt> cellAt(const PaperHit &hit, const QPointF &point)
 {
     const auto element = hit.element.dynamicCast<MarkdownPaperElement>();
     if (!element)
-        return nullptr;
+        return std::nullopt;
     const auto *row = std::get_if<MarkdownPaperElement::Row>(&element->content());
     if (!row || !row->table)
-        return nullptr;
-    const MarkdownPaperMarkup::Table &table = row->table->source();
-    const int tableStart = int(table.range.location);
-    const qsizetype rowIndex = row->row;
-    const qsizetype column = row->table->column(point, hit.frame).value_or(0);
-    const QString text = plainText(*view.document());
+        return std::nullopt;
+    return CellAt {
+        int(row->table->source().range.location), row->row, row->table->column(point, hit.frame).value_or(0)};
+}
 
-    auto *menu = new QMenu(&view);
+QMenu *create(InkTextView &view, const PaperHit &hit, const QPointF &point, const Runner &run)
+{
+    const std::optional<CellAt> cell = cellAt(hit, point);
+    return cell ? create(view, cell->tableStart, cell->row, cell->column, run) : nullptr;
+}
+
+QMenu *create(InkTextView &view, int tableStart, qsizetype row, qsizetype column, const Runner &run)
+{
+    const QString text = sourceText(*view.document());
+    const std::optional<MarkdownPaperMarkup::Table> table = tableAt(text, tableStart);
+    if (!table)
+        return nullptr;
+
+    auto *menu = new QMenu(QStringLiteral("Table"), &view);
     QPointer<InkTextView> target(&view);
     for (const MarkdownTableCommand &command : MarkdownTableCommand::allCases()) {
         if (command.kind() == MarkdownTableCommand::columnLeft
             || command.kind() == MarkdownTableCommand::alignLeft)
             menu->addSeparator();
         QAction *action = menu->addAction(command.rawValue());
-        action->setEnabled(command.replacement(text, table, rowIndex, column).has_value());
-        QObject::connect(action, &QAction::triggered, menu, [target, tableStart, rowIndex, column, command] {
-            if (target)
-                apply(*target, tableStart, rowIndex, column, command);
+        action->setEnabled(command.replacement(text, *table, row, column).has_value());
+        QObject::connect(action, &QAction::triggered, menu, [target, tableStart, row, column, command, run] {
+            if (run)
+                run(tableStart, row, column, command);
+            else if (target)
+                apply(*target, tableStart, row, column, command);
         });
     }
     return menu;

@@ -4,8 +4,11 @@
 
 #include "AppTestSupport.h"
 #include "FakeAppearance.h"
+#include "MarkdownPaperCellEditor.h"
+#include "MarkdownPaperCells.h"
 #include "commands/Command.h"
 #include "commands/CommandDispatcher.h"
+#include "content/EditorArea.h"
 #include "content/EditorHost.h"
 #include "document/DocumentError.h"
 #include "document/DraftStore.h"
@@ -303,6 +306,41 @@ TEST(DocumentController, quittingSavesEverythingWithoutAskingAndKeepsUntitledWor
     EXPECT_EQ(readBytes(path), "notes, last words");
     ASSERT_TRUE(app.drafts.load(id));
     EXPECT_EQ(app.drafts.load(id)->text, QStringLiteral("an idea"));
+}
+
+TEST(DocumentController, quittingAsksBeforeDroppingATableCellThatCannotBeWritten)
+{
+    Application app;
+    app.controller.setAutosaveDelays(60000, 60000);
+    const QString path = app.file("table.md", "| a |\n|---|\n| 1 |\n");
+    DocumentWindow *window = app.controller.openFiles({path}).first();
+    Application::activate(window);
+    auto *area = dynamic_cast<EditorArea *>(window->editor());
+    ASSERT_TRUE(area);
+    QCoreApplication::processEvents();
+    MarkdownPaperCellEditor *cell = area->cells()->openCell({0, 1, 0});
+    ASSERT_TRUE(cell);
+    QTest::keyClicks(cell, QStringLiteral("draft"));
+    EXPECT_TRUE(window->document()->hasEditorDraft());
+
+    // The row changes underneath (another view of the text), so the cell cannot be written.
+    QTextCursor row(window->editor()->textView()->document());
+    row.setPosition(14);
+    row.insertText(QStringLiteral("9"));
+    ASSERT_FALSE(cell->canReplaceRow());
+
+    app.answer = DocumentController::CloseChoice::cancel;
+    app.controller.terminate();
+    EXPECT_EQ(app.questions, QStringList {QStringLiteral("table.md")});
+    ASSERT_EQ(app.controller.windows().size(), 1) << "going back keeps the window and the draft";
+    ASSERT_EQ(area->cells()->activeCell(), cell);
+    EXPECT_EQ(cell->toPlainText(), QStringLiteral("draft"));
+
+    app.answer = DocumentController::CloseChoice::discard;
+    app.controller.terminate();
+    EXPECT_EQ(app.questions.size(), 2);
+    EXPECT_TRUE(app.controller.windows().isEmpty());
+    EXPECT_EQ(readBytes(path), "| a |\n|---|\n| 91 |\n");
 }
 
 TEST(DocumentController, duplicateOpensAnUntitledCopy)

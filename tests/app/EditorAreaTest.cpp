@@ -5,9 +5,14 @@
 #include "InkAttribute.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
+#include "MarkdownPaperCellEditor.h"
+#include "MarkdownPaperCells.h"
 #include "PaperEditorCoordinator.h"
+#include "commands/Command.h"
+#include "commands/CommandState.h"
 #include "support/NotificationBus.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -95,4 +100,61 @@ TEST(EditorArea, stylesMarkdownOnThePaperAndShowsTheRawSourceWhenAsked)
     editor.setShowsRawMarkdown(false);
     settle();
     EXPECT_TRUE(hidden(0));
+}
+
+TEST(EditorArea, theEditMenuNamesTheUndoStepAndActsOnAnOpenTableCell)
+{
+    QWidget window;
+    auto *editor = new EditorArea(&window);
+    window.resize(900, 700);
+    editor->resize(900, 700);
+    editor->setPage(QUuid::createUuid(), QStringLiteral("| a | b |\r\n|---|---|\r\n| 1 | 2 |\r\n"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    editor->textView()->setFocus();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        editor->paperEditor()->coordinator()->flushUpdate();
+    }
+    const auto state = [&](const QString &command) {
+        CommandState result;
+        result.enabled = true;
+        editor->validateCommand(command, {}, result);
+        return result;
+    };
+
+    // A table command names its step.
+    ASSERT_TRUE(editor->cells()->applyTableCommand({0, 1, 0}, MarkdownTableCommand::rowBelow));
+    EXPECT_EQ(state(Command::undo).title, QStringLiteral("&Undo Insert Row Below"));
+    editor->performCommand(Command::undo, {});
+    EXPECT_EQ(state(Command::redo).title, QStringLiteral("&Redo Insert Row Below"));
+    EXPECT_EQ(state(Command::undo).title, QStringLiteral("&Undo"));
+
+    // While a cell has the keys, the Edit menu works on the cell's draft.
+    MarkdownPaperCellEditor *cell = editor->cells()->openCell({0, 1, 1});
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(cell->hasFocus());
+    QSignalSpy drafts(editor, &EditorHost::editingDraftChanged);
+    QTest::keyClicks(cell, QStringLiteral("xy"));
+    ASSERT_EQ(drafts.count(), 1);
+    EXPECT_TRUE(drafts.last().at(0).toBool());
+    EXPECT_TRUE(state(Command::undo).enabled);
+    EXPECT_FALSE(state(Command::applyMarkdownBold).enabled);
+    editor->performCommand(Command::undo, {});
+    EXPECT_EQ(cell->toPlainText(), QStringLiteral("2"));
+    editor->performCommand(Command::selectAll, {});
+    EXPECT_EQ(cell->textCursor().selectedText(), QStringLiteral("2"));
+    editor->performCommand(Command::cut, {});
+    EXPECT_EQ(cell->toPlainText(), QString());
+    editor->performCommand(Command::paste, {});
+    QTest::keyClicks(cell, QStringLiteral("0"));
+    EXPECT_EQ(editor->text(), QStringLiteral("| a | b |\r\n|---|---|\r\n| 1 | 2 |\r\n"))
+        << "the paper is untouched";
+
+    // Saving commits the cell first, into the page's own line endings.
+    ASSERT_TRUE(editor->finishEditing());
+    EXPECT_FALSE(editor->cells()->activeCell());
+    EXPECT_EQ(editor->text(), QStringLiteral("| a | b |\r\n|---|---|\r\n| 1 | 20 |\r\n"));
+    ASSERT_FALSE(drafts.isEmpty());
+    EXPECT_FALSE(drafts.last().at(0).toBool()) << "the draft is in the page now";
 }

@@ -258,6 +258,23 @@ TEST(MarkdownDocument, asksWhenTheFileChangesUnderUnsavedEdits)
     }
 }
 
+TEST(MarkdownDocument, asksWhenTheFileChangesWhileAnEditorHoldsADraft)
+{
+    // No edit has reached the text yet: the draft lives in a table cell being typed into.
+    Fixture f;
+    f.host.reloadAnswer = false;
+    const QString path = f.open("notes.md", "base");
+    f.document.setEditorDraft(true);
+    replaceFromOutside(path, "their version");
+    ASSERT_TRUE(waitUntil([&] { return f.host.reloadQuestions > 0; }));
+    EXPECT_EQ(f.document.text(), QStringLiteral("base"));
+
+    f.document.setEditorDraft(false);
+    replaceFromOutside(path, "their second version");
+    ASSERT_TRUE(waitUntil([&] { return f.document.text() == QStringLiteral("their second version"); }));
+    EXPECT_EQ(f.host.reloadQuestions, 1) << "without a draft it reloads as before";
+}
+
 TEST(MarkdownDocument, aFileDeletedUnderneathIsNotRecreatedBehindTheUsersBack)
 {
     Fixture f;

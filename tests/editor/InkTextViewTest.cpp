@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 #include "MarkdownTaskCheckboxTag.h"
+#include "UndoStepNames.h"
 #include "WendleLetterStrike.h"
 
 #include <QInputMethodEvent>
@@ -217,8 +218,10 @@ TEST(InkTextView, clicking_a_task_checkbox_toggles_it_as_one_undo_step)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center().toPoint() + QPoint(3, 0));
     EXPECT_EQ(view->toPlainText(), QStringLiteral("- [x] task\nnext"));
     EXPECT_EQ(view->textCursor().position(), 13);
+    EXPECT_EQ(view->undoStepNames()->undoName(), QStringLiteral("Toggle Task"));
     view->undoEdit();
     EXPECT_EQ(view->toPlainText(), QStringLiteral("- [ ] task\nnext"));
+    EXPECT_EQ(view->undoStepNames()->redoName(), QStringLiteral("Toggle Task"));
 
     // A click on the text beside it places the caret as usual.
     const QRectF text = view->inkLayout()->caretRect(8);

@@ -11,6 +11,7 @@
 #include "MarkdownTableMenu.h"
 #include "MarkdownTaskCheckboxTag.h"
 #include "PaperTestSupport.h"
+#include "UndoStepNames.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -586,6 +587,7 @@ TEST(MarkdownPaperStyler, each_table_command_runs_through_the_editor_as_one_undo
         expected.replace(edit->range.location, edit->range.length, edit->text);
 
         ASSERT_TRUE(MarkdownTableMenu::apply(*paper.view, table, 1, 0, command));
+        EXPECT_EQ(paper.view->undoStepNames()->undoName(), command.rawValue()) << "the Edit menu's Undo";
         EXPECT_EQ(paper.text().replace(QChar::ParagraphSeparator, u'\n').left(expected.size()), expected);
         EXPECT_NE(expected, text);
         // A caret after the table moves with the text after it.

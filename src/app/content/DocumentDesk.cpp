@@ -84,6 +84,7 @@ DocumentDesk::DocumentDesk(
     connect(m_editor, &EditorHost::textEdited, this, &DocumentDesk::textEdited);
     connect(m_editor, &EditorHost::scrollFractionChanged, this, &DocumentDesk::editorScrolled);
     connect(m_editor, &EditorHost::keyEvent, this, &DocumentDesk::keyEvent);
+    connect(m_editor, &EditorHost::editingDraftChanged, m_document, &MarkdownDocument::setEditorDraft);
     connect(m_document, &MarkdownDocument::textReplaced, this, &DocumentDesk::textReplaced);
     connect(m_document, &MarkdownDocument::viewStateChanged, this, &DocumentDesk::viewStateChanged);
     connect(m_document, &MarkdownDocument::stateChanged, this, [this] {

@@ -4,13 +4,16 @@
 #include "InkTextView.h"
 #include "MarkdownEmphasisWrap.h"
 #include "MarkdownInsertion.h"
+#include "MarkdownPaperCellEditor.h"
+#include "MarkdownPaperCells.h"
 #include "MarkdownPaperStyler.h"
-#include "MarkdownTableMenu.h"
 #include "PaperStage.h"
+#include "UndoStepNames.h"
 #include "commands/Command.h"
 #include "commands/CommandDispatcher.h"
 #include "support/NotificationBus.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -28,10 +31,8 @@ EditorArea::EditorArea(QWidget *parent)
     auto styler = std::make_unique<MarkdownPaperStyler>();
     m_styler = styler.get();
     m_editor->setStyler(std::move(styler));
-    InkTextView *view = m_editor->textView();
-    view->tableMenu = [view](const PaperHit &hit, const QPointF &point) {
-        return MarkdownTableMenu::create(*view, hit, point);
-    };
+    m_cells = new MarkdownPaperCells(m_editor);
+    connect(m_cells, &MarkdownPaperCells::draftChanged, this, &EditorHost::editingDraftChanged);
     m_stage = new PaperStage(m_editor, this);
     m_stage->postNotification = [](const QString &name, const QVariant &object, const QVariantMap &userInfo) {
         NotificationBus::shared().post(name, object, userInfo);
@@ -53,6 +54,9 @@ EditorArea::EditorArea(QWidget *parent)
 
 void EditorArea::setPage(const QUuid &pageId, const QString &text)
 {
+    // A new page, or this one replaced (reverted, reloaded after the writer was asked): a cell
+    // still open would stand over other text.
+    m_cells->discardEditing();
     m_lineEndings = MarkdownFileLineEndings(text);
     m_content.pageID = pageId;
     m_content.text = m_lineEndings.plainText();
@@ -121,9 +125,22 @@ void EditorArea::setFocusMode(bool focusMode)
 
 bool EditorArea::finishEditing()
 {
+    if (!m_cells->finishEditing())
+        return false;
     // The next keystroke starts a new undo step.
     m_editor->textView()->breakUndoCoalescing();
     return true;
+}
+
+void EditorArea::discardEditing()
+{
+    m_cells->discardEditing();
+}
+
+MarkdownPaperCellEditor *EditorArea::focusedCell() const
+{
+    MarkdownPaperCellEditor *cell = m_cells->activeCell();
+    return cell && QApplication::focusWidget() == cell ? cell : nullptr;
 }
 
 void EditorArea::notified(const QString &name, const QVariant &object, const QVariantMap &userInfo)
@@ -165,14 +182,38 @@ bool EditorArea::respondsToCommand(const QString &command) const
 
 void EditorArea::validateCommand(const QString &command, const QVariant &, CommandState &state) const
 {
+    if (const MarkdownPaperCellEditor *cell = focusedCell()) {
+        const QTextDocument *draft = cell->document();
+        if (command == Command::undo) {
+            state.enabled = draft->isUndoAvailable();
+            state.title = QStringLiteral("&Undo");
+        } else if (command == Command::redo) {
+            state.enabled = draft->isRedoAvailable();
+            state.title = QStringLiteral("&Redo");
+        } else if (command == Command::cut || command == Command::copy) {
+            state.enabled = cell->textCursor().hasSelection();
+        } else if (command == Command::paste) {
+            state.enabled = cell->canPaste();
+        } else if (command == Command::selectAll) {
+            state.enabled = !draft->isEmpty();
+        } else {
+            // Emphasis would rewrite the paper under the open cell.
+            state.enabled = false;
+        }
+        return;
+    }
     const InkTextView *view = m_editor->textView();
     const QTextDocument *document = view->document();
     const bool selection = view->textCursor().hasSelection();
-    if (command == Command::undo)
+    const auto titled
+        = [](const QString &verb, const QString &step) { return step.isEmpty() ? verb : verb + u' ' + step; };
+    if (command == Command::undo) {
         state.enabled = document->isUndoAvailable();
-    else if (command == Command::redo)
+        state.title = titled(QStringLiteral("&Undo"), view->undoStepNames()->undoName());
+    } else if (command == Command::redo) {
         state.enabled = document->isRedoAvailable();
-    else if (command == Command::cut || command == Command::copy)
+        state.title = titled(QStringLiteral("&Redo"), view->undoStepNames()->redoName());
+    } else if (command == Command::cut || command == Command::copy)
         state.enabled = selection;
     else if (command == Command::paste)
         state.enabled = view->canPaste();
@@ -184,6 +225,21 @@ void EditorArea::validateCommand(const QString &command, const QVariant &, Comma
 
 void EditorArea::performCommand(const QString &command, const QVariant &)
 {
+    if (MarkdownPaperCellEditor *cell = focusedCell()) {
+        if (command == Command::undo)
+            cell->undo();
+        else if (command == Command::redo)
+            cell->redo();
+        else if (command == Command::cut)
+            cell->cut();
+        else if (command == Command::copy)
+            cell->copy();
+        else if (command == Command::paste)
+            cell->paste();
+        else if (command == Command::selectAll)
+            cell->selectAll();
+        return;
+    }
     InkTextView *view = m_editor->textView();
     if (command == Command::undo)
         view->undoEdit();
@@ -216,7 +272,7 @@ void EditorArea::showTableActions()
     const std::optional<PaperHit> hit = view->inkLayout()->paperElement(point);
     if (!hit)
         return;
-    const std::unique_ptr<QMenu> menu {MarkdownTableMenu::create(*view, *hit, point)};
+    const std::unique_ptr<QMenu> menu {m_cells->tableMenu(*hit, point)};
     if (menu)
         menu->exec(QCursor::pos());
 }

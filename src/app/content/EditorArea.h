@@ -5,6 +5,8 @@
 #include "commands/CommandTarget.h"
 #include "content/EditorHost.h"
 
+class MarkdownPaperCells;
+class MarkdownPaperCellEditor;
 class MarkdownPaperStyler;
 class PaperStage;
 class QTextEdit;
@@ -29,10 +31,12 @@ public:
     void setDocumentLocation(
         const QString &filePath, const std::optional<ScopedImageAccess> &access) override;
     bool finishEditing() override;
+    void discardEditing() override;
     QTextEdit *textView() const override;
 
     PaperEditor *paperEditor() const { return m_editor; }
     MarkdownPaperStyler *styler() const { return m_styler; }
+    MarkdownPaperCells *cells() const { return m_cells; }
 
     bool respondsToCommand(const QString &command) const override;
     void validateCommand(
@@ -44,9 +48,12 @@ private:
     void load();
     void showTableActions();
     void showInsertMenu();
+    /// The open table cell when it has the keyboard: the Edit menu acts on it.
+    MarkdownPaperCellEditor *focusedCell() const;
 
     PaperEditor *m_editor;
     MarkdownPaperStyler *m_styler; // owned by the editor
+    MarkdownPaperCells *m_cells; // owned by the editor
     PaperStage *m_stage;
     PaperEditorContent m_content;
     /// The paper knows only "\n"; edits are reported with the page's own line endings. Brought

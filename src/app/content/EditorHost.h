@@ -45,6 +45,8 @@ public:
     /// Commits an in-place edit in progress and closes the current typing group, so the next
     /// keystroke starts a new undo step; false when the pending edit refuses to commit.
     virtual bool finishEditing() = 0;
+    /// Drops an in-place edit in progress without writing it.
+    virtual void discardEditing() { }
     /// The text view, for the find bar.
     virtual QTextEdit *textView() const = 0;
 
@@ -54,4 +56,6 @@ Q_SIGNALS:
     void scrollFractionChanged(double fraction);
     /// A key went down or came up while typing, for the key sounds.
     void keyEvent(const InkKeyEvent &event);
+    /// An in-place edit (a table cell) began or stopped holding text that is not in the page.
+    void editingDraftChanged(bool drafting);
 };

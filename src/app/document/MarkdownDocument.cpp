@@ -478,7 +478,7 @@ void MarkdownDocument::checkFileOnDisk()
         return;
     }
 
-    const bool unwritten = hasUnwrittenChanges();
+    const bool unwritten = hasUnwrittenChanges() || m_editorDraft;
     const bool wasMissing = m_fileMissing;
     m_fileMissing = false;
     noteDiskState();

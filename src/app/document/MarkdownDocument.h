@@ -75,6 +75,10 @@ public:
     // Editing.
     /// The editor's text changed; a text equal to the current one changes nothing.
     void textEdited(const QString &text);
+    /// An editor holds an edit that is not in the text yet (a table cell being typed into): a
+    /// change on disk then asks before replacing the text, as unwritten edits do.
+    void setEditorDraft(bool drafting) { m_editorDraft = drafting; }
+    bool hasEditorDraft() const { return m_editorDraft; }
 
     // Saving. All of these report failures through `saveFailed` or exceptions as noted.
     /// Writes now: in place for a file, as a draft otherwise. Never throws; true when the edits
@@ -176,6 +180,7 @@ private:
     bool m_diskDiffers = false;
     std::optional<DocumentError> m_saveError;
     bool m_resolvingConflict = false;
+    bool m_editorDraft = false;
 
     DocumentViewMode m_viewMode = DocumentViewMode::edit;
     bool m_showsRawMarkdown = false;

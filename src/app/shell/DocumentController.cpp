@@ -36,6 +36,18 @@ DocumentController::CloseChoice askWithMessageBox(MarkdownDocument *document, QW
     box.setWindowModality(Qt::WindowModal);
     QPushButton *save = nullptr;
     QPushButton *discard = nullptr;
+    if (document->hasEditorDraft()) {
+        // A table cell whose row changed while it was typed into cannot be written.
+        box.setText(QStringLiteral("The table cell being edited in “%1” cannot be written into its row.")
+                        .arg(document->displayName()));
+        box.setInformativeText(QStringLiteral("The row was changed meanwhile. Go back to keep the cell’s "
+                                              "text, or close without it."));
+        discard = box.addButton(QStringLiteral("Discard Cell Edit"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(box.addButton(QStringLiteral("Go Back"), QMessageBox::RejectRole));
+        box.exec();
+        return box.clickedButton() == discard ? DocumentController::CloseChoice::discard
+                                              : DocumentController::CloseChoice::cancel;
+    }
     if (!document->hasFile()) {
         box.setText(QStringLiteral("Do you want to keep the document “%1”?").arg(document->displayName()));
         box.setInformativeText(QStringLiteral("If you don’t save it, its text will be deleted."));
@@ -276,11 +288,22 @@ DocumentController::CloseChoice DocumentController::ask(MarkdownDocument *docume
     return m_closePrompt ? m_closePrompt(document, window) : CloseChoice::cancel;
 }
 
+bool DocumentController::finishEditing(DocumentWindow *window)
+{
+    if (window->finishEditingForSave())
+        return true;
+    // An edit in progress that cannot be written is not dropped without asking.
+    if (ask(window->document(), window) != CloseChoice::discard)
+        return false;
+    window->discardEditing();
+    return true;
+}
+
 bool DocumentController::shouldClose(MarkdownDocument *document, DocumentWindow *window)
 {
     if (m_terminating)
         return true;
-    if (!window->finishEditingForSave())
+    if (!finishEditing(window))
         return false;
     document->autosave();
     if (document->hasFile() && !document->hasUnwrittenChanges())
@@ -311,11 +334,12 @@ void DocumentController::windowClosed(DocumentWindow *window)
 
 void DocumentController::terminate()
 {
-    m_terminating = true;
     for (DocumentWindow *window : windows()) {
-        window->finishEditingForSave();
+        if (!finishEditing(window))
+            return;
         window->document()->autosave();
     }
+    m_terminating = true;
     for (DocumentWindow *window : windows())
         window->closeQuietly();
     QCoreApplication::quit();

@@ -79,6 +79,8 @@ private:
     QString nextUntitledName() const;
     void present(const DocumentError &error);
     CloseChoice ask(MarkdownDocument *document, QWidget *window);
+    /// Commits the window's edit in progress, or asks whether to drop one that cannot be written.
+    bool finishEditing(DocumentWindow *window);
 
     WendlePreferences *m_preferences;
     const DraftStore *m_drafts;

@@ -2,6 +2,8 @@
 
 #include "InkTextView.h"
 #include "MarkdownImageDrop.h"
+#include "MarkdownPaperCells.h"
+#include "UndoStepNames.h"
 #include "commands/Command.h"
 #include "commands/CommandState.h"
 #include "content/EditorHost.h"
@@ -23,13 +25,18 @@ namespace {
 
 DocumentInsertion::UndoNaming &undoNaming()
 {
-    static DocumentInsertion::UndoNaming naming;
+    static DocumentInsertion::UndoNaming naming
+        = [](InkTextView &paper, const QString &name) { paper.undoStepNames()->nameLastStep(name); };
     return naming;
 }
 
 DocumentInsertion::TableCellOpening &tableCellOpening()
 {
-    static DocumentInsertion::TableCellOpening opening;
+    // A new table opens its first header cell, "Column 1", for typing.
+    static DocumentInsertion::TableCellOpening opening = [](InkTextView &paper, int headerStart) {
+        if (MarkdownPaperCells *cells = MarkdownPaperCells::of(paper))
+            cells->openCell({headerStart, 0, 0});
+    };
     return opening;
 }
 

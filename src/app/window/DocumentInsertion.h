@@ -34,7 +34,7 @@ public:
     DocumentInsertion(MarkdownDocument *document, EditorHost *editor, QWidget *window, SheetRunner runSheet);
     ~DocumentInsertion() override;
 
-    /// Hooks shared by every window: whoever keeps the undo names and the cell editor sets them.
+    /// Hooks shared by every window; by default the paper's undo step names and its table cells.
     static void setUndoNaming(UndoNaming naming);
     static void setTableCellOpening(TableCellOpening opening);
 

@@ -298,6 +298,11 @@ bool DocumentWindow::finishEditingForSave()
     return m_editor->finishEditing();
 }
 
+void DocumentWindow::discardEditing()
+{
+    m_editor->discardEditing();
+}
+
 std::optional<QString> DocumentWindow::chooseSavePath(const QString &title, const QString &proposedPath)
 {
     QFileDialog dialog(this, title);

@@ -61,6 +61,8 @@ public:
     // DocumentHost
     bool hasSheet() const override;
     bool finishEditingForSave() override;
+    /// Drops an in-place edit that could not be committed (the writer chose to).
+    void discardEditing();
     std::optional<QString> chooseSavePath(const QString &title, const QString &proposedPath) override;
     std::optional<QString> chooseFolder(
         const QString &prompt, const QString &message, const QString &startFolder) override;
