@@ -231,13 +231,20 @@ void InkLayoutManager::followMisspellings(
         InkBlockData *data = InkBlockRuns::data(first);
         if (!data || data->misspelt.isEmpty())
             return;
-        // A word the edit touches is being typed: its underline waits for the next check.
+        // A word the edit touches is being typed: its underline waits for the next check. Space
+        // or punctuation typed against a word leaves it as it was.
         const int at = from - first.position();
+        const auto joins = [](QChar c) {
+            return c.isLetterOrNumber() || c.isMark() || c == u'\'' || c == QChar(0x2019) || c == u'_';
+        };
+        QTextDocument *doc = document();
+        const bool apart = removed == 0 && added > 0 && !joins(doc->characterAt(from))
+            && !joins(doc->characterAt(from + added - 1));
         QList<TextRange> kept;
         for (TextRange range : std::as_const(data->misspelt)) {
-            if (range.end() < at) {
+            if (range.end() < at || (apart && range.end() == at)) {
                 kept.append(range);
-            } else if (range.location > at + removed) {
+            } else if (range.location > at + removed || (apart && range.location == at)) {
                 range.location += added - removed;
                 kept.append(range);
             }

@@ -102,15 +102,33 @@ TEST_F(PaperSpellingTest, UnderlinesMisspeltProseOnly)
 
 TEST_F(PaperSpellingTest, AnEditMovesTheUnderlinesAfterItAndDropsTheWordItTouches)
 {
-    open(QStringLiteral("Ths and tst"));
-    ASSERT_EQ(underlined(0), (QStringList {QStringLiteral("Ths"), QStringLiteral("tst")}));
-    QTextCursor cursor(view()->document());
-    cursor.setPosition(3);
-    cursor.insertText(QStringLiteral("e"));
-    // Before any check runs again: the word typed into loses its underline at once, the later
-    // one moves with its text.
-    EXPECT_EQ(underlined(0), QStringList {QStringLiteral("tst")});
-    EXPECT_TRUE(spelling->pending());
+    const struct {
+        int at;
+        int removed;
+        const char *inserted;
+        QStringList underlined; // before the next check
+    } cases[] = {
+        {3, 0, "e", {"tst"}}, // typed on at the end of a word
+        {3, 0, ",", {"Ths", "tst"}}, // punctuation after it
+        {8, 0, "x", {"Ths"}}, // typed at the start of a word
+        {8, 0, " ", {"Ths", "tst"}}, // a space before it
+        {4, 0, "so ", {"Ths", "tst"}}, // between words
+        {9, 1, "", {"Ths"}}, // a letter deleted inside
+        {4, 3, "or", {"Ths", "tst"}}, // a word between replaced
+    };
+    for (const auto &c : cases) {
+        open(QStringLiteral("Ths and tst"));
+        ASSERT_EQ(underlined(0), (QStringList {QStringLiteral("Ths"), QStringLiteral("tst")}));
+        QTextCursor cursor(view()->document());
+        cursor.setPosition(c.at);
+        cursor.setPosition(c.at + c.removed, QTextCursor::KeepAnchor);
+        cursor.insertText(QString::fromUtf8(c.inserted));
+        // The underlines follow the text at once, before the next check.
+        EXPECT_EQ(underlined(0), c.underlined) << c.at << " " << c.inserted;
+        EXPECT_TRUE(spelling->pending());
+        spelling.reset();
+        delete editor;
+    }
 }
 
 TEST_F(PaperSpellingTest, TheWordBeingTypedWaitsForTheCaretToLeave)
