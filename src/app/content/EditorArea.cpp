@@ -5,7 +5,9 @@
 #include "MarkdownEmphasisWrap.h"
 #include "MarkdownPaperStyler.h"
 #include "MarkdownTableMenu.h"
+#include "PaperSpelling.h"
 #include "PaperStage.h"
+#include "SpellChecker.h"
 #include "commands/Command.h"
 #include "commands/CommandDispatcher.h"
 #include "support/NotificationBus.h"
@@ -31,6 +33,12 @@ EditorArea::EditorArea(QWidget *parent)
     view->tableMenu = [view](const PaperHit &hit, const QPointF &point) {
         return MarkdownTableMenu::create(*view, hit, point);
     };
+    // Spelling is checked wherever the process has a checker (not in tools and most tests).
+    if (SpellChecker *checker = SpellChecker::shared()) {
+        auto *spelling = new PaperSpelling(*view, m_styler, *checker, this);
+        view->contextMenuItems
+            = [spelling](QMenu &menu, int position) { spelling->addMenuItems(menu, position); };
+    }
     m_stage = new PaperStage(m_editor, this);
     m_stage->postNotification = [](const QString &name, const QVariant &object, const QVariantMap &userInfo) {
         NotificationBus::shared().post(name, object, userInfo);
