@@ -59,8 +59,18 @@ PaperSpelling::PaperSpelling(
         ++m_generation;
         schedule(0);
     });
-    // The first page shows, styled, before anything is checked.
-    schedule(typingPauseMs);
+    // The first page shows before anything is checked.
+    view.viewport()->installEventFilter(this);
+}
+
+bool PaperSpelling::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_view.viewport()) {
+        watched->removeEventFilter(this);
+        if (!m_timer.isActive())
+            schedule(scrollPauseMs);
+    }
+    return false;
 }
 
 PaperSpelling::~PaperSpelling() = default;
@@ -178,9 +188,12 @@ bool PaperSpelling::checkSlice()
         }
         layout->setMisspellings(block, misspelt);
         m_checked.insert(block.blockNumber(), key);
-        if (clock.elapsed() >= sliceMs && i + 1 < blocks.size())
+        if (clock.elapsed() >= sliceMs && i + 1 < blocks.size()) {
+            m_longestSlice = std::max(m_longestSlice, clock.nsecsElapsed());
             return false;
+        }
     }
+    m_longestSlice = std::max(m_longestSlice, clock.nsecsElapsed());
     if (!stale)
         m_staleRetries = 0;
     else if (++m_staleRetries <= staleRetries)

@@ -38,6 +38,8 @@ public:
     void checkNow();
     /// Whether a check is waiting for its turn.
     bool pending() const { return m_timer.isActive(); }
+    /// The longest slice of checking so far, in nanoseconds.
+    qint64 longestSlice() const { return m_longestSlice; }
 
     /// The misspelt word underlined at a document position (its end included), in document
     /// positions.
@@ -48,6 +50,9 @@ public:
     /// Replaces `word` (document positions) by `replacement` as one undo step, when the text
     /// there is still `expected`.
     void replaceWord(TextRange word, const QString &expected, const QString &replacement);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void schedule(int delayMs);
@@ -68,4 +73,5 @@ private:
     // update, and a few retries wait for it.
     static constexpr int staleRetries = 5;
     int m_staleRetries = 0;
+    qint64 m_longestSlice = 0;
 };

@@ -37,6 +37,8 @@ void PersonalWordList::reload()
     m_words.clear();
     m_lookup.clear();
     m_dropped = 0;
+    if (m_path.isEmpty())
+        return;
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -70,6 +72,8 @@ bool PersonalWordList::add(const QString &word, QString *error)
         return true;
     m_lookup.insert(word);
     m_words.append(word);
+    if (m_path.isEmpty())
+        return true;
 
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);

@@ -12,7 +12,7 @@ class PersonalWordList {
 public:
     static constexpr int longestWord = 100;
 
-    /// The list at `path`, read at once.
+    /// The list at `path`, read at once; with no path, a list kept for the run only.
     explicit PersonalWordList(QString path);
     static QString defaultPath();
 
