@@ -97,14 +97,15 @@ void SpellChecker::startReading()
         if (!*read)
             qWarning().noquote() << "Wendle:" << error;
     });
-    connect(m_reader, &QThread::finished, this, &SpellChecker::adopt);
+    connect(m_reader, &QThread::finished, this, [this, read] { adopt(read); });
     connect(m_reader, &QThread::finished, m_reader, &QObject::deleteLater);
     m_reader->start(QThread::LowPriority);
 }
 
-void SpellChecker::adopt()
+void SpellChecker::adopt(const std::shared_ptr<std::optional<SpellingDictionary>> &finished)
 {
-    if (!m_read)
+    // A reader already taken in by waitForDictionary() reports late: it is not the one running.
+    if (!finished || finished != m_read)
         return;
     const std::shared_ptr<std::optional<SpellingDictionary>> read = std::exchange(m_read, nullptr);
     const QString code = std::exchange(m_reading, QString());
@@ -126,7 +127,7 @@ void SpellChecker::waitForDictionary()
 {
     while (m_reader) {
         m_reader->wait();
-        adopt();
+        adopt(m_read);
     }
 }
 

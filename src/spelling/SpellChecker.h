@@ -62,7 +62,7 @@ Q_SIGNALS:
 
 private:
     void startReading();
-    void adopt();
+    void adopt(const std::shared_ptr<std::optional<SpellingDictionary>> &finished);
     bool known(const QString &word) const;
 
     QList<SpellingLanguage> m_languages;

@@ -17,6 +17,12 @@
 #include <QTextBlock>
 
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QStringList &list, std::ostream *out)
+{
+    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "PersonalWordList.h"
 #include "SpellingLanguages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -132,6 +133,24 @@ TEST_F(SpellCheckerTest, AWordListThatCannotBeWrittenStillKnowsTheWord)
     EXPECT_FALSE(spelling->addToDictionary(QStringLiteral("Wendle"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(spelling->isMisspelt(QStringLiteral("Wendle")));
+}
+
+TEST_F(SpellCheckerTest, ALanguageChosenAfterWaitingIsReadInFull)
+{
+    QList<SpellingLanguage> both = SpellingLanguages::inFolders({QStringLiteral("/usr/share/hunspell")});
+    if (both.size() < 2)
+        GTEST_SKIP() << "needs two Hunspell dictionaries; run scripts/setup";
+    SpellChecker spelling(both, wordsPath);
+    spelling.setLanguage(both[0].code);
+    spelling.waitForDictionary();
+    ASSERT_TRUE(spelling.active());
+    // The first reader's own report arrives while the second reads.
+    spelling.setLanguage(both[1].code);
+    QCoreApplication::processEvents();
+    spelling.waitForDictionary();
+    EXPECT_EQ(spelling.language(), both[1].code);
+    EXPECT_TRUE(spelling.active());
+    EXPECT_TRUE(spelling.isMisspelt(QStringLiteral("Ths")));
 }
 
 TEST(SpellCheckerWithoutDictionaryTest, ChecksNothing)
