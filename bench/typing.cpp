@@ -23,6 +23,9 @@
 // ("desk=on light=day") and with the lamp at night ("desk=on light=night"). BENCH_DESK=off, day
 // or night runs one.
 //
+// BENCH_SPELL=on runs every figure twice, without and with spelling checked on the paper (American
+// English, "spell=off" and "spell=on" on each line).
+//
 // BENCH_SOUND=on plays every key's sound through the key-sound sampler into a throw-away
 // PulseAudio null sink, as the application does ("sound=on" on each line), to show what sound
 // costs the typing.
@@ -33,8 +36,10 @@
 #include "PaperEditor.h"
 #include "PaperEditorCoordinator.h"
 #include "PaperSheet.h"
+#include "PaperSpelling.h"
 #include "PaperStage.h"
 #include "RapworthAudio.h"
+#include "SpellChecker.h"
 #include "WritingFontLookup.h"
 
 #include <QApplication>
@@ -50,6 +55,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -151,15 +157,39 @@ bool soundOn()
     return on;
 }
 
+bool spellCompared()
+{
+    static const bool on = qgetenv("BENCH_SPELL") == "on";
+    return on;
+}
+
+// Whether the run under way checks spelling.
+bool spelling = false;
+
+// The process's checker, its dictionary read before the first key.
+SpellChecker &benchChecker()
+{
+    static SpellChecker checker(SpellingLanguages::installed(), QString());
+    static const bool ready = [] {
+        checker.setLanguage(QStringLiteral("en_US"));
+        checker.waitForDictionary();
+        return true;
+    }();
+    (void)ready;
+    return checker;
+}
+
 const char *deskLabel(Desk desk)
 {
+    static std::string label;
+    label = desk == Desk::off ? "desk=off light=day"
+        : desk == Desk::day   ? "desk=on light=day"
+                              : "desk=on light=night";
     if (soundOn())
-        return desk == Desk::off ? "desk=off light=day sound=on"
-            : desk == Desk::day  ? "desk=on light=day sound=on"
-                                 : "desk=on light=night sound=on";
-    return desk == Desk::off ? "desk=off light=day"
-        : desk == Desk::day  ? "desk=on light=day"
-                             : "desk=on light=night";
+        label += " sound=on";
+    if (spellCompared())
+        label += spelling ? " spell=on" : " spell=off";
+    return label.c_str();
 }
 
 // Counts what the viewport paints.
@@ -277,8 +307,15 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
     content.preferences.nightMode = desk == Desk::night;
     auto *created = new PaperEditor(content);
     PaperEditor &editor = *created;
-    if (styled)
-        editor.setStyler(std::make_unique<MarkdownPaperStyler>());
+    std::unique_ptr<PaperSpelling> spelled;
+    if (styled) {
+        auto styler = std::make_unique<MarkdownPaperStyler>();
+        if (spelling)
+            spelled = std::make_unique<PaperSpelling>(*editor.textView(), styler.get(), benchChecker());
+        editor.setStyler(std::move(styler));
+    } else if (spelling) {
+        spelled = std::make_unique<PaperSpelling>(*editor.textView(), nullptr, benchChecker());
+    }
     if (soundOn())
         QObject::connect(&editor, &PaperEditor::keyEvent, [](const InkKeyEvent &event) {
             RapworthAudio::shared().play(event, TypewriterSound::classic, 1.0);
@@ -450,11 +487,16 @@ int main(int argc, char **argv)
                                     : desk == Desk::day ? "day"
                                                         : "night"))
                         continue;
-                    run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled,
-                        Paint::window, desk);
-                    if (position == std::string_view("caret"))
+                    for (const bool spelled : {false, true}) {
+                        if (spelled && !spellCompared())
+                            continue;
+                        spelling = spelled;
                         run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled,
-                            Paint::full, desk);
+                            Paint::window, desk);
+                        if (position == std::string_view("caret"))
+                            run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled,
+                                Paint::full, desk);
+                    }
                 }
             }
         }

@@ -179,6 +179,86 @@ void InkLayoutManager::setBlockStyle(const QTextBlock &block, const InkBlockStyl
     restyleBlock(block);
 }
 
+QList<TextRange> InkLayoutManager::misspellings(const QTextBlock &block) const
+{
+    const InkBlockData *data = InkBlockRuns::data(block);
+    return data ? data->misspelt : QList<TextRange>();
+}
+
+void InkLayoutManager::setMisspellings(const QTextBlock &block, const QList<TextRange> &ranges)
+{
+    if (!block.isValid() || block.document() != document())
+        return;
+    InkBlockData *data = InkBlockRuns::data(block);
+    if (data ? data->misspelt == ranges : ranges.isEmpty())
+        return;
+    if (!data) {
+        data = new InkBlockData;
+        QTextBlock(block).setUserData(data);
+    }
+    // Only the lines of underlines that come or go are painted again.
+    QList<TextRange> changed;
+    for (const TextRange &range : std::as_const(data->misspelt)) {
+        if (!ranges.contains(range))
+            changed.append(range);
+    }
+    for (const TextRange &range : ranges) {
+        if (!data->misspelt.contains(range))
+            changed.append(range);
+    }
+    data->misspelt = ranges;
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return;
+    const QRectF rect = m_blocks->rectOf(block);
+    const qreal width = std::max(document()->pageSize().width(), m_visibleRect.right());
+    QRectF dirty;
+    for (const TextRange &range : std::as_const(changed)) {
+        for (const qsizetype position : {range.location, std::max(range.location, range.end() - 1)}) {
+            const QTextLine line = layout->lineForTextPosition(InkBlockRuns::toLayout(layout, int(position)));
+            if (line.isValid())
+                dirty |= QRectF(0, rect.top() + line.y(), width, line.height() + m_blocks->lineSpacing());
+        }
+    }
+    if (!dirty.isEmpty())
+        Q_EMIT update(dirty);
+}
+
+void InkLayoutManager::followMisspellings(
+    const QTextBlock &first, int blocks, int from, int removed, int added)
+{
+    if (blocks == 1) {
+        InkBlockData *data = InkBlockRuns::data(first);
+        if (!data || data->misspelt.isEmpty())
+            return;
+        // A word the edit touches is being typed: its underline waits for the next check. Space
+        // or punctuation typed against a word leaves it as it was.
+        const int at = from - first.position();
+        const auto joins = [](QChar c) {
+            return c.isLetterOrNumber() || c.isMark() || c == u'\'' || c == QChar(0x2019) || c == u'_';
+        };
+        QTextDocument *doc = document();
+        const bool apart = removed == 0 && added > 0 && !joins(doc->characterAt(from))
+            && !joins(doc->characterAt(from + added - 1));
+        QList<TextRange> kept;
+        for (TextRange range : std::as_const(data->misspelt)) {
+            if (range.end() < at || (apart && range.end() == at)) {
+                kept.append(range);
+            } else if (range.location > at + removed || (apart && range.location == at)) {
+                range.location += added - removed;
+                kept.append(range);
+            }
+        }
+        data->misspelt = kept;
+        return;
+    }
+    QTextBlock block = first;
+    for (int i = 0; i < blocks && block.isValid(); ++i, block = block.next()) {
+        if (InkBlockData *data = InkBlockRuns::data(block))
+            data->misspelt.clear();
+    }
+}
+
 void InkLayoutManager::restyleBlock(const QTextBlock &block)
 {
     // Formats may reach a block's layout only from documentChanged(): anywhere else Qt folds the
@@ -262,6 +342,9 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
             InkBlockRuns::shiftFormats(
                 data->style.formats, from - firstBlock.position(), charsRemoved, charsAdded);
     }
+
+    if (!m_restyling)
+        followMisspellings(firstBlock, changed, from, charsRemoved, charsAdded);
 
     // Within one block the lines the change leaves alone keep their pictures and are not
     // repainted.

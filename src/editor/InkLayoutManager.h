@@ -3,6 +3,7 @@
 #include "InkBlockStyle.h"
 #include "InkPaperElement.h"
 #include "InkRollGeometry.h"
+#include "TextRange.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
@@ -90,6 +91,14 @@ public:
     /// of view or too long to lay out twice between keys).
     bool foresee(const QTextBlock &block, const InkBlockStyle &style);
 
+    /// The words of a block underlined as misspelt, as ranges within the block's text. They are
+    /// drawn over the text and kept beside the block's styling, so they touch neither undo nor the
+    /// line pictures; a change repaints only the lines whose underlines differ. An edit of the
+    /// block drops the ranges it touches (the word being typed), keeps a word's range when only
+    /// space or punctuation is typed against it, and moves those after it.
+    QList<TextRange> misspellings(const QTextBlock &block) const;
+    void setMisspellings(const QTextBlock &block, const QList<TextRange> &ranges);
+
     /// The caret rectangle at a document position, in document coordinates (flat paper).
     QRectF caretRect(int position) const;
     /// The caret rectangle `offset` code units into the text an input method composes in
@@ -156,6 +165,7 @@ protected:
 private:
     void relayoutAll();
     void restyleBlock(const QTextBlock &block);
+    void followMisspellings(const QTextBlock &first, int changed, int from, int removed, int added);
     /// The width of the caret the text control asks for.
     qreal caretWidth() const;
     void layoutInBackground();

@@ -609,6 +609,13 @@ void InkTextView::contextMenuEvent(QContextMenuEvent *event)
             }
         }
     }
+    if (contextMenuItems) {
+        const std::unique_ptr<QMenu> menu {createStandardContextMenu(event->pos())};
+        contextMenuItems(*menu, cursorForPosition(event->pos()).position());
+        menu->exec(event->globalPos());
+        event->accept();
+        return;
+    }
     QTextEdit::contextMenuEvent(event);
 }
 

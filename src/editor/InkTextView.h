@@ -112,6 +112,9 @@ public:
     std::function<bool(const PaperHit &hit, const QPointF &point)> onTableClick;
     /// The context menu for a table row (the view takes and deletes it), or none for the usual one.
     std::function<QMenu *(const PaperHit &hit, const QPointF &point)> tableMenu;
+    /// Adds items to the text's context menu for the document position under the pointer (the
+    /// spelling suggestions), before the menu shows.
+    std::function<void(QMenu &menu, int position)> contextMenuItems;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -82,6 +82,8 @@ public:
     /// `markers()`: few at any time, so a caret move compares little.
     const QList<int> &revealed() const { return m_revealed; }
     const std::optional<QString> &source() const { return m_source; }
+    /// The scan of `source()` while the paper is styled; empty in the raw-source look.
+    const MarkdownPaperMarkup &markup() const { return m_markup; }
     bool showingSource() const { return m_showingSource; }
     std::optional<int> previousCaret() const { return m_reveal.previousCaret(); }
     const Timing &lastTiming() const { return m_timing; }

@@ -17,6 +17,8 @@ inline const QString openDocument = QStringLiteral("openDocument");
 inline const QString openRecentDocument = QStringLiteral("openRecentDocument"); // argument: path
 inline const QString clearRecentDocuments = QStringLiteral("clearRecentDocuments");
 inline const QString arrangeInFront = QStringLiteral("arrangeInFront");
+inline const QString toggleSpellChecking = QStringLiteral("toggleSpellChecking");
+inline const QString selectSpellingLanguage = QStringLiteral("selectSpellingLanguage"); // argument: code
 
 // Window
 inline const QString performClose = QStringLiteral("performClose");

@@ -7,7 +7,9 @@
 #include "MarkdownPaperCellEditor.h"
 #include "MarkdownPaperCells.h"
 #include "MarkdownPaperStyler.h"
+#include "PaperSpelling.h"
 #include "PaperStage.h"
+#include "SpellChecker.h"
 #include "UndoStepNames.h"
 #include "commands/Command.h"
 #include "commands/CommandDispatcher.h"
@@ -33,6 +35,13 @@ EditorArea::EditorArea(QWidget *parent)
     m_editor->setStyler(std::move(styler));
     m_cells = new MarkdownPaperCells(m_editor);
     connect(m_cells, &MarkdownPaperCells::draftChanged, this, &EditorHost::editingDraftChanged);
+    // Spelling is checked wherever the process has a checker (not in tools and most tests).
+    if (SpellChecker *checker = SpellChecker::shared()) {
+        InkTextView *view = m_editor->textView();
+        auto *spelling = new PaperSpelling(*view, m_styler, *checker, this);
+        view->contextMenuItems
+            = [spelling](QMenu &menu, int position) { spelling->addMenuItems(menu, position); };
+    }
     m_stage = new PaperStage(m_editor, this);
     m_stage->postNotification = [](const QString &name, const QVariant &object, const QVariantMap &userInfo) {
         NotificationBus::shared().post(name, object, userInfo);

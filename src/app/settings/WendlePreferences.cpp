@@ -82,6 +82,27 @@ void WendlePreferences::load()
         }
     }
     m_writing = forcedForDocuments(writing);
+    m_checksSpelling = storedBoolean(m_settings->value(checksSpellingKey)).value_or(true);
+    const QVariant language = m_settings->value(spellingLanguageKey);
+    m_spellingLanguage = language.typeId() == QMetaType::QString ? language.toString() : QString();
+}
+
+void WendlePreferences::setChecksSpelling(bool checks)
+{
+    if (checks == m_checksSpelling)
+        return;
+    m_checksSpelling = checks;
+    m_settings->setValue(checksSpellingKey, checks);
+    Q_EMIT spellingChanged();
+}
+
+void WendlePreferences::setSpellingLanguage(const QString &code)
+{
+    if (code == m_spellingLanguage)
+        return;
+    m_spellingLanguage = code;
+    m_settings->setValue(spellingLanguageKey, code);
+    Q_EMIT spellingChanged();
 }
 
 void WendlePreferences::setShowsWordCount(bool shows)

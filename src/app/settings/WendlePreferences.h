@@ -10,8 +10,8 @@
 class AppearanceHost;
 class QSettings;
 
-/// The application's settings: the word-count switch, the appearance, the letter-strike direction
-/// and the writing-desk preferences, kept in the settings store under four keys. There is one for
+/// The application's settings: the word-count switch, the appearance, the letter-strike direction,
+/// the writing-desk preferences and spelling, kept in the settings store under six keys. There is one for
 /// the process; every window and the Settings window bind to it, so a change shows everywhere at
 /// once. Loading forces the desk settings the document application always uses, and the paper's
 /// night mode follows the application's effective appearance.
@@ -22,6 +22,8 @@ public:
     static inline const QString appearanceKey = QStringLiteral("appearance");
     static inline const QString strikeDirectionKey = QStringLiteral("letter-strike-direction");
     static inline const QString writingKey = QStringLiteral("writing-preferences-v1");
+    static inline const QString checksSpellingKey = QStringLiteral("check-spelling-while-typing");
+    static inline const QString spellingLanguageKey = QStringLiteral("spelling-language");
 
     /// Loads the stored values from `settings`. Neither argument is owned.
     WendlePreferences(QSettings *settings, AppearanceHost *appearanceHost, QObject *parent = nullptr);
@@ -43,6 +45,12 @@ public:
     void setStrikeDirection(LetterStrikeDirection direction);
     const WritingPreferences &writing() const { return m_writing; }
     void setWriting(const WritingPreferences &writing);
+    /// Spelling is checked while typing (on unless switched off).
+    bool checksSpelling() const { return m_checksSpelling; }
+    void setChecksSpelling(bool checks);
+    /// The dictionary's code ("en_GB"); empty until the writer chooses one, when the locale's is used.
+    const QString &spellingLanguage() const { return m_spellingLanguage; }
+    void setSpellingLanguage(const QString &code);
 
     /// Light when the paper is dark, dark otherwise; night mode follows through the appearance.
     void toggleDarkMode();
@@ -61,6 +69,7 @@ Q_SIGNALS:
     void appearanceChanged(WendleAppearance appearance);
     void strikeDirectionChanged(LetterStrikeDirection direction);
     void writingChanged(const WritingPreferences &writing);
+    void spellingChanged();
     /// Every key sound should stop now (sound switched off, silenced or a different set).
     void keySoundsStopRequested();
     void soundPreviewRequested(TypewriterSound sound, double volume);
@@ -76,4 +85,6 @@ private:
     WendleAppearance m_appearance = WendleAppearance::system;
     LetterStrikeDirection m_strikeDirection = LetterStrikeDirection::below;
     WritingPreferences m_writing;
+    bool m_checksSpelling = true;
+    QString m_spellingLanguage;
 };

@@ -1,5 +1,6 @@
 #include "shell/WendleAppDelegate.h"
 
+#include "SpellChecker.h"
 #include "WritingFontLookup.h"
 #include "commands/Command.h"
 #include "commands/CommandDispatcher.h"
@@ -126,6 +127,20 @@ void WendleAppDelegate::makeMainMenu()
     edit->addAction(d.makeAction(QStringLiteral("Find Pre&vious"), Command::performTextFinderAction,
         int(FindAction::previousMatch),
         keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), QKeySequence(Qt::SHIFT | Qt::Key_F3)})));
+    edit->addSeparator();
+    QMenu *spelling = edit->addMenu(QStringLiteral("Spellin&g"));
+    spelling->addAction(
+        d.makeAction(QStringLiteral("Check Spelling While &Typing"), Command::toggleSpellChecking));
+    spelling->addSeparator();
+    const SpellChecker *checker = SpellChecker::shared();
+    if (!checker || checker->languages().isEmpty()) {
+        spelling->addAction(QStringLiteral("No dictionaries found"))->setEnabled(false);
+    } else {
+        for (const SpellingLanguage &language : checker->languages())
+            spelling->addAction(
+                d.makeAction(language.displayName(), Command::selectSpellingLanguage, language.code));
+    }
+    connect(spelling, &QMenu::aboutToShow, &m_dispatcher, &CommandDispatcher::revalidate);
     edit->addSeparator();
     edit->addAction(d.makeAction(QStringLiteral("Se&ttings…"), Command::showSettings, {},
         keys({QKeySequence(Qt::CTRL | Qt::Key_Comma)})));
@@ -338,11 +353,14 @@ bool WendleAppDelegate::respondsToCommand(const QString &command) const
         Command::openRecentDocument,
         Command::clearRecentDocuments,
         Command::arrangeInFront,
+        Command::toggleSpellChecking,
+        Command::selectSpellingLanguage,
     };
     return commands.contains(command);
 }
 
-void WendleAppDelegate::validateCommand(const QString &command, const QVariant &, CommandState &state) const
+void WendleAppDelegate::validateCommand(
+    const QString &command, const QVariant &argument, CommandState &state) const
 {
     if (command == Command::showSettings)
         state.enabled = bool(settingsViewFactory()) && m_preferences;
@@ -353,7 +371,15 @@ void WendleAppDelegate::validateCommand(const QString &command, const QVariant &
         state.enabled = m_controller && !m_controller->recents()->paths().isEmpty();
     else if (command == Command::arrangeInFront)
         state.enabled = m_controller && !m_controller->windows().isEmpty();
-    else if (command != Command::showAbout)
+    else if (command == Command::toggleSpellChecking || command == Command::selectSpellingLanguage) {
+        // Without a dictionary checking is off, and says so.
+        const SpellChecker *checker = SpellChecker::shared();
+        state.enabled = m_preferences && checker && !checker->languages().isEmpty();
+        if (command == Command::toggleSpellChecking)
+            state.checked = state.enabled && m_preferences->checksSpelling();
+        else
+            state.checked = state.enabled && checker->language() == argument.toString();
+    } else if (command != Command::showAbout)
         state.enabled = m_controller != nullptr;
 }
 
@@ -375,6 +401,10 @@ void WendleAppDelegate::performCommand(const QString &command, const QVariant &a
         m_controller->openFiles({argument.toString()});
     } else if (command == Command::clearRecentDocuments) {
         m_controller->recents()->clear();
+    } else if (command == Command::toggleSpellChecking) {
+        m_preferences->setChecksSpelling(!m_preferences->checksSpelling());
+    } else if (command == Command::selectSpellingLanguage) {
+        m_preferences->setSpellingLanguage(argument.toString());
     } else if (command == Command::arrangeInFront) {
         for (DocumentWindow *window : m_controller->windows()) {
             if (!window->isMinimized())

@@ -3,6 +3,8 @@
 #include "HeadlessExport.h"
 #include "PreviewEngine.h"
 #include "RapworthAudio.h"
+#include "SpellChecker.h"
+#include "SpellingLanguages.h"
 #include "WritingFontLookup.h"
 #include "commands/CommandDispatcher.h"
 #include "content/DocumentDesk.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QSettings>
@@ -285,6 +288,16 @@ int WendleApplication::main(int argc, char **argv)
     QSettings settings;
     WendlePreferences preferences(&settings, &appearance);
     WendlePreferences::setShared(&preferences);
+    SpellChecker spelling(SpellingLanguages::installed(), PersonalWordList::defaultPath());
+    SpellChecker::setShared(&spelling);
+    const auto applySpelling = [&preferences, &spelling] {
+        spelling.setEnabled(preferences.checksSpelling());
+        const QString chosen = preferences.spellingLanguage();
+        spelling.setLanguage(
+            chosen.isEmpty() ? SpellingLanguages::preferred(spelling.languages(), QLocale()) : chosen);
+    };
+    applySpelling();
+    QObject::connect(&preferences, &WendlePreferences::spellingChanged, &spelling, applySpelling);
     preferences.observeAppearance();
     preferences.applyAppearance();
     DesktopMotion motion;

@@ -3,6 +3,7 @@
 #include "InkBlockStyle.h"
 #include "InkLineShape.h"
 #include "InkPaperElement.h"
+#include "TextRange.h"
 
 #include <QList>
 #include <QQueue>
@@ -74,6 +75,9 @@ public:
         QList<Line> lines;
     };
     QList<Styling> earlier;
+    /// Words underlined as misspelt, in positions within the block's text, in order. Drawn over
+    /// the text, so they are in neither the formats nor the line pictures.
+    QList<TextRange> misspelt;
 };
 
 namespace InkBlockRuns {

@@ -5,6 +5,7 @@
 #include "InkLinePictures.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -20,6 +21,9 @@ bool leftToRightOnly(const QTextBlock &block, QStringView text)
             || direction == QChar::DirRLO || direction == QChar::DirRLI;
     });
 }
+
+// A muted red, quiet on paper by day and by night.
+constexpr QRgb misspeltColor = qRgba(188, 64, 52, 190);
 
 } // namespace
 
@@ -138,12 +142,48 @@ void InkLayoutPainter::drawBlock(QPainter *painter, InkLinePainter &linePainter,
             linePainter.drawBackgrounds(line, runs(), origin);
             linePainter.drawLine(line, text, runs(), origin);
         }
+        if (data && !data->misspelt.isEmpty())
+            drawMisspellings(painter, *data, layout, line, origin);
         if (roll) {
             // Each rolled line has a transform of its own.
             linePainter.flush();
             painter->restore();
         }
     }
+}
+
+void InkLayoutPainter::drawMisspellings(QPainter *painter, const InkBlockData &data,
+    const QTextLayout *layout, const QTextLine &line, const QPointF &origin)
+{
+    const int lineStart = line.textStart();
+    const int lineEnd = lineStart + line.textLength();
+    QPainterPath path;
+    // Low in the descent, so that the wave stays inside the line's band and is painted with it.
+    const qreal y = origin.y() + line.y() + line.ascent() + std::max(2.0, line.descent() * 0.55);
+    constexpr qreal amplitude = 1.0;
+    constexpr qreal halfWave = 2.0;
+    for (const TextRange &range : data.misspelt) {
+        const int from = std::max(InkBlockRuns::toLayout(layout, int(range.location)), lineStart);
+        const int to = std::min(InkBlockRuns::toLayout(layout, int(range.end())), lineEnd);
+        if (from >= to)
+            continue;
+        const qreal left = origin.x() + line.cursorToX(from);
+        const qreal right = origin.x() + line.cursorToX(to);
+        if (right - left < 1)
+            continue;
+        path.moveTo(left, y);
+        int step = 0;
+        for (qreal x = left + halfWave; x < right + halfWave; x += halfWave, ++step)
+            path.lineTo(std::min(x, right), y + (step % 2 ? -amplitude : amplitude));
+    }
+    if (path.isEmpty())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(QColor::fromRgba(misspeltColor), 0.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->drawPath(path);
+    painter->restore();
 }
 
 void InkLayoutPainter::drawCaret(

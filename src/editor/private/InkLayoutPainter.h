@@ -44,6 +44,9 @@ public:
 private:
     void drawBlock(QPainter *painter, InkLinePainter &linePainter, const QTextBlock &block,
         const QAbstractTextDocumentLayout::PaintContext &context, const Frame &frame, bool pictured);
+    /// The wavy underlines of the misspelt words on a line.
+    static void drawMisspellings(QPainter *painter, const InkBlockData &data, const QTextLayout *layout,
+        const QTextLine &line, const QPointF &origin);
     void drawCaret(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,
         const Frame &frame) const;
 
