@@ -168,10 +168,23 @@ void PaperStage::clickCapsule()
     m_editor->textView()->setFocus(Qt::OtherFocusReason);
 }
 
+void PaperStage::setBackdrop(std::function<void(QPainter &, const QRectF &)> backdrop)
+{
+    m_backdrop = std::move(backdrop);
+    update();
+}
+
 void PaperStage::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), QColor(QRgb(DeskPalette::background)));
+    if (m_backdrop) {
+        painter.save();
+        painter.setClipRect(event->rect());
+        m_backdrop(painter, rect());
+        painter.restore();
+    } else {
+        painter.fillRect(event->rect(), QColor(QRgb(DeskPalette::background)));
+    }
     // The strip of paper under the editor, where the controls sit and where the rail runs with
     // the bottom start position.
     const QRectF paper = paperRect();

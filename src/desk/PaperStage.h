@@ -37,6 +37,8 @@ public:
     bool focusMode() const { return m_focusMode; }
     void setFocusMode(bool focusMode);
     void setReduceMotion(bool reduce);
+    /// Paints the desk around the sheet instead of the plain dark one (letter mode's scene).
+    void setBackdrop(std::function<void(QPainter &painter, const QRectF &rect)> backdrop);
     /// The Insert and Table menu buttons appear once their callbacks are set.
     void setMenuActions(std::function<void()> insertMarkdown, std::function<void()> tableActions);
 
@@ -90,6 +92,7 @@ private:
     QVariantAnimation *m_nightFade;
     DeskHoverLabel *m_hoverLabel;
     QList<QuietButton *> m_buttons;
+    std::function<void(QPainter &, const QRectF &)> m_backdrop;
     std::function<void()> m_insertMarkdown;
     std::function<void()> m_tableActions;
 };

@@ -1,0 +1,47 @@
+#include "LetterDeskPreferences.h"
+
+#include "RapworthAudio.h"
+#include "WritingPreferencesError.h"
+
+#include <QSettings>
+
+#include <cstdio>
+
+namespace {
+
+const QString storeKey = QStringLiteral("writing-preferences-v1");
+
+} // namespace
+
+LetterDeskPreferences::LetterDeskPreferences(QObject *parent)
+    : StudioSettingsBindings(parent)
+{
+    const QByteArray stored = QSettings().value(storeKey).toByteArray();
+    if (stored.isEmpty())
+        return;
+    try {
+        m_preferences = writingPreferencesFromJsonText(stored);
+    } catch (const WritingPreferencesError &error) {
+        std::fprintf(stderr, "letter-desk: stored settings ignored: %s\n", error.what());
+    }
+}
+
+void LetterDeskPreferences::setPreferences(const WritingPreferences &preferences)
+{
+    if (preferences == m_preferences)
+        return;
+    m_preferences = preferences;
+    QSettings().setValue(storeKey, toJsonText(preferences));
+    Q_EMIT changed();
+}
+
+void LetterDeskPreferences::previewSound()
+{
+    if (m_preferences.soundEnabled && m_preferences.soundVolume > 0)
+        RapworthAudio::shared().preview(m_preferences.typewriterSound, m_preferences.soundVolume);
+}
+
+void LetterDeskPreferences::stopSoundPreview()
+{
+    RapworthAudio::shared().stopPreview();
+}

@@ -1,0 +1,249 @@
+#include "LetterDeskWindow.h"
+
+#include "DeskBackdrop.h"
+#include "LetterBlockStyler.h"
+#include "LetterDeskPreferences.h"
+#include "PaperEditor.h"
+#include "PaperStage.h"
+#include "RapworthAudio.h"
+#include "StudioSettingsView.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int saveDelayMs = 800;
+
+PaperEditorContent contentOf(const Page &page, const WritingPreferences &preferences)
+{
+    PaperEditorContent content;
+    content.pageID = page.id();
+    content.text = page.text();
+    content.formatting = page.formatting();
+    content.preferences = preferences;
+    content.usesMarkdownSource = false;
+    return content;
+}
+
+} // namespace
+
+LetterDeskWindow::LetterDeskWindow(const QString &libraryFolder, QWidget *parent)
+    : QMainWindow(parent)
+    , m_repository(libraryFolder)
+    , m_preferences(new LetterDeskPreferences(this))
+{
+    setWindowTitle(QStringLiteral("Letters — Wendle"));
+    const PageRepository::LoadReport report = m_repository.load();
+    for (const QString &warning : report.warnings)
+        std::fprintf(stderr, "letter-desk: %s\n", qPrintable(warning));
+    m_letters = report.pages;
+
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveNow(); });
+
+    // The letters at the side, the desk beside them.
+    auto *side = new QWidget;
+    auto *sideLayout = new QVBoxLayout(side);
+    auto *newButton = new QPushButton(QStringLiteral("New Letter"));
+    m_list = new QListWidget;
+    m_list->setAccessibleName(QStringLiteral("Letters"));
+    sideLayout->addWidget(newButton);
+    sideLayout->addWidget(m_list, 1);
+    connect(newButton, &QPushButton::clicked, this, &LetterDeskWindow::newLetter);
+
+    m_backdrop = new DeskBackdrop;
+    const Page first = m_letters.isEmpty() ? Page(QUuid::createUuid(), QDateTime::currentDateTimeUtc())
+                                           : m_letters.first();
+    m_editor = new PaperEditor(contentOf(first, m_preferences->preferences()));
+    m_editor->setStyler(std::make_unique<LetterBlockStyler>());
+    m_stage = new PaperStage(m_editor);
+    m_stage->setBackdrop([this](QPainter &painter, const QRectF &rect) {
+        DeskBackdrop::paint(painter, rect, m_backdrop->look());
+    });
+    m_stage->postNotification = [this](const QString &name, const QVariant &object, const QVariantMap &info) {
+        m_editor->handleNotification(name, object, info);
+    };
+    m_stage->onPreferencesChange
+        = [this](const WritingPreferences &preferences) { m_preferences->setPreferences(preferences); };
+    m_stage->installEventFilter(this);
+    auto *deskLayout = new QVBoxLayout(m_backdrop);
+    deskLayout->setContentsMargins(0, 0, 0, 0);
+    deskLayout->addWidget(m_stage);
+
+    auto *splitter = new QSplitter;
+    splitter->addWidget(side);
+    splitter->addWidget(m_backdrop);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 1000});
+    setCentralWidget(splitter);
+
+    QToolBar *tools = addToolBar(QStringLiteral("Letters"));
+    tools->setMovable(false);
+    QAction *settings = tools->addAction(QStringLiteral("Settings…"), this, &LetterDeskWindow::openSettings);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QAction *newAction = tools->addAction(QStringLiteral("New Letter"), this, &LetterDeskWindow::newLetter);
+    newAction->setShortcut(QKeySequence::New);
+
+    connect(m_editor, &PaperEditor::edited, this, &LetterDeskWindow::letterEdited);
+    connect(m_editor, &PaperEditor::keyEvent, this, [this](const InkKeyEvent &event) {
+        const WritingPreferences &writing = m_preferences->preferences();
+        if (writing.soundEnabled && writing.soundVolume > 0)
+            RapworthAudio::shared().play(event, writing.typewriterSound, writing.soundVolume);
+    });
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row != m_current)
+            showLetter(row);
+    });
+    connect(m_preferences, &StudioSettingsBindings::changed, this, &LetterDeskWindow::applyPreferences);
+
+    if (m_letters.isEmpty())
+        m_letters.append(first);
+    m_current = 0;
+    refreshList();
+    applyPreferences();
+    newLetter();
+}
+
+LetterDeskWindow::~LetterDeskWindow() = default;
+
+void LetterDeskWindow::newLetter()
+{
+    saveNow();
+    // An untouched new letter at the top is reused rather than piling up empty ones.
+    if (!m_letters.isEmpty() && m_letters.first().text().isEmpty()) {
+        showLetter(0);
+        return;
+    }
+    m_letters.prepend(Page(QUuid::createUuid(), QDateTime::currentDateTimeUtc()));
+    m_current = -1;
+    refreshList();
+    showLetter(0);
+}
+
+void LetterDeskWindow::showLetter(int index)
+{
+    if (index < 0 || index >= m_letters.size())
+        return;
+    if (index != m_current)
+        saveNow();
+    m_current = index;
+    m_editor->load(contentOf(m_letters[index], m_preferences->preferences()));
+    const QSignalBlocker quiet(m_list);
+    m_list->setCurrentRow(index);
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void LetterDeskWindow::refreshList()
+{
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+    for (const Page &page : m_letters)
+        m_list->addItem(page.title());
+    m_list->setCurrentRow(m_current);
+}
+
+void LetterDeskWindow::letterEdited()
+{
+    if (m_current < 0 || m_current >= m_letters.size())
+        return;
+    Page &page = m_letters[m_current];
+    page.setText(m_editor->text());
+    page.setFormatting(m_editor->formatting());
+    page.setModifiedAt(QDateTime::currentDateTimeUtc());
+    m_dirty = true;
+    if (QListWidgetItem *item = m_list->item(m_current); item && item->text() != page.title())
+        item->setText(page.title());
+    m_saveTimer.start();
+}
+
+bool LetterDeskWindow::saveNow()
+{
+    m_saveTimer.stop();
+    if (!m_dirty || m_current < 0 || m_current >= m_letters.size())
+        return true;
+    try {
+        m_repository.save(m_letters[m_current]);
+        m_dirty = false;
+        return true;
+    } catch (const std::exception &error) {
+        QMessageBox::warning(this, QStringLiteral("Letters"),
+            QStringLiteral("The letter could not be saved: %1").arg(QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+void LetterDeskWindow::applyPreferences()
+{
+    const WritingPreferences &writing = m_preferences->preferences();
+    m_stage->setPreferences(writing);
+    placeDesk();
+    if (m_current >= 0 && m_current < m_letters.size()) {
+        PaperEditorContent content = m_editor->content();
+        content.preferences = writing;
+        m_editor->load(content);
+    }
+    m_stage->update();
+}
+
+void LetterDeskWindow::placeDesk()
+{
+    const WritingPreferences &writing = m_preferences->preferences();
+    DeskBackdrop::Look look;
+    look.finish = writing.deskFinish;
+    look.accent = writing.deskAccent;
+    look.paperWidth = m_stage->paperRect().width();
+    look.nightMode = writing.nightMode;
+    look.lampWarmth = writing.lampWarmth;
+    look.lampIntensity = writing.lampIntensity;
+    if (look == m_backdrop->look())
+        return;
+    m_backdrop->setLook(look);
+    m_stage->update();
+}
+
+bool LetterDeskWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_stage && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &LetterDeskWindow::placeDesk);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void LetterDeskWindow::openSettings()
+{
+    if (!m_settingsWindow) {
+        m_settingsWindow = new QWidget(this, Qt::Window);
+        m_settingsWindow->setWindowTitle(QStringLiteral("Settings"));
+        StudioSettingsOptions options;
+        options.usesWendleLayout = false;
+        options.showsStorage = true;
+        auto *view = new StudioSettingsView(m_preferences, options, [this] { m_settingsWindow->hide(); });
+        auto *layout = new QVBoxLayout(m_settingsWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        m_settingsWindow->setFixedSize(StudioSettingsView::designSize);
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+void LetterDeskWindow::closeEvent(QCloseEvent *event)
+{
+    if (!saveNow()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Page.h"
+#include "PageRepository.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <optional>
+
+class DeskBackdrop;
+class LetterDeskPreferences;
+class PaperEditor;
+class PaperStage;
+class QListWidget;
+
+/// A window on a letter library: the letters in a list at the side, the chosen one in letter
+/// mode on the desk, and every edit saved through the repository shortly after typing pauses,
+/// when another letter is chosen and on quit.
+class LetterDeskWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit LetterDeskWindow(const QString &libraryFolder, QWidget *parent = nullptr);
+    ~LetterDeskWindow() override;
+
+    /// Starts a new letter, puts it at the top of the list and gives it the caret.
+    void newLetter();
+    /// Writes the letter being edited if it changed; false when the write failed (reported).
+    bool saveNow();
+    PaperEditor *editor() const { return m_editor; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showLetter(int index);
+    void refreshList();
+    void letterEdited();
+    void applyPreferences();
+    /// The desk's lamps and objects stand beside the paper as wide as it is now.
+    void placeDesk();
+    void openSettings();
+
+    PageRepository m_repository;
+    QList<Page> m_letters;
+    int m_current = -1;
+    bool m_dirty = false;
+    QTimer m_saveTimer;
+    LetterDeskPreferences *m_preferences;
+    QListWidget *m_list;
+    DeskBackdrop *m_backdrop;
+    PaperEditor *m_editor;
+    PaperStage *m_stage;
+    QWidget *m_settingsWindow = nullptr;
+};
