@@ -272,8 +272,19 @@ TEST(DocumentDesk, underThePreviewTheEditorKeepsItsStateButCannotBeReached)
     QTextCursor cursor = d.text()->textCursor();
     cursor.setPosition(1234);
     d.text()->setTextCursor(cursor);
-    QTest::qWait(100); // the paper feeds the caret's line to the writing line
-    const int scroll = d.text()->verticalScrollBar()->value();
+    // The paper feeds the caret's line to the writing line while the blocks above it are laid
+    // out in the background, which moves the line by what the estimates missed.
+    const auto settledScroll = [&d] {
+        int value = d.text()->verticalScrollBar()->value();
+        for (int still = 0, rounds = 0; still < 4 && rounds < 100; ++rounds) {
+            QTest::qWait(50);
+            const int now = d.text()->verticalScrollBar()->value();
+            still = now == value ? still + 1 : 0;
+            value = now;
+        }
+        return value;
+    };
+    const int scroll = settledScroll();
     ASSERT_GT(scroll, 0);
 
     d.setMode(DocumentViewMode::preview);
@@ -289,10 +300,9 @@ TEST(DocumentDesk, underThePreviewTheEditorKeepsItsStateButCannotBeReached)
     EXPECT_TRUE(d.desk->editor()->isVisible());
     EXPECT_TRUE(d.desk->editor()->isEnabled());
     EXPECT_FALSE(d.desk->preview()->isVisible());
-    QTest::qWait(100);
+    EXPECT_EQ(settledScroll(), scroll);
     EXPECT_GT(d.desk->editor()->width(), 900);
     EXPECT_EQ(d.text()->textCursor().position(), 1234);
-    EXPECT_EQ(d.text()->verticalScrollBar()->value(), scroll);
     EXPECT_EQ(d.log->created, 1) << "the preview is made once and kept";
 }
 
