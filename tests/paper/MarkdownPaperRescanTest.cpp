@@ -43,11 +43,20 @@ bool editAndCompare(QString &text, Markup &markup, const Edit &edit)
     if (quick) {
         EXPECT_EQ(quick->markup, full) << "after editing at " << edit.at << ":\n" << text.toStdString();
         EXPECT_EQ(styleDescriptions(quick->markup, text), styleDescriptions(full, text));
-        // The region is whole lines holding the edit.
-        EXPECT_LE(quick->region.location, edit.at);
-        EXPECT_GE(quick->region.end(), edit.at + edit.added.size());
-        EXPECT_TRUE(quick->region.location == 0 || text[quick->region.location - 1] == u'\n');
-        EXPECT_TRUE(quick->region.end() == text.size() || text[quick->region.end()] == u'\n');
+        // The region is whole lines holding the edit (its last line's terminator may be the
+        // edit's last character).
+        const TextRange region = quick->region;
+        const auto lineEnd = [&](qsizetype at) { return text[at] == u'\n' || text[at] == u'\r'; };
+        qsizetype covered = region.end();
+        if (covered < text.size())
+            covered += text.mid(covered, 2) == u"\r\n"_qs ? 2 : 1;
+        EXPECT_LE(region.location, edit.at);
+        EXPECT_GE(covered, edit.at + edit.added.size());
+        EXPECT_TRUE(region.location == 0 || lineEnd(region.location - 1));
+        EXPECT_TRUE(region.end() == text.size() || lineEnd(region.end()))
+            << region.location << "+" << region.length << " at " << edit.at << " -" << edit.removed << " +"
+            << edit.added.toStdString() << "\n"
+            << text.toStdString();
     }
     markup = quick ? quick->markup : full;
     return quick.has_value();
@@ -90,40 +99,59 @@ TEST(MarkdownPaperRescan, typingAfterAClosedFenceRescansOnlyTheNewParagraph)
     }
 }
 
-TEST(MarkdownPaperRescan, leavesToAFullScanWhatReachesBeyondTheParagraph)
+TEST(MarkdownPaperRescan, scansWhatReachesBeyondTheParagraphAsFarAsItReaches)
 {
+    // Each edit changes blocks beside the one it lies in; the rescan answers all of them, agrees
+    // with a full scan, and its region reaches the last block that changed (`reach`) but stops
+    // before the untouched paragraph at the end.
     struct Case {
         const char *name;
         QString text;
         QString anchor; // the edit goes right after it
         QString added;
+        QString reach;
     };
+    const QString tail = u"\n\nuntouched *tail*\n"_qs;
     const Case cases[] = {
-        {"a heading typed", u"para\n\nx\n"_qs, u"\n\n"_qs, u"# "_qs},
-        {"a fence opened", u"para\n\nx\n\nmore\n"_qs, u"\n\n"_qs, u"```"_qs},
-        {"a list marker typed under a list", u"- a\n\nx\n"_qs, u"\n\n"_qs, u"- "_qs},
-        {"a list item above an indented line", u"- a\n\n  more\n"_qs, u"- a"_qs, u"b"_qs},
-        {"an ordered list marker typed", u"para\n\nx\n"_qs, u"\n\n"_qs, u"1. "_qs},
-        {"a fence inside a list item", u"para\n\n- x\n"_qs, u"- "_qs, u"```"_qs},
-        {"a setext underline", u"title\n\nx\n"_qs, u"title"_qs, u"\n---"_qs},
-        {"a table delimiter row", u"a | b\n\nx\n"_qs, u"a | b"_qs, u"\n|-|-|"_qs},
-        {"a link reference elsewhere", u"see [x]\n\n[x]: https://example.org\n"_qs, u"see"_qs, u"!"_qs},
-        {"a reference being defined", u"see [x]\n\nx\n"_qs, u"\n\n"_qs, u"[x]: /u"_qs},
-        {"an html block elsewhere", u"<!--\n\npara\n\n-->\n"_qs, u"pa"_qs, u"r"_qs},
-        {"a paragraph inside an open fence", u"```\ncode\n\npara\n"_qs, u"pa"_qs, u"r"_qs},
-        {"an indented line", u"- item\n\n  more\n"_qs, u"  mo"_qs, u"r"_qs},
-        {"a quote continued", u"> quote\nlazy\n"_qs, u"la"_qs, u"z"_qs},
-        {"a paragraph after indented code", u"    code\n\nx\n"_qs, u"\n\nx"_qs, u"y"_qs},
-        {"a paragraph after a fence closed too short", u"````\ncode\n```\n\nx\n"_qs, u"\n\nx"_qs, u"y"_qs},
-        {"a paragraph after a fence in a quote", u"> ```\n> code\n> ```\n\nx\n"_qs, u"\n\nx"_qs, u"y"_qs},
+        {"a heading typed", u"para\n\nx"_qs, u"\n\n"_qs, u"# "_qs, u"x"_qs},
+        {"a fence opened runs to the end", u"para\n\nx\n\nmore"_qs, u"\n\n"_qs, u"```"_qs, u"tail*"_qs},
+        {"a fence closed", u"```\ncode\n\nmore"_qs, u"code"_qs, u"\n```"_qs, u"tail*"_qs},
+        {"a list marker typed under a list", u"- a\n\nx"_qs, u"\n\n"_qs, u"- "_qs, u"x"_qs},
+        {"a list item above an indented line", u"- a\n\n  more"_qs, u"- a"_qs, u"b"_qs, u"more"_qs},
+        {"an ordered list marker typed", u"para\n\nx"_qs, u"\n\n"_qs, u"1. "_qs, u"x"_qs},
+        {"a fence inside a list item", u"para\n\n- x"_qs, u"- "_qs, u"```"_qs, u"x"_qs},
+        {"a setext underline", u"title\n\nx"_qs, u"title"_qs, u"\n---"_qs, u"---"_qs},
+        {"a table delimiter row", u"a | b\n\nx"_qs, u"a | b"_qs, u"\n|-|-|"_qs, u"|-|-|"_qs},
+        {"a link reference used", u"see [x]\n\n[x]: https://example.org"_qs, u"see"_qs, u"!"_qs, u"[x]"_qs},
+        {"a reference being defined", u"see [x]\n\ny"_qs, u"\n\n"_qs, u"[x]: /u\n\n"_qs, u"/u"_qs},
+        {"an html block above", u"<!--\n\npara\n\n-->"_qs, u"pa"_qs, u"r"_qs, u"para"_qs},
+        {"an html block closed", u"<!--\n\npara\n\nend"_qs, u"para"_qs, u"\n-->"_qs, u"tail*"_qs},
+        {"a paragraph inside an open fence", u"```\ncode\n\npara"_qs, u"pa"_qs, u"r"_qs, u"tail*"_qs},
+        {"an indented line under a list", u"- item\n\n  more"_qs, u"  mo"_qs, u"r"_qs, u"more"_qs},
+        {"a quote continued lazily", u"> quote\nlazy"_qs, u"la"_qs, u"z"_qs, u"lazy"_qs},
+        {"a paragraph after indented code", u"    code\n\nx"_qs, u"\n\nx"_qs, u"y"_qs, u"x"_qs},
+        {"a paragraph after a fence closed too short", u"````\ncode\n```\n\nx"_qs, u"\n\nx"_qs, u"y"_qs,
+            u"tail*"_qs},
+        {"a backspace joining two paragraphs", u"one\n\ntwo"_qs, u"one\n"_qs, QString(), u"two"_qs},
     };
     for (const Case &c : cases) {
-        const qsizetype at = c.text.indexOf(c.anchor) + c.anchor.size();
-        ASSERT_GE(at, c.anchor.size()) << c.name;
-        QString after = c.text;
-        after.insert(at, c.added);
-        EXPECT_FALSE(MarkdownPaperRescan::after(Markup(c.text), c.text, after, at, at + c.added.size()))
-            << c.name;
+        SCOPED_TRACE(c.name);
+        QString text = c.text + tail;
+        Markup markup(text);
+        const qsizetype at = text.indexOf(c.anchor) + c.anchor.size();
+        ASSERT_GE(at, c.anchor.size());
+        // The joining case removes the blank line after its anchor.
+        const Edit edit {at, c.added.isEmpty() ? 1 : 0, c.added};
+        QString after = text;
+        after.replace(edit.at, edit.removed, edit.added);
+        const std::optional<MarkdownPaperRescan::Result> quick
+            = MarkdownPaperRescan::after(markup, text, after, edit.at, edit.at + edit.added.size());
+        ASSERT_TRUE(quick);
+        EXPECT_EQ(quick->markup, Markup(after));
+        const qsizetype reach = after.indexOf(c.reach) + c.reach.size();
+        EXPECT_GE(quick->region.end(), reach);
+        if (c.reach != u"tail*")
+            EXPECT_LT(quick->region.end(), after.indexOf(u"untouched"));
     }
 }
 
