@@ -150,8 +150,9 @@ TEST(MarkdownPaperRescan, scansWhatReachesBeyondTheParagraphAsFarAsItReaches)
         EXPECT_EQ(quick->markup, Markup(after));
         const qsizetype reach = after.indexOf(c.reach) + c.reach.size();
         EXPECT_GE(quick->region.end(), reach);
-        if (c.reach != u"tail*")
+        if (c.reach != u"tail*") {
             EXPECT_LT(quick->region.end(), after.indexOf(u"untouched"));
+        }
     }
 }
 
