@@ -215,13 +215,20 @@ public:
             const Labels both = merged(oldLabels, newLabels);
             // The line where the parse must meet the old one is parsed too: a footnote defined
             // there shows as a block only with what refers to it.
-            const Labels contextLabels = toEnd
-                ? newLabels
-                : merged(newLabels, Labels(QStringView(m_now).mid(to, nextLineStart(m_now, to) - to)));
+            const Labels lineLabels
+                = toEnd ? Labels() : Labels(QStringView(m_now).mid(to, nextLineStart(m_now, to) - to));
+            const Labels contextLabels = merged(newLabels, lineLabels);
+            // That line is cut from the rest of its paragraph, so a footnote it seems to refer
+            // to may not be referred to in the text: the parse goes on past it.
+            if (!toEnd && Labels::meets(lineLabels.used, footnotes(newLabels.defined))) {
+                candidate = std::min(candidate + step, blocks.size());
+                continue;
+            }
 
             Markup fresh;
             qsizetype offset = 0;
-            const Outcome outcome = parse(first, candidate, from, to, contextLabels, fresh, offset);
+            const Outcome outcome
+                = parse(first, candidate, from, to, contextLabels, newLabels, fresh, offset);
             if (outcome == Outcome::unsure)
                 return std::nullopt;
 
@@ -257,11 +264,11 @@ public:
 private:
     enum class Outcome { agreed, disagreed, unsure };
 
-    // Parses [from, to) of the new text, and the line at `to`, after the blocks that bear on its
-    // labels; `offset` is where the region starts in what was parsed. Agreed when the parser
-    // opens a block at `to` (or `to` is the end).
+    // Parses [from, to) of the new text, and the line at `to`, after the blocks that bear on
+    // `labels`; `own` are the region's alone. `offset` is where the region starts in what was
+    // parsed. Agreed when the parser opens a block at `to` (or `to` is the end).
     Outcome parse(qsizetype first, qsizetype next, qsizetype from, qsizetype to, const Labels &labels,
-        Markup &fresh, qsizetype &offset)
+        const Labels &own, Markup &fresh, qsizetype &offset)
     {
         const QList<Markup::Block> &blocks = m_markup.blocks;
         QString input;
@@ -274,10 +281,10 @@ private:
                 if (!bearsOn(blocks[i].labels, labels))
                     continue;
                 // A definition after the region loses to one in it, but would win placed before.
-                if (i > first && (labels.unsure || blocks[i].labels.unsure)
-                    && !(labels.defined.isEmpty() || blocks[i].labels.defined.isEmpty()))
+                if (i > first && (own.unsure || blocks[i].labels.unsure)
+                    && !(own.defined.isEmpty() || blocks[i].labels.defined.isEmpty()))
                     return Outcome::unsure;
-                if (i > first && Labels::meets(blocks[i].labels.defined, labels.defined))
+                if (i > first && Labels::meets(blocks[i].labels.defined, own.defined))
                     return Outcome::unsure;
                 const qsizetype start = blocks[i].start;
                 const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
@@ -354,6 +361,22 @@ qsizetype blankLineAfter(const QString &text, qsizetype at)
     return text.size();
 }
 
+// A region as whole lines, the last one's terminator left out.
+TextRange wholeLines(const QString &text, TextRange region)
+{
+    qsizetype end = region.end();
+    if (region.isEmpty()) {
+        // Nothing was left of what changed: the line where it stood.
+        end = nextLineStart(text, region.location);
+    }
+    if (end > region.location && end < text.size() && isLineStart(text, end)) {
+        --end;
+        if (end > region.location && text[end] == u'\n' && text[end - 1] == u'\r')
+            --end;
+    }
+    return {region.location, end - region.location};
+}
+
 } // namespace
 
 std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPaperMarkup previous,
@@ -398,7 +421,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     }
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
-    TextRange hull = *region;
+    QList<TextRange> more;
     if (!reach.isEmpty()) {
         if (touched.unsure)
             return std::nullopt;
@@ -412,24 +435,12 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
             if (!Labels::meets(block.labels.used, reach)
                 && !Labels::meets(footnotes(block.labels.defined), reach))
                 continue;
-            const std::optional<TextRange> more = again.rescan(i, block.start + 1, 0);
-            if (!more)
+            const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
+            if (!scanned)
                 return std::nullopt;
-            const qsizetype start = std::min(hull.location, more->location);
-            hull = {start, std::max(hull.end(), more->end()) - start};
-            i = firstFrom(markup.blocks, more->end()) - 1;
+            more.append(wholeLines(after, *scanned));
+            i = firstFrom(markup.blocks, scanned->end()) - 1;
         }
     }
-    // Whole lines, the last one's terminator left out.
-    qsizetype end = hull.end();
-    if (hull.isEmpty()) {
-        // Nothing was left of what changed: the line where it stood.
-        end = nextLineStart(after, hull.location);
-    }
-    if (end > hull.location && end <= after.size() && isLineStart(after, end) && end < after.size()) {
-        --end;
-        if (end > hull.location && after[end] == u'\n' && after[end - 1] == u'\r')
-            --end;
-    }
-    return Result {std::move(markup), {hull.location, end - hull.location}};
+    return Result {std::move(markup), wholeLines(after, *region), more};
 }

@@ -26,6 +26,8 @@ public:
         /// The lines scanned again, in the new text: whole lines, from a line's start to the end
         /// of a line (its line feed excluded). Nothing outside changed but its position.
         TextRange region;
+        /// Blocks elsewhere scanned again because a definition they use changed, likewise.
+        QList<TextRange> alsoScanned;
     };
 
     /// `previous` is the markup of `before` (taken, to be brought up to date in place); `after` is

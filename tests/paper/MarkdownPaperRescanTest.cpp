@@ -43,6 +43,14 @@ bool editAndCompare(QString &text, Markup &markup, const Edit &edit)
     if (quick) {
         EXPECT_EQ(quick->markup, full) << "after editing at " << edit.at << ":\n" << text.toStdString();
         EXPECT_EQ(styleDescriptions(quick->markup, text), styleDescriptions(full, text));
+        EXPECT_EQ(paperText(quick->markup, text), paperText(full, text));
+        const auto starts = [](const Markup &markup) {
+            QList<qsizetype> found;
+            for (const Markup::Block &block : markup.blocks)
+                found.append(block.start);
+            return found;
+        };
+        EXPECT_EQ(starts(quick->markup), starts(full));
         // The region is whole lines holding the edit (its last line's terminator may be the
         // edit's last character).
         const TextRange region = quick->region;
@@ -152,6 +160,59 @@ TEST(MarkdownPaperRescan, scansWhatReachesBeyondTheParagraphAsFarAsItReaches)
         EXPECT_GE(quick->region.end(), reach);
         if (c.reach != u"tail*") {
             EXPECT_LT(quick->region.end(), after.indexOf(u"untouched"));
+        }
+    }
+}
+
+TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers)
+{
+    const QString novel = u"# One\n\nShe said[^1] it, see [the map][m].\n\nA plain paragraph.\n\n"
+                          u"Another plain one.\n\n[m]: /map.png\n\n[^1]: A *note*.\n"_qs;
+    struct Case {
+        const char *name;
+        QString text;
+        Edit edit;
+        QString reach; // the region covers it
+        QString beyond; // and stops before it
+    };
+    const qsizetype plain = novel.indexOf(u"plain");
+    const qsizetype label = novel.indexOf(u"[m]:") + 1;
+    const qsizetype note = novel.indexOf(u"*note*");
+    const Case cases[] = {
+        {"a plain paragraph in a text with definitions", novel, {plain, 0, u"very "_qs}, u"plain"_qs,
+            u"Another"_qs},
+        {"a reference renamed", novel, {label, 1, u"n"_qs}, u"[the map]"_qs, QString()},
+        {"a footnote's text", novel, {note, 0, u"long "_qs}, u"note"_qs, QString()},
+        {"a footnote referred to", novel, {plain, 0, u"[^1] "_qs}, u"*note*"_qs, QString()},
+        // A footnote defined before the line where the parse meets the old one, and referred to
+        // on that line only inside code that the line's cut hides.
+        {"a footnote on the meeting line's cut", u"^\n\r`[^3]\r`"_qs, {1, 0, u"\n[^3]:"_qs}, QString(),
+            QString()},
+        // "[^]" is a link label of its own.
+        {"a caret alone as a label", u"[^]:2\n\r[^]]"_qs, {1, 1, QString()}, QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = c.text;
+        Markup markup(text);
+        const QString before = text;
+        text.replace(c.edit.at, c.edit.removed, c.edit.added);
+        const std::optional<MarkdownPaperRescan::Result> quick
+            = MarkdownPaperRescan::after(markup, before, text, c.edit.at, c.edit.at + c.edit.added.size());
+        ASSERT_TRUE(quick);
+        EXPECT_EQ(quick->markup, Markup(text));
+        QList<TextRange> regions = quick->alsoScanned;
+        regions.prepend(quick->region);
+        if (!c.reach.isEmpty()) {
+            const qsizetype at = text.indexOf(c.reach);
+            EXPECT_TRUE(std::any_of(regions.begin(), regions.end(), [&](TextRange region) {
+                return region.location <= at && region.end() >= at + c.reach.size();
+            }));
+        }
+        if (!c.beyond.isEmpty()) {
+            const qsizetype at = text.indexOf(c.beyond);
+            EXPECT_FALSE(std::any_of(regions.begin(), regions.end(),
+                [&](TextRange region) { return region.location <= at && region.end() > at; }));
         }
     }
 }
@@ -275,4 +336,37 @@ TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
     for (int seed = 0; seed < seeds && !HasFailure(); ++seed)
         answered += walk(1011 + seed, markedCorpus, 6, steps, 150);
     EXPECT_GT(answered, 400 * seeds / 4);
+}
+
+TEST(MarkdownPaperRescan, randomEditsAmongDefinitionsAndFootnotesMatchAFullScan)
+{
+    // Definitions and footnotes, used in paragraphs, lists and quotes far from them; the pieces
+    // add, rename and break labels, in a text whose lines end in carriage returns and line feeds.
+    const QString notes
+        = u"Intro cites [a] and a note[^1].\r\n\r\n- item [b][a] and [^2]\r\n  - nested [c]\r\n\r\n"
+          u"> quoted [^1] and ![pic][b]\r\n\r\n```\r\n[a]: in code\r\n```\r\n\r\n"
+          u"Plain words.\r\n\r\n[a]: https://a.org\r\n[b]: /b.png \"t\"\r\n\r\n[^1]: One *note*.\r\n\r\n"
+          u"[^2]: Two\r\n    more.\r\n"_qs;
+    const QStringList labelPieces {u"[a]"_qs, u"[^1]"_qs, u"[^2]"_qs, u"[c]: /c"_qs, u"\r\n[a]: /x\r\n"_qs,
+        u"\r\n\r\n[^3]: n\r\n"_qs, u"[^3]"_qs, u"]"_qs, u"^"_qs, u":"_qs, u"\r\n"_qs, u"    "_qs, u"`"_qs};
+    const int seeds = std::max(qEnvironmentVariableIntValue("WENDLE_RESCAN_SEEDS"), 4);
+    const int steps = std::max(qEnvironmentVariableIntValue("WENDLE_RESCAN_STEPS"), 3000);
+    int answered = 0;
+    for (int seed = 0; seed < seeds && !HasFailure(); ++seed) {
+        QRandomGenerator random(2011 + seed);
+        QString text = notes;
+        Markup markup(text);
+        for (int step = 0; step < steps && !HasFailure(); ++step) {
+            Edit edit {random.bounded(int(text.size()) + 1), 0, {}};
+            if (random.bounded(3) == 0)
+                edit.removed = std::min<qsizetype>(random.bounded(1, 8), text.size() - edit.at);
+            else
+                edit.added = labelPieces[random.bounded(int(labelPieces.size()))];
+            answered += editAndCompare(text, markup, edit) ? 1 : 0;
+            if (text.size() > 3000 || (step + 1) % 200 == 0)
+                text = notes, markup = Markup(text);
+        }
+    }
+    // The pieces often define a label twice, one of them after the edit, which a full scan settles.
+    EXPECT_GT(answered, steps * seeds / 10) << "definitions and footnotes are rescanned too";
 }

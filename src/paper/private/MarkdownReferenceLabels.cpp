@@ -27,7 +27,7 @@ MarkdownReferenceLabels::MarkdownReferenceLabels(QStringView text)
             continue;
         const QStringView inside = text.mid(open + 1, close - open - 1);
         const QString label = fold(inside);
-        if (label.isEmpty() || label == u"^")
+        if (label.isEmpty())
             continue;
         if (std::any_of(inside.begin(), inside.end(), [](QChar c) { return c.unicode() > 0x7F; }))
             unsure = true;
