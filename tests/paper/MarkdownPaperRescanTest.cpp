@@ -283,7 +283,8 @@ TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
     const QStringList pieces {u"a"_qs, u" "_qs, u"*"_qs, u"**"_qs, u"`"_qs, u"["_qs, u"]("_qs, u")"_qs,
         u"\n"_qs, u"\n\n"_qs, u"# "_qs, u"- "_qs, u"```"_qs, u"|"_qs, u"<b>"_qs, u"[x]: y"_qs, u"> "_qs,
         u"1. "_qs, u"é"_qs, u"😀"_qs, u"~~"_qs, u"![p](q)"_qs, u"[ ] "_qs, u"    "_qs, u"==="_qs, u"\n- "_qs,
-        u"\n* "_qs, u"+ "_qs, u"\n  "_qs, u"\n\n- a"_qs, u"- - -"_qs};
+        u"\n* "_qs, u"+ "_qs, u"\n  "_qs, u"\n\n- a"_qs, u"- - -"_qs,
+        u"pasted *a*\n\n- b\n  - c\n\n> d\n\n```\ne\n```\n"_qs};
     // Byte-order marks, fences that their container closes, brackets by the dozen, which take a
     // paragraph past the bracket limit, and carriage returns, which end lines too.
     const QStringList rarePieces {u"\uFEFF"_qs, u"\n\n\uFEFF# "_qs, u"\n\n\uFEFF- "_qs, u"\uFEFF- "_qs,
@@ -303,7 +304,9 @@ TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
             Edit edit;
             edit.at = random.bounded(int(text.size()) + 1);
             if (random.bounded(3) == 0 && edit.at < text.size()) {
-                edit.removed = std::min<qsizetype>(random.bounded(1, 6), text.size() - edit.at);
+                // Mostly backspaces; now and then a cut across blocks.
+                const int cut = random.bounded(8) == 0 ? random.bounded(10, 80) : random.bounded(1, 6);
+                edit.removed = std::min<qsizetype>(cut, text.size() - edit.at);
                 // Never split a surrogate pair.
                 if (edit.at > 0 && text[edit.at].isLowSurrogate())
                     --edit.at;
