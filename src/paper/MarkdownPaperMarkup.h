@@ -157,7 +157,7 @@ public:
 
     QList<Image> images;
     QList<Table> tables;
-    QList<StyledRange> styles; // in tree order: an outer construct before its children
+    QList<StyledRange> styles; // block by block, in tree order: an outer construct before its children
     QList<Marker> markers;
     QList<TaskCheckbox> checkboxes;
     QList<Block> blocks; // in text order, the first at 0; items lie in them in this order
