@@ -74,6 +74,7 @@ MarkdownPaperMarkup::MarkdownPaperMarkup(const QString &source)
         MarkdownPaperScanner(*this, lines).scan(root);
         return true;
     });
+    labelBlocks(source, 0);
 }
 
 MarkdownPaperMarkup::MarkdownPaperMarkup(const MarkdownSourceLines &lines, cmark_node *root)
@@ -81,4 +82,18 @@ MarkdownPaperMarkup::MarkdownPaperMarkup(const MarkdownSourceLines &lines, cmark
 {
     if (root)
         MarkdownPaperScanner(*this, lines).scan(root);
+    labelBlocks(lines.text(), 0);
+}
+
+void MarkdownPaperMarkup::labelBlocks(QStringView text, qsizetype first, qsizetype textStart, qsizetype last)
+{
+    if (blocks.isEmpty() || blocks.front().start != 0)
+        blocks.prepend({});
+    if (last < 0)
+        last = blocks.size();
+    for (qsizetype i = first; i < last; ++i) {
+        const qsizetype start = std::max(blocks[i].start, blocks[i].labelsFrom) - textStart;
+        const qsizetype end = i + 1 < last ? blocks[i + 1].start - textStart : text.size();
+        blocks[i].labels = MarkdownReferenceLabels(text.mid(start, std::max<qsizetype>(end - start, 0)));
+    }
 }

@@ -3,6 +3,7 @@
 #include "MarkdownTableRowSource.h"
 #include "TextEmphasis.h"
 #include "TextRange.h"
+#include "private/MarkdownReferenceLabels.h"
 
 #include <QList>
 #include <QString>
@@ -118,6 +119,18 @@ public:
         friend bool operator==(const Table &, const Table &) = default;
     };
 
+    /// A top-level block: from the start of the line where the parser opens it, with nothing
+    /// above left open, to the next one's start (blank lines and definitions the tree drops
+    /// included). Text read from such a start parses as it does in place, given the document's
+    /// definitions, which is what lets an edit be scanned again from one.
+    struct Block {
+        qsizetype start = 0;
+        /// Where the text whose labels count begins: past the code or HTML a block holds.
+        qsizetype labelsFrom = 0;
+        MarkdownReferenceLabels labels; // those its text names
+        friend bool operator==(const Block &, const Block &) = default;
+    };
+
     /// The alignment a delimiter byte stands for: "l", "c" or "r"; anything else is none.
     static std::optional<Table::Alignment> alignment(char raw);
     static char rawValue(Table::Alignment alignment);
@@ -137,11 +150,17 @@ public:
     static qint64 bracketWalk(QStringView text);
     static constexpr qint64 bracketWalkGranted = qint64(1) << 23;
 
+    /// Reads the labels of the blocks [`first`, `last`) (to the end when negative) out of `text`,
+    /// which starts at `textStart` of the source and ends where block `last` starts; a block at 0
+    /// is added when the first one starts later.
+    void labelBlocks(QStringView text, qsizetype first, qsizetype textStart = 0, qsizetype last = -1);
+
     QList<Image> images;
     QList<Table> tables;
-    QList<StyledRange> styles; // in tree order: an outer construct before its children
+    QList<StyledRange> styles; // block by block, in tree order: an outer construct before its children
     QList<Marker> markers;
     QList<TaskCheckbox> checkboxes;
+    QList<Block> blocks; // in text order, the first at 0; items lie in them in this order
     qint64 bracketWalkBound = 0; // bracketWalk() of the source
 
     friend bool operator==(const MarkdownPaperMarkup &, const MarkdownPaperMarkup &) = default;

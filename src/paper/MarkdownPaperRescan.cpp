@@ -1,140 +1,41 @@
 #include "MarkdownPaperRescan.h"
 
-#include "MarkdownFence.h"
-
 #include <QStringView>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 using Markup = MarkdownPaperMarkup;
+using Labels = MarkdownReferenceLabels;
 
-bool isBlank(QStringView line)
+// Lines end at "\n", "\r" or "\r\n", as the parser reads them.
+bool isLineStart(const QString &text, qsizetype at)
 {
-    return std::all_of(
-        line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; });
+    if (at <= 0 || at > text.size())
+        return at == 0;
+    const QChar before = text[at - 1];
+    return before == u'\n' || (before == u'\r' && (at == text.size() || text[at] != u'\n'));
 }
 
-// The text's lines as the parser reads them: they end at "\n", "\r" or "\r\n", and a byte-order
-// mark at the start of the text is skipped, so that what follows the mark there opens blocks.
-// Lines are read in order, so that the next carriage return is looked for once, not per line.
-class ParsedLines {
-public:
-    explicit ParsedLines(const QString &text)
-        : m_text(text)
-    {
-    }
-
-    // Where the line from `start` ends, at `limit` at the latest.
-    qsizetype end(qsizetype start, qsizetype limit)
-    {
-        if (m_return < start) {
-            m_return = m_text.indexOf(u'\r', start);
-            if (m_return < 0)
-                m_return = m_text.size();
-        }
-        qsizetype feed = m_text.indexOf(u'\n', start);
-        if (feed < 0)
-            feed = m_text.size();
-        return std::min({feed, m_return, limit});
-    }
-    // Where the line after the one ending at `end` starts.
-    qsizetype next(qsizetype end) const
-    {
-        const bool pair = end + 1 < m_text.size() && m_text[end] == u'\r' && m_text[end + 1] == u'\n';
-        return end + (pair ? 2 : 1);
-    }
-    QStringView line(qsizetype start, qsizetype end) const
-    {
-        if (start == 0 && end > 0 && m_text.front() == QChar(0xFEFF))
-            start = 1;
-        return QStringView(m_text).mid(start, end - start);
-    }
-
-private:
-    const QString &m_text;
-    qsizetype m_return = -1; // the next carriage return from where the last line was looked for
-};
-
-// The lines of [from, to).
-template<typename Visit> bool eachLine(const QString &text, qsizetype from, qsizetype to, Visit visit)
+qsizetype lineStart(const QString &text, qsizetype at)
 {
-    ParsedLines lines(text);
-    qsizetype start = from;
-    while (start <= to) {
-        const qsizetype end = lines.end(start, to);
-        if (!visit(lines.line(start, end)))
-            return false;
-        start = lines.next(end);
-    }
-    return true;
+    at = std::clamp<qsizetype>(at, 0, text.size());
+    while (!isLineStart(text, at))
+        --at;
+    return at;
 }
 
-// A top-level bullet list item's line: "-", "*" or "+" and a blank, unindented.
-bool isBulletLine(QStringView line)
+// The start of the line after the one holding `at`, or the end of the text.
+qsizetype nextLineStart(const QString &text, qsizetype at)
 {
-    return line.size() >= 2 && QStringView(u"-*+").contains(line[0]) && (line[1] == u' ' || line[1] == u'\t');
-}
-
-// A line that starts or continues a plain paragraph or a top-level bullet item wherever it stands,
-// and that no construct elsewhere can depend on: it starts with no indent and none of the other
-// characters that open or close a block, and defines no link reference.
-bool isPlainLine(QStringView line)
-{
-    if (isBlank(line) || isBulletLine(line))
-        return true;
-    const QChar first = line.front();
-    if (QStringView(u"#>-*+=_`~|<:[ \t").contains(first))
-        return first == u'[' && !line.contains(u"]:");
-    if (first.isDigit()) {
-        // An ordered list item: up to nine digits and a "." or ")".
-        qsizetype digits = 0;
-        while (digits < line.size() && line[digits].isDigit())
-            ++digits;
-        if (digits <= 9 && digits < line.size() && (line[digits] == u'.' || line[digits] == u')'))
-            return false;
-    }
-    return true;
-}
-
-// The first line that is not blank at or after `position` (none at the end of the text).
-QStringView nextContentLine(const QString &text, qsizetype position)
-{
-    ParsedLines lines(text);
-    qsizetype start = position;
-    while (start < text.size()) {
-        const qsizetype end = lines.end(start, text.size());
-        const QStringView line = lines.line(start, end);
-        if (!isBlank(line))
-            return line;
-        start = lines.next(end);
-    }
-    return {};
-}
-
-// Whether any line of the whole text could start an HTML block, which may run over blank lines,
-// or anything could define a link reference or footnote, which reaches every paragraph (a
-// definition may stand inside a list item or a quote, so any "]:" counts).
-bool hasFarReachingLines(const QString &text)
-{
-    for (qsizetype at = text.indexOf(u']'); at >= 0; at = text.indexOf(u']', at + 1)) {
-        if (at + 1 < text.size() && text[at + 1] == u':')
-            return true;
-    }
-    ParsedLines lines(text);
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const qsizetype end = lines.end(start, text.size());
-        const QStringView line = lines.line(start, end);
-        qsizetype at = 0;
-        while (at < line.size() && at < 3 && line[at] == u' ')
-            ++at;
-        if (at < line.size() && line[at] == u'<')
-            return true;
-        start = lines.next(end);
-    }
-    return false;
+    const qsizetype size = text.size();
+    while (at < size && text[at] != u'\n' && text[at] != u'\r')
+        ++at;
+    if (at < size)
+        at += text[at] == u'\r' && at + 1 < size && text[at + 1] == u'\n' ? 2 : 1;
+    return at;
 }
 
 TextRange shifted(TextRange range, qsizetype by)
@@ -171,67 +72,64 @@ void shift(Markup::Table &item, qsizetype by)
         row.source.range = shifted(row.source.range, by);
     }
 }
-
-// The span an item covers, all of its ranges together.
-TextRange spanOf(const Markup::StyledRange &item)
+void shift(Markup::Block &item, qsizetype by)
 {
-    return item.range;
-}
-TextRange spanOf(const Markup::Marker &item)
-{
-    if (!item.inlineRange)
-        return item.range;
-    const qsizetype from = std::min(item.range.location, item.inlineRange->location);
-    return {from, std::max(item.range.end(), item.inlineRange->end()) - from};
-}
-TextRange spanOf(const Markup::TaskCheckbox &item)
-{
-    return item.range;
-}
-TextRange spanOf(const Markup::Image &item)
-{
-    return item.range;
-}
-TextRange spanOf(const Markup::Table &item)
-{
-    return item.range;
+    item.start += by;
+    item.labelsFrom += by;
 }
 
-// Replaces the items of `old` inside [from, to) by `fresh` (positions from `regionStart`) and
-// moves the ones after by `delta`. False when an item reaches across the region's edges or the
-// items are not in the order of the regions they lie in.
+// Where an item begins, all of its ranges together.
+qsizetype startOf(const Markup::StyledRange &item)
+{
+    return item.range.location;
+}
+qsizetype startOf(const Markup::Marker &item)
+{
+    return item.inlineRange ? std::min(item.range.location, item.inlineRange->location) : item.range.location;
+}
+qsizetype startOf(const Markup::TaskCheckbox &item)
+{
+    return item.range.location;
+}
+qsizetype startOf(const Markup::Image &item)
+{
+    return item.range.location;
+}
+qsizetype startOf(const Markup::Table &item)
+{
+    return item.range.location;
+}
+qsizetype startOf(const Markup::Block &item)
+{
+    return item.start;
+}
+
+// The items of a block lie inside it and come after those of the blocks above, so the items
+// from a block start on are found by bisection.
+template<typename Item> qsizetype firstFrom(const QList<Item> &items, qsizetype position)
+{
+    return std::partition_point(items.cbegin(), items.cend(), [position](const Item &item) {
+        return startOf(item) < position;
+    }) - items.cbegin();
+}
+
+// Replaces the items that start in [from, to) of the old text by those of `fresh` that start in
+// [freshFrom, freshTo), moved by `freshShift`, and moves the items after by `delta`; in place, so
+// that a long document's items are moved once at most, not copied.
 template<typename Item>
-bool splice(QList<Item> &items, QList<Item> fresh, qsizetype from, qsizetype to, qsizetype regionStart,
-    qsizetype delta)
+void splice(QList<Item> &items, const QList<Item> &fresh, qsizetype freshFrom, qsizetype freshTo,
+    qsizetype freshShift, qsizetype from, qsizetype to, qsizetype delta)
 {
     const qsizetype size = items.size();
-    qsizetype firstInside = -1;
-    qsizetype firstAfter = size;
-    int stage = 0; // 0 before, 1 inside, 2 after
-    for (qsizetype i = 0; i < size; ++i) {
-        const TextRange span = spanOf(std::as_const(items)[i]);
-        int place;
-        if (span.end() <= from && span.location < from)
-            place = 0;
-        else if (span.location >= from && span.end() <= to)
-            place = 1;
-        else if (span.location > to)
-            place = 2;
-        else
-            return false;
-        if (place < stage)
-            return false;
-        if (place == 1 && firstInside < 0)
-            firstInside = i;
-        if (place == 2 && stage < 2)
-            firstAfter = i;
-        stage = place;
+    const qsizetype insideStart = firstFrom(items, from);
+    const qsizetype firstAfter = firstFrom(items, to);
+    const qsizetype freshStart = firstFrom(fresh, freshFrom);
+    const qsizetype freshCount = firstFrom(fresh, freshTo) - freshStart;
+    const qsizetype grow = freshCount - (firstAfter - insideStart);
+    if (delta != 0) {
+        for (qsizetype i = firstAfter; i < size; ++i)
+            shift(items[i], delta);
     }
-    // In place, so that a long document's items are moved once at most, not copied.
-    const qsizetype insideStart = firstInside >= 0 ? firstInside : firstAfter;
-    const qsizetype grow = fresh.size() - (firstAfter - insideStart);
-    for (qsizetype i = firstAfter; i < size; ++i)
-        shift(items[i], delta);
     if (grow > 0) {
         items.resize(size + grow);
         std::move_backward(items.begin() + firstAfter, items.begin() + size, items.end());
@@ -239,140 +137,244 @@ bool splice(QList<Item> &items, QList<Item> fresh, qsizetype from, qsizetype to,
         std::move(items.begin() + firstAfter, items.end(), items.begin() + firstAfter + grow);
         items.resize(size + grow);
     }
-    for (qsizetype i = 0; i < fresh.size(); ++i) {
-        shift(fresh[i], regionStart);
-        items[insideStart + i] = std::move(fresh[i]);
-    }
-    return true;
-}
-
-// The start of the paragraph run that holds `position`: the line after the nearest blank line
-// above (or the text's start).
-qsizetype regionStart(const QString &text, qsizetype position)
-{
-    qsizetype lineStart = position > 0 ? text.lastIndexOf(u'\n', position - 1) + 1 : 0;
-    while (lineStart > 0) {
-        const qsizetype previousStart = lineStart >= 2 ? text.lastIndexOf(u'\n', lineStart - 2) + 1 : 0;
-        if (isBlank(QStringView(text).mid(previousStart, lineStart - 1 - previousStart)))
-            break;
-        lineStart = previousStart;
-    }
-    return lineStart;
-}
-
-// The end of the paragraph run that holds `position`: the end of the line before the nearest
-// blank line below (or the text's end).
-qsizetype regionEnd(const QString &text, qsizetype position)
-{
-    qsizetype lineEnd = text.indexOf(u'\n', position);
-    if (lineEnd < 0)
-        return text.size();
-    for (;;) {
-        qsizetype nextEnd = text.indexOf(u'\n', lineEnd + 1);
-        if (nextEnd < 0)
-            nextEnd = text.size();
-        if (isBlank(QStringView(text).mid(lineEnd + 1, nextEnd - lineEnd - 1)))
-            return lineEnd;
-        lineEnd = nextEnd;
-        if (lineEnd == text.size())
-            return lineEnd;
+    for (qsizetype i = 0; i < freshCount; ++i) {
+        Item item = fresh[freshStart + i];
+        shift(item, freshShift);
+        items[insideStart + i] = std::move(item);
     }
 }
 
-// Whether `position` lies inside a fenced code block opened above it and not closed: such a block
-// runs over blank lines to the end of the text. Fences nested in quotes or list items close with
-// their container, which a blank line and an unindented line end.
-bool insideOpenFence(const QString &text, qsizetype position)
+// A footnote's definition stays only while something refers to it.
+bool isFootnote(const QString &label)
 {
-    QChar fence;
-    qsizetype fenceLength = 0;
-    ParsedLines lines(text);
-    qsizetype start = 0;
-    while (start < position) {
-        const qsizetype end = lines.end(start, text.size());
-        const QStringView line = lines.line(start, end);
-        qsizetype at = 0;
-        while (at < line.size() && at < 3 && line[at] == u' ')
-            ++at;
-        if (at < line.size() && (line[at] == u'`' || line[at] == u'~')) {
-            const QChar c = line[at];
-            qsizetype run = 0;
-            while (at + run < line.size() && line[at + run] == c)
-                ++run;
-            const QStringView rest = line.mid(at + run);
-            if (fenceLength == 0) {
-                if (run >= 3 && !(c == u'`' && rest.contains(u'`'))) {
-                    fence = c;
-                    fenceLength = run;
+    return label.startsWith(u'^');
+}
+
+QStringList footnotes(const QStringList &labels)
+{
+    QStringList found;
+    for (const QString &label : labels) {
+        if (isFootnote(label))
+            found.append(label);
+    }
+    return found;
+}
+
+Labels merged(const Labels &a, const Labels &b)
+{
+    Labels both;
+    std::set_union(a.defined.cbegin(), a.defined.cend(), b.defined.cbegin(), b.defined.cend(),
+        std::back_inserter(both.defined));
+    std::set_union(
+        a.used.cbegin(), a.used.cend(), b.used.cbegin(), b.used.cend(), std::back_inserter(both.used));
+    both.unsure = a.unsure || b.unsure;
+    return both;
+}
+
+// Whether a block's definitions or uses bear on a region's: it defines what the region uses, or
+// uses what the region defines (a footnote is kept only while something refers to it).
+bool bearsOn(const Labels &block, const Labels &region)
+{
+    if ((block.unsure && !region.isEmpty()) || (region.unsure && !block.isEmpty()))
+        return true;
+    return Labels::meets(block.defined, region.used) || Labels::meets(block.used, footnotes(region.defined));
+}
+
+// Scans stretches of a text again into a markup whose blocks are those of `old` (moved by
+// `delta` from the block `movedFrom` on, as the text after an edit moved them).
+class Rescanner {
+public:
+    Rescanner(Markup &markup, const QString &old, const QString &now)
+        : m_markup(markup)
+        , m_old(old)
+        , m_now(now)
+    {
+    }
+
+    // Scans the blocks [first, last) again, the region [from, ...) of the new text, until the
+    // parse meets one of the old block starts after `settled` (old text) with the parser afresh
+    // there; moves everything after by `delta`. Gives the region scanned, or none when only a
+    // full scan can tell.
+    std::optional<TextRange> rescan(qsizetype first, qsizetype settled, qsizetype delta)
+    {
+        const QList<Markup::Block> &blocks = m_markup.blocks;
+        const qsizetype from = blocks[first].start;
+        // The first old block start past the edit where the lines are whole in both texts.
+        qsizetype candidate = first + 1;
+        while (candidate < blocks.size()
+            && (blocks[candidate].start < settled || !isLineStart(m_now, blocks[candidate].start + delta)))
+            ++candidate;
+        for (qsizetype step = 1;; step *= 2) {
+            const bool toEnd = candidate >= blocks.size();
+            const qsizetype oldTo = toEnd ? m_old.size() : blocks[candidate].start;
+            const qsizetype to = toEnd ? m_now.size() : oldTo + delta;
+            Labels oldLabels;
+            for (qsizetype i = first; i < std::min(candidate, blocks.size()); ++i)
+                oldLabels = merged(oldLabels, blocks[i].labels);
+            const Labels newLabels(QStringView(m_now).mid(from, to - from));
+            const Labels both = merged(oldLabels, newLabels);
+            // The line where the parse must meet the old one is parsed too: a footnote defined
+            // there shows as a block only with what refers to it.
+            const Labels lineLabels
+                = toEnd ? Labels() : Labels(QStringView(m_now).mid(to, nextLineStart(m_now, to) - to));
+            const Labels contextLabels = merged(newLabels, lineLabels);
+            // That line is cut from the rest of its paragraph, so a footnote it seems to refer
+            // to may not be referred to in the text: the parse goes on past it.
+            if (!toEnd && Labels::meets(lineLabels.used, footnotes(newLabels.defined))) {
+                candidate = std::min(candidate + step, blocks.size());
+                continue;
+            }
+
+            Markup fresh;
+            qsizetype offset = 0;
+            const Outcome outcome
+                = parse(first, candidate, from, to, contextLabels, newLabels, fresh, offset);
+            if (outcome == Outcome::unsure)
+                return std::nullopt;
+
+            if (outcome == Outcome::agreed) {
+                // To the end, everything from the region's start is replaced.
+                constexpr qsizetype beyond = std::numeric_limits<qsizetype>::max();
+                const qsizetype freshEnd = toEnd ? beyond : offset + (to - from);
+                const qsizetype oldEnd = toEnd ? beyond : oldTo;
+                const qsizetype freshShift = from - offset;
+                splice(m_markup.styles, fresh.styles, offset, freshEnd, freshShift, from, oldEnd, delta);
+                splice(m_markup.markers, fresh.markers, offset, freshEnd, freshShift, from, oldEnd, delta);
+                splice(
+                    m_markup.checkboxes, fresh.checkboxes, offset, freshEnd, freshShift, from, oldEnd, delta);
+                splice(m_markup.images, fresh.images, offset, freshEnd, freshShift, from, oldEnd, delta);
+                splice(m_markup.tables, fresh.tables, offset, freshEnd, freshShift, from, oldEnd, delta);
+                splice(m_markup.blocks, fresh.blocks, offset, freshEnd, freshShift, from, oldEnd, delta);
+                const qsizetype after = firstFrom(m_markup.blocks, to);
+                const qsizetype regionFirst = firstFrom(m_markup.blocks, from);
+                m_markup.labelBlocks(QStringView(m_now).mid(from, to - from), regionFirst, from, after);
+                m_touched = merged(m_touched, both);
+                return TextRange {from, to - from};
+            }
+            if (toEnd)
+                return std::nullopt;
+
+            candidate = std::min(candidate + step, blocks.size());
+        }
+    }
+
+    // What the definitions and uses of the stretches scanned named, before and after.
+    const Labels &touched() const { return m_touched; }
+
+private:
+    enum class Outcome { agreed, disagreed, unsure };
+
+    // Parses [from, to) of the new text, and the line at `to`, after the blocks that bear on
+    // `labels`; `own` are the region's alone. `offset` is where the region starts in what was
+    // parsed. Agreed when the parser opens a block at `to` (or `to` is the end).
+    Outcome parse(qsizetype first, qsizetype next, qsizetype from, qsizetype to, const Labels &labels,
+        const Labels &own, Markup &fresh, qsizetype &offset)
+    {
+        const QList<Markup::Block> &blocks = m_markup.blocks;
+        QString input;
+        if (!labels.isEmpty()) {
+            for (qsizetype i = 0; i < blocks.size(); ++i) {
+                if (i == first) {
+                    i = next - 1;
+                    continue;
                 }
-            } else if (c == fence && run >= fenceLength && isBlank(rest)) {
-                fenceLength = 0;
+                if (!bearsOn(blocks[i].labels, labels))
+                    continue;
+                // A definition after the region loses to one in it, but would win placed before.
+                if (i > first && (own.unsure || blocks[i].labels.unsure)
+                    && !(own.defined.isEmpty() || blocks[i].labels.defined.isEmpty()))
+                    return Outcome::unsure;
+                if (i > first && Labels::meets(blocks[i].labels.defined, own.defined))
+                    return Outcome::unsure;
+                const qsizetype start = blocks[i].start;
+                const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
+                input += QStringView(m_old).mid(start, end - start);
+                input += u"\n\n"_qs;
             }
         }
-        start = lines.next(end);
+        if (!input.isEmpty()) {
+            // Closes every container the blocks above left open, so that the region starts afresh.
+            input += u"z\n\n"_qs;
+            // Only the start of the whole input skips a byte-order mark.
+            if (from == 0 && !m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
+                return Outcome::unsure;
+        } else if (from > 0) {
+            // Below the first line, so that a byte-order mark there is read as in the text.
+            input = u"\n"_qs;
+        }
+        offset = input.size();
+        const qsizetype end = to < m_now.size() ? nextLineStart(m_now, to) : to;
+        input += QStringView(m_now).mid(from, end - from);
+        fresh = Markup(input);
+        if (fresh.bracketWalkBound > Markup::bracketWalkGranted)
+            return Outcome::unsure;
+        const auto startsBlock = [&](qsizetype position) {
+            const qsizetype at = firstFrom(fresh.blocks, position);
+            return at < fresh.blocks.size() && fresh.blocks[at].start == position;
+        };
+        // Something in the blocks above swallowed the region: scan it whole.
+        if (!startsBlock(offset) && !(offset == 0 && from == 0))
+            return Outcome::unsure;
+
+        if (to < m_now.size() && !startsBlock(offset + (to - from)))
+            return Outcome::disagreed;
+        return Outcome::agreed;
     }
-    return fenceLength > 0;
-}
 
-// Whether a code block opens with a fence on its first line and closes with one on its last:
-// nothing written after it can move its end.
-bool closedByFence(const QString &text, TextRange range)
-{
-    if (range.isEmpty() || range.end() > text.size())
-        return false;
-    const qsizetype openingEnd = text.indexOf(u'\n', range.location);
-    if (openingEnd < 0 || openingEnd >= range.end())
-        return false;
-    const std::optional<MarkdownFence> opening
-        = MarkdownFence::delimiter(text, {range.location, openingEnd - range.location});
-    if (!opening)
-        return false;
-    qsizetype last = range.end();
-    if (text[last - 1] == u'\n')
-        --last;
-    const qsizetype lastStart = text.lastIndexOf(u'\n', last - 1) + 1;
-    return lastStart > openingEnd
-        && MarkdownFence::delimiter(text, {lastStart, last - lastStart}, opening).has_value();
-}
+    Markup &m_markup;
+    const QString &m_old;
+    const QString &m_now;
+    Labels m_touched;
+};
 
-// Whether a style of the text above the region reaches past its last line into the blank lines
-// before the region: how far a block such as indented code takes trailing blank lines depends on
-// what follows them. A fenced block that closed does not wait for what follows.
-bool reachesIntoTheGap(const Markup &markup, const QString &text, qsizetype from)
+// The start of the nearest line above `at` that is blank as the bracket walk counts lines (split
+// at line feeds, blanks and carriage returns only), or 0.
+qsizetype blankLineBefore(const QString &text, qsizetype at)
 {
-    qsizetype gap = from;
-    while (gap > 0) {
-        const qsizetype previousStart = gap >= 2 ? text.lastIndexOf(u'\n', gap - 2) + 1 : 0;
-        if (!isBlank(QStringView(text).mid(previousStart, gap - 1 - previousStart)))
-            break;
-        gap = previousStart;
+    qsizetype end = text.lastIndexOf(u'\n', std::max<qsizetype>(at - 1, 0));
+    while (end > 0) {
+        const qsizetype start = text.lastIndexOf(u'\n', end - 1) + 1;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (std::all_of(
+                line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; }))
+            return start;
+        end = start - 1;
     }
-    // Where a code block, a quote or a list that ends at the gap stops is reported by what comes
-    // after the gap, so their neighbour is left to a full scan too.
-    return std::any_of(markup.styles.begin(), markup.styles.end(), [&](const Markup::StyledRange &styled) {
-        if (styled.range.location >= from)
-            return false;
-        const bool container
-            = (std::holds_alternative<Markup::CodeBlock>(styled.style) && !closedByFence(text, styled.range))
-            || std::holds_alternative<Markup::Quote>(styled.style)
-            || std::holds_alternative<Markup::List>(styled.style);
-        return styled.range.end() > gap || (container && styled.range.end() >= gap - 1);
-    });
+    return 0;
 }
 
-bool hasBlockStyleNear(const Markup &markup, qsizetype from, qsizetype to)
+// The end of the nearest blank line below the line holding `at`, or the end of the text.
+qsizetype blankLineAfter(const QString &text, qsizetype at)
 {
-    // Container and code block styles that reach into the region from above, or out of it below,
-    // say it lies inside them (a fence left open above runs to the end of the text).
-    return std::any_of(markup.styles.begin(), markup.styles.end(), [&](const Markup::StyledRange &styled) {
-        const bool block = std::holds_alternative<Markup::CodeBlock>(styled.style)
-            || std::holds_alternative<Markup::Quote>(styled.style)
-            || std::holds_alternative<Markup::List>(styled.style)
-            || std::holds_alternative<Markup::Heading>(styled.style);
-        const bool fromAbove = styled.range.location < from && styled.range.end() >= from;
-        const bool outBelow = styled.range.location <= to && styled.range.end() > to + 1;
-        return block && (fromAbove || outBelow);
-    });
+    qsizetype start = text.indexOf(u'\n', at);
+    while (start >= 0) {
+        ++start;
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (std::all_of(
+                line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; }))
+            return end;
+        start = end < text.size() ? end : -1;
+    }
+    return text.size();
+}
+
+// A region as whole lines, the last one's terminator left out.
+TextRange wholeLines(const QString &text, TextRange region)
+{
+    qsizetype end = region.end();
+    if (region.isEmpty()) {
+        // Nothing was left of what changed: the line where it stood.
+        end = nextLineStart(text, region.location);
+    }
+    if (end > region.location && end < text.size() && isLineStart(text, end)) {
+        --end;
+        if (end > region.location && text[end] == u'\n' && text[end - 1] == u'\r')
+            --end;
+    }
+    return {region.location, end - region.location};
 }
 
 } // namespace
@@ -383,78 +385,62 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     const qsizetype delta = after.size() - before.size();
     editStart = std::clamp<qsizetype>(editStart, 0, after.size());
     editEnd = std::clamp<qsizetype>(editEnd, editStart, after.size());
-    if (editEnd - delta < editStart || editEnd - delta > before.size())
+    const qsizetype oldEditEnd = editEnd - delta;
+    if (oldEditEnd < editStart || oldEditEnd > before.size() || previous.blocks.isEmpty()
+        || previous.blocks.front().start != 0)
+        return std::nullopt;
+    // The parser's bracket guard may turn links into text by a budget of the whole text; its
+    // estimate adds up runs of lines between blank lines, so the runs around the edit are
+    // measured again.
+    const qsizetype runFrom = blankLineBefore(after, editStart);
+    const qint64 walkBound = previous.bracketWalkBound
+        - Markup::bracketWalk(QStringView(before).mid(runFrom, blankLineAfter(before, oldEditEnd) - runFrom))
+        + Markup::bracketWalk(QStringView(after).mid(runFrom, blankLineAfter(after, editEnd) - runFrom));
+    if (walkBound > Markup::bracketWalkGranted)
         return std::nullopt;
 
-    const qsizetype from = regionStart(after, editStart);
-    const qsizetype to = regionEnd(after, editEnd);
-    const qsizetype oldTo = to - delta;
-    if (oldTo < from || oldTo > before.size())
-        return std::nullopt;
-    // What lies outside the region must really be the same text on both sides.
-    if (QStringView(before).left(from) != QStringView(after).left(from)
-        || QStringView(before).mid(oldTo) != QStringView(after).mid(to))
-        return std::nullopt;
+    // The block before the edit's line: the line may continue it.
+    const qsizetype line = lineStart(after, editStart);
+    const QList<Markup::Block> &blocks = previous.blocks;
+    const qsizetype first = std::max<qsizetype>(firstFrom(blocks, line) - 1, 0);
 
-    const QStringView region = QStringView(after).mid(from, to - from);
-    const QStringView oldRegion = QStringView(before).mid(from, oldTo - from);
-    // Bracket-heavy paragraphs are parsed under a budget that depends on the whole text. The
-    // region runs from blank line to blank line, so its share of the bracket walk is what it holds.
-    const qint64 walkBound
-        = previous.bracketWalkBound - Markup::bracketWalk(oldRegion) + Markup::bracketWalk(region);
-    if (region.count(u'[') > 256 || oldRegion.count(u'[') > 256 || walkBound > Markup::bracketWalkGranted)
+    Markup &markup = previous;
+    Rescanner rescanner(markup, before, after);
+    const std::optional<TextRange> region = rescanner.rescan(first, oldEditEnd, delta);
+    if (!region)
         return std::nullopt;
-    if (!eachLine(after, from, to, isPlainLine) || !eachLine(before, from, oldTo, isPlainLine))
-        return std::nullopt;
-    // Blank lines alone belong to whatever surrounds them (indented code takes them in).
-    if (isBlank(region) || isBlank(QStringView(before).mid(from, oldTo - from)))
-        return std::nullopt;
-    // A list in the region would take in an indented line or a bullet list after the blank lines
-    // below.
-    const auto hasBullet = [](const QString &text, qsizetype start, qsizetype end) {
-        return !eachLine(text, start, end, [](QStringView line) { return !isBulletLine(line); });
-    };
-    const bool list = hasBullet(after, from, to) || hasBullet(before, from, oldTo);
-    if (list) {
-        const QStringView next = nextContentLine(after, to);
-        if (!next.isEmpty() && (next[0] == u' ' || next[0] == u'\t' || isBulletLine(next)))
-            return std::nullopt;
-        // Blanks on the empty lines below may continue an item.
-        const qsizetype nextStart = next.isEmpty() ? after.size() : next.data() - after.data();
-        const QStringView gap = QStringView(after).mid(to, nextStart - to);
-        if (gap.contains(u' ') || gap.contains(u'\t'))
-            return std::nullopt;
+    markup.bracketWalkBound = walkBound;
+
+    // Definitions the edit may have added, removed or changed reach the blocks that use their
+    // labels; a footnote's references reach its definition.
+    const Labels &touched = rescanner.touched();
+    QStringList reach = touched.defined;
+    for (const QString &label : touched.used) {
+        if (isFootnote(label))
+            reach.append(label);
     }
-    if (hasBlockStyleNear(previous, from, oldTo) || reachesIntoTheGap(previous, before, from)
-        || insideOpenFence(after, from) || hasFarReachingLines(after)
-        || QStringView(before).mid(from, oldTo - from).contains(u"]:"))
-        return std::nullopt;
-
-    // The region is scanned with the line feed that ends it, as it stands in the text: a list
-    // item's style takes it in. Below the first line it follows a blank line, so that the parser
-    // does not read its first line as the start of the input (where a byte-order mark is skipped).
-    const qsizetype scanEnd = std::min(to + 1, after.size());
-    const qsizetype oldScanEnd = scanEnd - delta;
-    const qsizetype lead = from > 0 ? 1 : 0;
-    const MarkdownPaperMarkup fresh(QString(lead, u'\n') + QStringView(after).mid(from, scanEnd - from));
-    if (!fresh.tables.isEmpty())
-        return std::nullopt;
-    // Blocks inside list items (code, quotes, headings) may run on past the item's lines.
-    const auto isBlock = [](const Markup::StyledRange &styled) {
-        return std::holds_alternative<Markup::CodeBlock>(styled.style)
-            || std::holds_alternative<Markup::Quote>(styled.style)
-            || std::holds_alternative<Markup::Heading>(styled.style);
-    };
-    if (list && std::any_of(fresh.styles.begin(), fresh.styles.end(), isBlock))
-        return std::nullopt;
-    MarkdownPaperMarkup &result = previous;
-    const qsizetype freshStart = from - lead;
-    if (!splice(result.styles, fresh.styles, from, oldScanEnd, freshStart, delta)
-        || !splice(result.markers, fresh.markers, from, oldScanEnd, freshStart, delta)
-        || !splice(result.checkboxes, fresh.checkboxes, from, oldScanEnd, freshStart, delta)
-        || !splice(result.images, fresh.images, from, oldScanEnd, freshStart, delta)
-        || !splice(result.tables, fresh.tables, from, oldScanEnd, freshStart, delta))
-        return std::nullopt;
-    result.bracketWalkBound = walkBound;
-    return Result {std::move(result), {from, to - from}};
+    std::sort(reach.begin(), reach.end());
+    reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
+    QList<TextRange> more;
+    if (!reach.isEmpty()) {
+        if (touched.unsure)
+            return std::nullopt;
+        Rescanner again(markup, after, after);
+        for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
+            const Markup::Block &block = markup.blocks[i];
+            if (block.start >= region->location && block.start < region->end())
+                continue;
+            if (block.labels.unsure && !block.labels.isEmpty())
+                return std::nullopt;
+            if (!Labels::meets(block.labels.used, reach)
+                && !Labels::meets(footnotes(block.labels.defined), reach))
+                continue;
+            const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
+            if (!scanned)
+                return std::nullopt;
+            more.append(wholeLines(after, *scanned));
+            i = firstFrom(markup.blocks, scanned->end()) - 1;
+        }
+    }
+    return Result {std::move(markup), wholeLines(after, *region), more};
 }

@@ -6,11 +6,19 @@
 
 #include <optional>
 
-/// Brings a document's paper markup up to date after an edit by scanning only the lines the edit
-/// touched, when nothing around them can reach into them or be reached by them: plain paragraphs
-/// and top-level bullet items between blank lines, in a document without link reference or
-/// footnote definitions and without HTML blocks. Anything else asks for a full scan (the
-/// incremental markup is exactly what a full scan would give, or nothing).
+/// Brings a document's paper markup up to date after an edit by scanning again only the
+/// top-level blocks the edit can change. The scan starts at the block before the edit's line
+/// (a line may join the block above it: a paragraph's continuation, a setext underline, a table's
+/// delimiter row) and runs on block by block until it reaches a block start that the old scan
+/// had too, past the edit: from there the text is the same and the parser starts afresh, so
+/// everything after is the old markup, moved. An opened fence thus reaches as far as it really
+/// changes things and no farther.
+///
+/// Link reference and footnote definitions reach across the document; the blocks list the labels
+/// they define and use, so that a region is scanned with the blocks that define what it uses (or
+/// use what it defines), and an edit that may change a definition also scans the blocks that use
+/// its label. The incremental markup is exactly what a full scan would give, or nothing when only
+/// a full scan can tell.
 class MarkdownPaperRescan {
 public:
     struct Result {
@@ -18,12 +26,13 @@ public:
         /// The lines scanned again, in the new text: whole lines, from a line's start to the end
         /// of a line (its line feed excluded). Nothing outside changed but its position.
         TextRange region;
+        /// Blocks elsewhere scanned again because a definition they use changed, likewise.
+        QList<TextRange> alsoScanned;
     };
 
-    /// `previous` is the markup of `before` (taken, to be brought up to date in place); `after` is the text
-    /// now. All edits since lie in
-    /// [`editStart`, `editEnd`) of `after`; the text outside is the same in both. None when only a
-    /// full scan can tell.
+    /// `previous` is the markup of `before` (taken, to be brought up to date in place); `after` is
+    /// the text now. All edits since lie in [`editStart`, `editEnd`) of `after`; the text outside
+    /// is the same in both. None when only a full scan can tell.
     static std::optional<Result> after(MarkdownPaperMarkup previous, const QString &before,
         const QString &after, qsizetype editStart, qsizetype editEnd);
 };

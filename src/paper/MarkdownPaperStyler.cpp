@@ -253,9 +253,11 @@ void MarkdownPaperStyler::rebuild(
     QElapsedTimer clock;
     clock.start();
     std::optional<TextRange> region;
+    QList<TextRange> alsoScanned;
     if (rescanned) {
         m_markup = std::move(rescanned->markup);
         region = rescanned->region;
+        alsoScanned = rescanned->alsoScanned;
     } else {
         m_markup = MarkdownPaperMarkup(text);
     }
@@ -290,6 +292,13 @@ void MarkdownPaperStyler::rebuild(
     }
     const qreal pixelsPerPoint = view.viewport()->logicalDpiY() / 72.0;
     m_baseStyles.build(m_baseFormat, pixelsPerPoint, text, markup, m_blocks, first, last, shift);
+    // Blocks whose definitions changed elsewhere are built again where they now stand.
+    if (region) {
+        for (const TextRange &scanned : std::as_const(alsoScanned)) {
+            m_baseStyles.build(m_baseFormat, pixelsPerPoint, text, markup, m_blocks,
+                m_blocks.blockOf(scanned.location), m_blocks.blockOf(scanned.end()), 0);
+        }
+    }
     m_folds.build(markup, text, m_baseFormat, m_assets, m_imageCache);
     m_blocks.index(markup, m_folds.list());
     m_styled = true;

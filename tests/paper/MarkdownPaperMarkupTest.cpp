@@ -171,8 +171,11 @@ TEST(MarkdownPaperMarkup, listsImagesWithTheirDestinations)
 
 TEST(MarkdownPaperMarkup, givesEmptyListsForEmptySource)
 {
-    EXPECT_EQ(Markup(QString()), Markup());
-    EXPECT_EQ(Markup(u"\n\n"_qs), Markup());
+    // Nothing but the one block every text has, at its start.
+    Markup empty;
+    empty.blocks = {Markup::Block {}};
+    EXPECT_EQ(Markup(QString()), empty);
+    EXPECT_EQ(Markup(u"\n\n"_qs), empty);
 }
 
 // Tables -------------------------------------------------------------------------------------

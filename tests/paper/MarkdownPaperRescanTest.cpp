@@ -43,11 +43,28 @@ bool editAndCompare(QString &text, Markup &markup, const Edit &edit)
     if (quick) {
         EXPECT_EQ(quick->markup, full) << "after editing at " << edit.at << ":\n" << text.toStdString();
         EXPECT_EQ(styleDescriptions(quick->markup, text), styleDescriptions(full, text));
-        // The region is whole lines holding the edit.
-        EXPECT_LE(quick->region.location, edit.at);
-        EXPECT_GE(quick->region.end(), edit.at + edit.added.size());
-        EXPECT_TRUE(quick->region.location == 0 || text[quick->region.location - 1] == u'\n');
-        EXPECT_TRUE(quick->region.end() == text.size() || text[quick->region.end()] == u'\n');
+        EXPECT_EQ(paperText(quick->markup, text), paperText(full, text));
+        const auto starts = [](const Markup &markup) {
+            QList<qsizetype> found;
+            for (const Markup::Block &block : markup.blocks)
+                found.append(block.start);
+            return found;
+        };
+        EXPECT_EQ(starts(quick->markup), starts(full));
+        // The region is whole lines holding the edit (its last line's terminator may be the
+        // edit's last character).
+        const TextRange region = quick->region;
+        const auto lineEnd = [&](qsizetype at) { return text[at] == u'\n' || text[at] == u'\r'; };
+        qsizetype covered = region.end();
+        if (covered < text.size())
+            covered += text.mid(covered, 2) == u"\r\n"_qs ? 2 : 1;
+        EXPECT_LE(region.location, edit.at);
+        EXPECT_GE(covered, edit.at + edit.added.size());
+        EXPECT_TRUE(region.location == 0 || lineEnd(region.location - 1));
+        EXPECT_TRUE(region.end() == text.size() || lineEnd(region.end()))
+            << region.location << "+" << region.length << " at " << edit.at << " -" << edit.removed << " +"
+            << edit.added.toStdString() << "\n"
+            << text.toStdString();
     }
     markup = quick ? quick->markup : full;
     return quick.has_value();
@@ -90,40 +107,113 @@ TEST(MarkdownPaperRescan, typingAfterAClosedFenceRescansOnlyTheNewParagraph)
     }
 }
 
-TEST(MarkdownPaperRescan, leavesToAFullScanWhatReachesBeyondTheParagraph)
+TEST(MarkdownPaperRescan, scansWhatReachesBeyondTheParagraphAsFarAsItReaches)
 {
+    // Each edit changes blocks beside the one it lies in; the rescan answers all of them, agrees
+    // with a full scan, and its region reaches the last block that changed (`reach`) but stops
+    // before the untouched paragraph at the end.
     struct Case {
         const char *name;
         QString text;
         QString anchor; // the edit goes right after it
         QString added;
+        QString reach;
     };
+    const QString tail = u"\n\nuntouched *tail*\n"_qs;
     const Case cases[] = {
-        {"a heading typed", u"para\n\nx\n"_qs, u"\n\n"_qs, u"# "_qs},
-        {"a fence opened", u"para\n\nx\n\nmore\n"_qs, u"\n\n"_qs, u"```"_qs},
-        {"a list marker typed under a list", u"- a\n\nx\n"_qs, u"\n\n"_qs, u"- "_qs},
-        {"a list item above an indented line", u"- a\n\n  more\n"_qs, u"- a"_qs, u"b"_qs},
-        {"an ordered list marker typed", u"para\n\nx\n"_qs, u"\n\n"_qs, u"1. "_qs},
-        {"a fence inside a list item", u"para\n\n- x\n"_qs, u"- "_qs, u"```"_qs},
-        {"a setext underline", u"title\n\nx\n"_qs, u"title"_qs, u"\n---"_qs},
-        {"a table delimiter row", u"a | b\n\nx\n"_qs, u"a | b"_qs, u"\n|-|-|"_qs},
-        {"a link reference elsewhere", u"see [x]\n\n[x]: https://example.org\n"_qs, u"see"_qs, u"!"_qs},
-        {"a reference being defined", u"see [x]\n\nx\n"_qs, u"\n\n"_qs, u"[x]: /u"_qs},
-        {"an html block elsewhere", u"<!--\n\npara\n\n-->\n"_qs, u"pa"_qs, u"r"_qs},
-        {"a paragraph inside an open fence", u"```\ncode\n\npara\n"_qs, u"pa"_qs, u"r"_qs},
-        {"an indented line", u"- item\n\n  more\n"_qs, u"  mo"_qs, u"r"_qs},
-        {"a quote continued", u"> quote\nlazy\n"_qs, u"la"_qs, u"z"_qs},
-        {"a paragraph after indented code", u"    code\n\nx\n"_qs, u"\n\nx"_qs, u"y"_qs},
-        {"a paragraph after a fence closed too short", u"````\ncode\n```\n\nx\n"_qs, u"\n\nx"_qs, u"y"_qs},
-        {"a paragraph after a fence in a quote", u"> ```\n> code\n> ```\n\nx\n"_qs, u"\n\nx"_qs, u"y"_qs},
+        {"a heading typed", u"para\n\nx"_qs, u"\n\n"_qs, u"# "_qs, u"x"_qs},
+        {"a fence opened runs to the end", u"para\n\nx\n\nmore"_qs, u"\n\n"_qs, u"```"_qs, u"tail*"_qs},
+        {"a fence closed", u"```\ncode\n\nmore"_qs, u"code"_qs, u"\n```"_qs, u"tail*"_qs},
+        {"a list marker typed under a list", u"- a\n\nx"_qs, u"\n\n"_qs, u"- "_qs, u"x"_qs},
+        {"a list item above an indented line", u"- a\n\n  more"_qs, u"- a"_qs, u"b"_qs, u"more"_qs},
+        {"an ordered list marker typed", u"para\n\nx"_qs, u"\n\n"_qs, u"1. "_qs, u"x"_qs},
+        {"a fence inside a list item", u"para\n\n- x"_qs, u"- "_qs, u"```"_qs, u"x"_qs},
+        {"a setext underline", u"title\n\nx"_qs, u"title"_qs, u"\n---"_qs, u"---"_qs},
+        {"a table delimiter row", u"a | b\n\nx"_qs, u"a | b"_qs, u"\n|-|-|"_qs, u"|-|-|"_qs},
+        {"a link reference used", u"see [x]\n\n[x]: https://example.org"_qs, u"see"_qs, u"!"_qs, u"[x]"_qs},
+        {"a reference being defined", u"see [x]\n\ny"_qs, u"\n\n"_qs, u"[x]: /u\n\n"_qs, u"/u"_qs},
+        {"an html block above", u"<!--\n\npara\n\n-->"_qs, u"pa"_qs, u"r"_qs, u"para"_qs},
+        {"an html block closed", u"<!--\n\npara\n\nend"_qs, u"para"_qs, u"\n-->"_qs, u"tail*"_qs},
+        {"a paragraph inside an open fence", u"```\ncode\n\npara"_qs, u"pa"_qs, u"r"_qs, u"tail*"_qs},
+        {"an indented line under a list", u"- item\n\n  more"_qs, u"  mo"_qs, u"r"_qs, u"more"_qs},
+        {"a quote continued lazily", u"> quote\nlazy"_qs, u"la"_qs, u"z"_qs, u"lazy"_qs},
+        {"a paragraph after indented code", u"    code\n\nx"_qs, u"\n\nx"_qs, u"y"_qs, u"x"_qs},
+        {"a paragraph after a fence closed too short", u"````\ncode\n```\n\nx"_qs, u"\n\nx"_qs, u"y"_qs,
+            u"tail*"_qs},
+        {"a backspace joining two paragraphs", u"one\n\ntwo"_qs, u"one\n"_qs, QString(), u"two"_qs},
     };
     for (const Case &c : cases) {
-        const qsizetype at = c.text.indexOf(c.anchor) + c.anchor.size();
-        ASSERT_GE(at, c.anchor.size()) << c.name;
-        QString after = c.text;
-        after.insert(at, c.added);
-        EXPECT_FALSE(MarkdownPaperRescan::after(Markup(c.text), c.text, after, at, at + c.added.size()))
-            << c.name;
+        SCOPED_TRACE(c.name);
+        QString text = c.text + tail;
+        Markup markup(text);
+        const qsizetype at = text.indexOf(c.anchor) + c.anchor.size();
+        ASSERT_GE(at, c.anchor.size());
+        // The joining case removes the blank line after its anchor.
+        const Edit edit {at, c.added.isEmpty() ? 1 : 0, c.added};
+        QString after = text;
+        after.replace(edit.at, edit.removed, edit.added);
+        const std::optional<MarkdownPaperRescan::Result> quick
+            = MarkdownPaperRescan::after(markup, text, after, edit.at, edit.at + edit.added.size());
+        ASSERT_TRUE(quick);
+        EXPECT_EQ(quick->markup, Markup(after));
+        const qsizetype reach = after.indexOf(c.reach) + c.reach.size();
+        EXPECT_GE(quick->region.end(), reach);
+        if (c.reach != u"tail*") {
+            EXPECT_LT(quick->region.end(), after.indexOf(u"untouched"));
+        }
+    }
+}
+
+TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers)
+{
+    const QString novel = u"# One\n\nShe said[^1] it, see [the map][m].\n\nA plain paragraph.\n\n"
+                          u"Another plain one.\n\n[m]: /map.png\n\n[^1]: A *note*.\n"_qs;
+    struct Case {
+        const char *name;
+        QString text;
+        Edit edit;
+        QString reach; // the region covers it
+        QString beyond; // and stops before it
+    };
+    const qsizetype plain = novel.indexOf(u"plain");
+    const qsizetype label = novel.indexOf(u"[m]:") + 1;
+    const qsizetype note = novel.indexOf(u"*note*");
+    const Case cases[] = {
+        {"a plain paragraph in a text with definitions", novel, {plain, 0, u"very "_qs}, u"plain"_qs,
+            u"Another"_qs},
+        {"a reference renamed", novel, {label, 1, u"n"_qs}, u"[the map]"_qs, QString()},
+        {"a footnote's text", novel, {note, 0, u"long "_qs}, u"note"_qs, QString()},
+        {"a footnote referred to", novel, {plain, 0, u"[^1] "_qs}, u"*note*"_qs, QString()},
+        // A footnote defined before the line where the parse meets the old one, and referred to
+        // on that line only inside code that the line's cut hides.
+        {"a footnote on the meeting line's cut", u"^\n\r`[^3]\r`"_qs, {1, 0, u"\n[^3]:"_qs}, QString(),
+            QString()},
+        // "[^]" is a link label of its own.
+        {"a caret alone as a label", u"[^]:2\n\r[^]]"_qs, {1, 1, QString()}, QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = c.text;
+        Markup markup(text);
+        const QString before = text;
+        text.replace(c.edit.at, c.edit.removed, c.edit.added);
+        const std::optional<MarkdownPaperRescan::Result> quick
+            = MarkdownPaperRescan::after(markup, before, text, c.edit.at, c.edit.at + c.edit.added.size());
+        ASSERT_TRUE(quick);
+        EXPECT_EQ(quick->markup, Markup(text));
+        QList<TextRange> regions = quick->alsoScanned;
+        regions.prepend(quick->region);
+        if (!c.reach.isEmpty()) {
+            const qsizetype at = text.indexOf(c.reach);
+            EXPECT_TRUE(std::any_of(regions.begin(), regions.end(), [&](TextRange region) {
+                return region.location <= at && region.end() >= at + c.reach.size();
+            }));
+        }
+        if (!c.beyond.isEmpty()) {
+            const qsizetype at = text.indexOf(c.beyond);
+            EXPECT_FALSE(std::any_of(regions.begin(), regions.end(),
+                [&](TextRange region) { return region.location <= at && region.end() > at; }));
+        }
     }
 }
 
@@ -193,7 +283,8 @@ TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
     const QStringList pieces {u"a"_qs, u" "_qs, u"*"_qs, u"**"_qs, u"`"_qs, u"["_qs, u"]("_qs, u")"_qs,
         u"\n"_qs, u"\n\n"_qs, u"# "_qs, u"- "_qs, u"```"_qs, u"|"_qs, u"<b>"_qs, u"[x]: y"_qs, u"> "_qs,
         u"1. "_qs, u"é"_qs, u"😀"_qs, u"~~"_qs, u"![p](q)"_qs, u"[ ] "_qs, u"    "_qs, u"==="_qs, u"\n- "_qs,
-        u"\n* "_qs, u"+ "_qs, u"\n  "_qs, u"\n\n- a"_qs, u"- - -"_qs};
+        u"\n* "_qs, u"+ "_qs, u"\n  "_qs, u"\n\n- a"_qs, u"- - -"_qs,
+        u"pasted *a*\n\n- b\n  - c\n\n> d\n\n```\ne\n```\n"_qs};
     // Byte-order marks, fences that their container closes, brackets by the dozen, which take a
     // paragraph past the bracket limit, and carriage returns, which end lines too.
     const QStringList rarePieces {u"\uFEFF"_qs, u"\n\n\uFEFF# "_qs, u"\n\n\uFEFF- "_qs, u"\uFEFF- "_qs,
@@ -213,7 +304,9 @@ TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
             Edit edit;
             edit.at = random.bounded(int(text.size()) + 1);
             if (random.bounded(3) == 0 && edit.at < text.size()) {
-                edit.removed = std::min<qsizetype>(random.bounded(1, 6), text.size() - edit.at);
+                // Mostly backspaces; now and then a cut across blocks.
+                const int cut = random.bounded(8) == 0 ? random.bounded(10, 80) : random.bounded(1, 6);
+                edit.removed = std::min<qsizetype>(cut, text.size() - edit.at);
                 // Never split a surrogate pair.
                 if (edit.at > 0 && text[edit.at].isLowSurrogate())
                     --edit.at;
@@ -246,4 +339,37 @@ TEST(MarkdownPaperRescan, randomEditsEitherMatchAFullScanOrAskForOne)
     for (int seed = 0; seed < seeds && !HasFailure(); ++seed)
         answered += walk(1011 + seed, markedCorpus, 6, steps, 150);
     EXPECT_GT(answered, 400 * seeds / 4);
+}
+
+TEST(MarkdownPaperRescan, randomEditsAmongDefinitionsAndFootnotesMatchAFullScan)
+{
+    // Definitions and footnotes, used in paragraphs, lists and quotes far from them; the pieces
+    // add, rename and break labels, in a text whose lines end in carriage returns and line feeds.
+    const QString notes
+        = u"Intro cites [a] and a note[^1].\r\n\r\n- item [b][a] and [^2]\r\n  - nested [c]\r\n\r\n"
+          u"> quoted [^1] and ![pic][b]\r\n\r\n```\r\n[a]: in code\r\n```\r\n\r\n"
+          u"Plain words.\r\n\r\n[a]: https://a.org\r\n[b]: /b.png \"t\"\r\n\r\n[^1]: One *note*.\r\n\r\n"
+          u"[^2]: Two\r\n    more.\r\n"_qs;
+    const QStringList labelPieces {u"[a]"_qs, u"[^1]"_qs, u"[^2]"_qs, u"[c]: /c"_qs, u"\r\n[a]: /x\r\n"_qs,
+        u"\r\n\r\n[^3]: n\r\n"_qs, u"[^3]"_qs, u"]"_qs, u"^"_qs, u":"_qs, u"\r\n"_qs, u"    "_qs, u"`"_qs};
+    const int seeds = std::max(qEnvironmentVariableIntValue("WENDLE_RESCAN_SEEDS"), 4);
+    const int steps = std::max(qEnvironmentVariableIntValue("WENDLE_RESCAN_STEPS"), 3000);
+    int answered = 0;
+    for (int seed = 0; seed < seeds && !HasFailure(); ++seed) {
+        QRandomGenerator random(2011 + seed);
+        QString text = notes;
+        Markup markup(text);
+        for (int step = 0; step < steps && !HasFailure(); ++step) {
+            Edit edit {random.bounded(int(text.size()) + 1), 0, {}};
+            if (random.bounded(3) == 0)
+                edit.removed = std::min<qsizetype>(random.bounded(1, 8), text.size() - edit.at);
+            else
+                edit.added = labelPieces[random.bounded(int(labelPieces.size()))];
+            answered += editAndCompare(text, markup, edit) ? 1 : 0;
+            if (text.size() > 3000 || (step + 1) % 200 == 0)
+                text = notes, markup = Markup(text);
+        }
+    }
+    // The pieces often define a label twice, one of them after the edit, which a full scan settles.
+    EXPECT_GT(answered, steps * seeds / 10) << "definitions and footnotes are rescanned too";
 }

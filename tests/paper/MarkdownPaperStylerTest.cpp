@@ -352,7 +352,6 @@ TEST(MarkdownPaperStyler, after_edits_the_paper_looks_as_if_styled_from_scratch)
     struct Edit {
         const char *name;
         QList<std::pair<QString, QString>> steps; // insert text after the first match of a needle
-        bool rescansOnlyTheParagraph = false;
     };
     const QList<Edit> edits = {
         {"a new styled paragraph in the middle",
@@ -361,10 +360,9 @@ TEST(MarkdownPaperStyler, after_edits_the_paper_looks_as_if_styled_from_scratch)
         {"two edits far apart in one pass",
             {{QStringLiteral("task 9"), QStringLiteral("\n- item")},
                 {QStringLiteral("Part 1\n"), QStringLiteral("**")}}},
-        // Only the paragraph is scanned again in these two; the rest of the paper keeps its scan.
-        {"opening an emphasis that runs on", {{QStringLiteral("Some"), QStringLiteral("*")}}, true},
+        {"opening an emphasis that runs on", {{QStringLiteral("Some"), QStringLiteral("*")}}},
         {"words typed into a plain paragraph",
-            {{QStringLiteral("Some **bold"), QStringLiteral("er** and *more")}}, true},
+            {{QStringLiteral("Some **bold"), QStringLiteral("er** and *more")}}},
     };
     for (const Edit &edit : edits) {
         SCOPED_TRACE(edit.name);
@@ -379,7 +377,8 @@ TEST(MarkdownPaperStyler, after_edits_the_paper_looks_as_if_styled_from_scratch)
         }
         paper.caret(int(expected.size()));
         paper.refresh();
-        EXPECT_EQ(paper.styler.lastTiming().rescanned, edit.rescansOnlyTheParagraph);
+        // Headings, lists and line breaks are scanned again as far as they reach, not whole.
+        EXPECT_TRUE(paper.styler.lastTiming().rescanned);
         Paper fresh(expected);
         EXPECT_EQ(paper.blockStyles(), fresh.blockStyles());
     }

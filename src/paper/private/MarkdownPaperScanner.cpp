@@ -5,6 +5,7 @@
 
 #include <cmark-gfm-core-extensions.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -71,7 +72,33 @@ int MarkdownPaperScanner::delimiterLength(cmark_node *node)
 
 void MarkdownPaperScanner::scan(cmark_node *root)
 {
-    cmark_iter *iter = cmark_iter_new(root);
+    // The parser moves footnote definitions to the end of the tree; the blocks are walked in the
+    // order of the text, so that each block's items follow those of the blocks above it.
+    QList<cmark_node *> children;
+    for (cmark_node *child = cmark_node_first_child(root); child; child = cmark_node_next(child))
+        children.append(child);
+    std::stable_sort(children.begin(), children.end(), [](cmark_node *a, cmark_node *b) {
+        return cmark_node_get_start_line(a) < cmark_node_get_start_line(b);
+    });
+    for (cmark_node *child : std::as_const(children)) {
+        if (const std::optional<TextRange> first = line(cmark_node_get_start_line(child))) {
+            // Code and HTML name no labels, and one left open would swallow what follows it.
+            qsizetype labelsFrom = first->location;
+            const cmark_node_type type = cmark_node_get_type(child);
+            if (type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK) {
+                if (const std::optional<TextRange> last = paragraph(cmark_node_get_end_line(child)))
+                    labelsFrom = std::max(labelsFrom, last->end());
+            }
+            if (m_markup.blocks.isEmpty() || m_markup.blocks.back().start < first->location)
+                m_markup.blocks.append(MarkdownPaperMarkup::Block {first->location, labelsFrom, {}});
+        }
+        scanBlock(child);
+    }
+}
+
+void MarkdownPaperScanner::scanBlock(cmark_node *block)
+{
+    cmark_iter *iter = cmark_iter_new(block);
     if (!iter)
         return;
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {

@@ -17,6 +17,8 @@ public:
     void scan(cmark_node *root);
 
 private:
+    void scanBlock(cmark_node *block);
+
     using Table = MarkdownPaperMarkup::Table;
 
     void quoteLines(cmark_node *node);

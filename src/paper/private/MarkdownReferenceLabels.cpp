@@ -1,0 +1,76 @@
+#include "MarkdownReferenceLabels.h"
+
+#include <algorithm>
+
+namespace {
+
+// The parser reads at most this much between the brackets of a label.
+constexpr qsizetype longestLabel = 999;
+
+void settle(QStringList &labels)
+{
+    std::sort(labels.begin(), labels.end());
+    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+}
+
+} // namespace
+
+MarkdownReferenceLabels::MarkdownReferenceLabels(QStringView text)
+{
+    for (qsizetype open = text.indexOf(u'['); open >= 0; open = text.indexOf(u'[', open + 1)) {
+        qsizetype close = open + 1;
+        const qsizetype limit = std::min(text.size(), open + 2 + longestLabel);
+        while (close < limit && text[close] != u']' && text[close] != u'[') {
+            close += text[close] == u'\\' && close + 1 < limit ? 2 : 1;
+        }
+        if (close >= limit || text[close] != u']')
+            continue;
+        const QStringView inside = text.mid(open + 1, close - open - 1);
+        const QString label = fold(inside);
+        if (label.isEmpty())
+            continue;
+        if (std::any_of(inside.begin(), inside.end(), [](QChar c) { return c.unicode() > 0x7F; }))
+            unsure = true;
+        // "]:" defines only at the start of a paragraph; elsewhere the label is a use.
+        if (close + 1 < text.size() && text[close + 1] == u':')
+            defined.append(label);
+        used.append(label);
+    }
+    settle(defined);
+    settle(used);
+}
+
+bool MarkdownReferenceLabels::meets(const QStringList &a, const QStringList &b)
+{
+    // Both sorted: a merge walk.
+    auto i = a.cbegin();
+    auto j = b.cbegin();
+    while (i != a.cend() && j != b.cend()) {
+        const int order = i->compare(*j);
+        if (order == 0)
+            return true;
+        if (order < 0)
+            ++i;
+        else
+            ++j;
+    }
+    return false;
+}
+
+QString MarkdownReferenceLabels::fold(QStringView label)
+{
+    QString folded;
+    folded.reserve(label.size());
+    bool blank = false;
+    for (const QChar c : label) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+            blank = !folded.isEmpty();
+            continue;
+        }
+        if (blank)
+            folded.append(u' ');
+        blank = false;
+        folded.append(c);
+    }
+    return folded.toCaseFolded();
+}

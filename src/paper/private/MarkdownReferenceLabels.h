@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+/// The reference labels a stretch of Markdown names, read from its text alone: what stands
+/// before "]:" may define a link reference or a footnote, and any other bracketed text may use
+/// one ("[x]", "[text][x]", "[^1]"). Labels are folded as the parser compares them (case and
+/// runs of blanks), a footnote's keeping its "^". The reading is generous: code and escapes are
+/// not told apart, so a label listed may be no label at all, but one the parser sees is listed.
+class MarkdownReferenceLabels {
+public:
+    MarkdownReferenceLabels() = default;
+    explicit MarkdownReferenceLabels(QStringView text);
+
+    QStringList defined; // sorted, each once
+    QStringList used; // sorted, each once
+    /// A label with letters beyond ASCII, which the parser may fold otherwise than Qt does.
+    bool unsure = false;
+
+    bool isEmpty() const { return defined.isEmpty() && used.isEmpty() && !unsure; }
+    static bool meets(const QStringList &a, const QStringList &b);
+    static QString fold(QStringView label);
+
+    friend bool operator==(const MarkdownReferenceLabels &, const MarkdownReferenceLabels &) = default;
+};
