@@ -47,6 +47,7 @@
 // `bench-typing --doc FILE [--pos WORD|FRACTION]` measures a Markdown file of one's own
 // ("doc=file"): every position it has, or with --pos typing, Return, Backspace, pasting and caret
 // moves at the end of the first occurrence of WORD or at FRACTION (0 to 1) of the text ("at=").
+// `bench-typing --write KIND BYTES` prints a generated document.
 #include "../tests/support/PulseNullSink.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
@@ -314,18 +315,22 @@ QString lineKeys(const Document &doc, const Run &run)
     return keys;
 }
 
-void measure(const Document &doc, const Run &run)
+// The document open with every block laid out, as the background layout leaves it.
+void openLaidOut(OpenEditor &opened, const QString &text, bool styled, Desk desk)
 {
-    OpenEditor opened;
-    open(opened, doc.text, run.styled, run.desk);
+    open(opened, text, styled, desk);
+    settle();
+    opened.editor->coordinator()->flushUpdate();
+    opened.editor->textView()->inkLayout()->ensureLaidOut();
+    settle();
+}
+
+// Types as `run` says into the open document.
+void measureIn(OpenEditor &opened, const Document &doc, const Run &run)
+{
     PaperEditor &editor = *opened.editor;
     PaintCounter &counter = opened.counter;
     const Paint paint = run.paint;
-    settle();
-    editor.coordinator()->flushUpdate();
-    editor.textView()->inkLayout()->ensureLaidOut();
-    settle();
-
     InkTextView *view = editor.textView();
     const int place = caretPosition(doc, run, *view->document());
     if (place < 0)
@@ -431,6 +436,13 @@ void measure(const Document &doc, const Run &run)
     std::fflush(stdout);
 }
 
+void measure(const Document &doc, const Run &run)
+{
+    OpenEditor opened;
+    openLaidOut(opened, doc.text, run.styled, run.desk);
+    measureIn(opened, doc, run);
+}
+
 // Sees the viewport's first paint of a styled page.
 class FirstStyledPaint : public QObject {
 public:
@@ -526,7 +538,9 @@ Desk chosenDesk()
     return desk == "day" ? Desk::day : desk == "night" ? Desk::night : Desk::off;
 }
 
-// Every position the document has, each typed with the styler on (and off when BENCH_STYLER=off).
+// Every position the document has, each typed with the styler on (and off when BENCH_STYLER=off),
+// one after the other in the same open document: opening and laying out 10 MB takes long, and
+// the few keys typed at one place change little at the next.
 void measureDocument(const Document &doc, qsizetype bytes, const QString &at)
 {
     const bool huge = bytes > 5'000'000;
@@ -534,6 +548,8 @@ void measureDocument(const Document &doc, qsizetype bytes, const QString &at)
     positions << QStringLiteral("return") << QStringLiteral("backspace") << QStringLiteral("paste")
               << QStringLiteral("caret");
     const bool styled = qgetenv("BENCH_STYLER") != "off";
+    OpenEditor opened;
+    openLaidOut(opened, doc.text, styled, chosenDesk());
     for (const QString &position : positions) {
         if (!wanted("BENCH_POS", position))
             continue;
@@ -544,8 +560,8 @@ void measureDocument(const Document &doc, qsizetype bytes, const QString &at)
         run.desk = chosenDesk();
         const bool fewKeys = position == QStringLiteral("return") || position == QStringLiteral("backspace")
             || position == QStringLiteral("paste");
-        run.keys = fewKeys ? (huge ? 10 : 30) : (huge ? 40 : 200);
-        measure(doc, run);
+        run.keys = fewKeys ? (huge ? 5 : 30) : (huge ? 20 : 200);
+        measureIn(opened, doc, run);
     }
 }
 
@@ -652,6 +668,14 @@ int main(int argc, char **argv)
         const qsizetype at = arguments.indexOf(name);
         return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
     };
+
+    // `--write KIND BYTES` prints a generated document, to open it elsewhere.
+    if (arguments.contains(QStringLiteral("--write"))) {
+        const QString text = TypingDocuments::make(argument(QStringLiteral("--write")),
+            arguments.value(arguments.indexOf(QStringLiteral("--write")) + 2).toLongLong());
+        std::fwrite(text.toUtf8().constData(), 1, size_t(text.toUtf8().size()), stdout);
+        return text.isEmpty() ? 1 : 0;
+    }
 
     // A child run for one document's memory line: `--memory --kind KIND BYTES` or `--memory --doc FILE`.
     if (arguments.contains(QStringLiteral("--memory"))) {
