@@ -40,7 +40,8 @@
 // Each kind and size also gets a "memory" line from a fresh child process (the benchmark runs
 // itself again), so that its figures are that document's alone: the writing desk with the styler
 // on as the application shows a document, "first_page_ms" from handing the editor the text to the
-// first paint of the styled page, then every block laid out and keys typed at the end and in the
+// first paint of the styled page (and the main thread's CPU time for it, "first_page_cpu_ms", which
+// a busy machine does not inflate), then every block laid out and keys typed at the end and in the
 // middle; "rss_peak_mb" is the most the process held resident, "rss_base_mb" what it held before
 // the document. BENCH_POS=memory runs only these; BENCH_MEMORY=off leaves them out.
 //
@@ -472,6 +473,7 @@ void measureMemory(const Document &doc, int keys)
     const double base = ProcessMemory::residentMb();
     OpenEditor opened;
     QElapsedTimer clock;
+    const double cpuStart = threadCpuMs();
     clock.start();
     open(opened, doc.text, true, Desk::day);
     PaperEditor &editor = *opened.editor;
@@ -481,6 +483,7 @@ void measureMemory(const Document &doc, int keys)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
     const double firstPage = clock.nsecsElapsed() / 1e6;
+    const double firstPageCpu = threadCpuMs() - cpuStart;
     const double opening = ProcessMemory::residentMb();
 
     // Every block laid out, as the background layout leaves a document that stays open.
@@ -500,9 +503,9 @@ void measureMemory(const Document &doc, int keys)
     }
     for (int i = 0; i < keys / 2; ++i)
         strike(editor, Qt::Key_Down, QString(), Paint::window, opened.counter);
-    std::printf("memory doc=%s size=%s styler=on desk=on light=day first_page_ms=%.1f rss_base_mb=%.1f "
-                "rss_open_mb=%.1f rss_peak_mb=%.1f\n",
-        qPrintable(doc.kind), qPrintable(doc.size), firstPage, base, opening,
+    std::printf("memory doc=%s size=%s styler=on desk=on light=day first_page_ms=%.1f first_page_cpu_ms=%.1f "
+                "rss_base_mb=%.1f rss_open_mb=%.1f rss_peak_mb=%.1f\n",
+        qPrintable(doc.kind), qPrintable(doc.size), firstPage, firstPageCpu, base, opening,
         ProcessMemory::peakResidentMb());
     std::fflush(stdout);
 }
