@@ -29,25 +29,55 @@
 // BENCH_SOUND=on plays every key's sound through the key-sound sampler into a throw-away
 // PulseAudio null sink, as the application does ("sound=on" on each line), to show what sound
 // costs the typing.
+//
+// Every line names its document: "doc=bench" is the document above. "doc=novel" and "doc=notes"
+// (bench/support/TypingDocuments) are a novel in one file with footnotes and link references, and
+// notes full of nested and task lists, quotes, fenced code and tables, at 100 KB, 1 MB and 10 MB,
+// typed into with the styler on at the places such documents have (bench/support/TypingPositions):
+// the end, the middle of a paragraph, a heading, a list item, a quote, the paragraph right after a
+// list, a table row; and pressing Return in a paragraph, Backspace joining two paragraphs, pasting
+// a paragraph, and caret moves. Their lines run on the plain sheet unless BENCH_DESK says otherwise,
+// and with fewer keys at 10 MB. BENCH_DOC=novel (or notes, bench) runs one kind; BENCH_POS takes
+// these positions' names too.
+//
+// Each kind and size also gets a "memory" line from a fresh child process (the benchmark runs
+// itself again), so that its figures are that document's alone: the writing desk with the styler
+// on as the application shows a document, "first_page_ms" from handing the editor the text to the
+// first paint of the styled page (and the main thread's CPU time for it, "first_page_cpu_ms", which
+// a busy machine does not inflate), then every block laid out and keys typed at the end and in the
+// middle; "rss_peak_mb" is the most the process held resident, "rss_base_mb" what it held before
+// the document. BENCH_POS=memory runs only these; BENCH_MEMORY=off leaves them out.
+//
+// `bench-typing --doc FILE [--pos WORD|FRACTION]` measures a Markdown file of one's own
+// ("doc=file"): every position it has, or with --pos typing, Return, Backspace, pasting and caret
+// moves at the end of the first occurrence of WORD or at FRACTION (0 to 1) of the text ("at=").
+// `bench-typing --write KIND BYTES` prints a generated document.
 #include "../tests/support/PulseNullSink.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
+#include "MarkdownFile.h"
+#include "MarkdownFileLineEndings.h"
 #include "MarkdownPaperStyler.h"
 #include "PaperEditor.h"
 #include "PaperEditorCoordinator.h"
 #include "PaperSheet.h"
 #include "PaperSpelling.h"
 #include "PaperStage.h"
-#include "RapworthAudio.h"
+#include "ProcessMemory.h"
 #include "SpellChecker.h"
+#include "RapworthAudio.h"
+#include "TypingDocuments.h"
+#include "TypingPositions.h"
 #include "WritingFontLookup.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPaintEvent>
-#include <QRandomGenerator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QThread>
@@ -55,98 +85,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
-
-const QStringList words = {
-    QStringLiteral("typewriter"),
-    QStringLiteral("paper"),
-    QStringLiteral("ribbon"),
-    QStringLiteral("the"),
-    QStringLiteral("a"),
-    QStringLiteral("letter"),
-    QStringLiteral("carriage"),
-    QStringLiteral("ink"),
-    QStringLiteral("and"),
-    QStringLiteral("of"),
-    QStringLiteral("platen"),
-    QStringLiteral("keys"),
-    QStringLiteral("struck"),
-    QStringLiteral("softly"),
-    QStringLiteral("margin"),
-    QStringLiteral("line"),
-    QStringLiteral("writing"),
-    QStringLiteral("desk"),
-    QStringLiteral("lamp"),
-    QStringLiteral("evening"),
-};
-
-QString sentence(QRandomGenerator &random)
-{
-    QStringList parts;
-    const int count = random.bounded(6, 18);
-    for (int i = 0; i < count; ++i) {
-        QString word = words[random.bounded(int(words.size()))];
-        switch (random.bounded(14)) {
-        case 0:
-            word = QStringLiteral("**") + word + QStringLiteral("**");
-            break;
-        case 1:
-            word = QStringLiteral("*") + word + QStringLiteral("*");
-            break;
-        case 2:
-            word = QStringLiteral("`") + word + QStringLiteral("`");
-            break;
-        case 3:
-            word = QStringLiteral("[") + word + QStringLiteral("](https://example.org/") + word
-                + QStringLiteral(")");
-            break;
-        default:
-            break;
-        }
-        parts << word;
-    }
-    QString text = parts.join(u' ');
-    text[0] = text[0].toUpper();
-    return text + QStringLiteral(". ");
-}
-
-// Headings, paragraphs, lists, quotes, fenced code and tables in proportions of ordinary notes.
-QString markdown(qsizetype bytes)
-{
-    QRandomGenerator random(7);
-    QString text;
-    int section = 0;
-    while (text.size() < bytes) {
-        text += QStringLiteral("## Section %1\n\n").arg(++section);
-        for (int paragraph = random.bounded(2, 5); paragraph > 0; --paragraph) {
-            for (int s = random.bounded(2, 6); s > 0; --s)
-                text += sentence(random);
-            text += QStringLiteral("\n\n");
-        }
-        switch (random.bounded(4)) {
-        case 0:
-            for (int item = random.bounded(3, 7); item > 0; --item)
-                text += QStringLiteral("- ") + sentence(random) + u'\n';
-            break;
-        case 1:
-            text += QStringLiteral("> ") + sentence(random) + QStringLiteral("\n> ") + sentence(random)
-                + u'\n';
-            break;
-        case 2:
-            text += QStringLiteral("```cpp\nint main() {\n    return 0;\n}\n```\n");
-            break;
-        default:
-            text += QStringLiteral("| Key | Sound |\n|---|---|\n| a | down |\n| Return | heavy |\n");
-            break;
-        }
-        text += u'\n';
-    }
-    return text;
-}
 
 enum class Paint { window, full };
 enum class Desk { off, day, night };
@@ -248,7 +192,8 @@ void settle()
 }
 
 // One key press and release, measured to the end of the deferred update and a paint.
-Sample strike(PaperEditor &editor, int key, const QString &text, Paint paint, PaintCounter &counter)
+Sample strike(PaperEditor &editor, int key, const QString &text, Paint paint, PaintCounter &counter,
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     InkTextView *view = editor.textView();
     counter.pixels = 0;
@@ -256,9 +201,9 @@ Sample strike(PaperEditor &editor, int key, const QString &text, Paint paint, Pa
     QElapsedTimer timer;
     const double cpuStart = threadCpuMs();
     timer.start();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(view, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(view, &release);
     const qint64 afterKey = timer.nsecsElapsed();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -293,61 +238,87 @@ Sample strike(PaperEditor &editor, int key, const QString &text, Paint paint, Pa
     return sample;
 }
 
+Sample strikeLetter(PaperEditor &editor, int index, Paint paint, PaintCounter &counter)
+{
+    static const QString typed = QStringLiteral("the quick brown fox jumps over the lazy dog ");
+    const QChar c = typed[index % typed.size()];
+    const int key = c == u' ' ? int(Qt::Key_Space) : int(Qt::Key_A) + (c.unicode() - 'a');
+    return strike(editor, key, QString(c), paint, counter);
+}
+
 double median(std::vector<double> values)
 {
     return values.empty() ? 0 : percentiles(std::move(values)).p50;
 }
 
-void run(const QString &label, qsizetype bytes, const QString &position, bool styled, Paint paint, Desk desk)
+// A document to type into, and what its lines call it.
+struct Document {
+    QString kind; // bench, novel, notes or file
+    QString size; // 100KB; for a file its name and size
+    QString text;
+};
+
+// One measured line: the document, where and how it is typed into.
+struct Run {
+    QString position;
+    QString at; // the marker of `--pos`, or empty
+    bool styled = true;
+    Paint paint = Paint::window;
+    Desk desk = Desk::off;
+    int keys = 200;
+};
+
+// The editor on its sheet as the window holds it: 1000 × 800 points of paper.
+struct OpenEditor {
+    PaperEditor *editor = nullptr;
+    std::unique_ptr<QWidget> host;
+    PaintCounter counter;
+    std::unique_ptr<PaperSpelling> spelled; // goes before the editor it checks
+};
+
+void open(OpenEditor &open, const QString &text, bool styled, Desk desk)
 {
     PaperEditorContent content;
     content.pageID = QUuid::createUuid();
-    content.text = markdown(bytes);
+    content.text = text;
     content.usesMarkdownSource = true;
     content.preferences.nightMode = desk == Desk::night;
-    auto *created = new PaperEditor(content);
-    PaperEditor &editor = *created;
-    std::unique_ptr<PaperSpelling> spelled;
+    open.editor = new PaperEditor(content);
+    MarkdownPaperStyler *styler = nullptr;
     if (styled) {
-        auto styler = std::make_unique<MarkdownPaperStyler>();
-        if (spelling)
-            spelled = std::make_unique<PaperSpelling>(*editor.textView(), styler.get(), benchChecker());
-        editor.setStyler(std::move(styler));
-    } else if (spelling) {
-        spelled = std::make_unique<PaperSpelling>(*editor.textView(), nullptr, benchChecker());
+        auto owned = std::make_unique<MarkdownPaperStyler>();
+        styler = owned.get();
+        open.editor->setStyler(std::move(owned));
     }
+    if (spelling)
+        open.spelled = std::make_unique<PaperSpelling>(*open.editor->textView(), styler, benchChecker());
     if (soundOn())
-        QObject::connect(&editor, &PaperEditor::keyEvent, [](const InkKeyEvent &event) {
+        QObject::connect(open.editor, &PaperEditor::keyEvent, [](const InkKeyEvent &event) {
             RapworthAudio::shared().play(event, TypewriterSound::classic, 1.0);
         });
-    // The editor on its sheet as the window holds it: 1000 × 800 points of paper.
-    std::unique_ptr<QWidget> host;
     if (desk == Desk::off) {
-        auto *sheet = new PaperSheet(created);
+        auto *sheet = new PaperSheet(open.editor);
         sheet->setPreferences(content.preferences);
-        host.reset(sheet);
+        open.host.reset(sheet);
     } else {
-        auto *stage = new PaperStage(created);
+        auto *stage = new PaperStage(open.editor);
         stage->setPreferences(content.preferences);
-        host.reset(stage);
+        open.host.reset(stage);
     }
-    host->resize(1040, 858);
-    host->show();
-    PaintCounter counter;
-    editor.textView()->viewport()->installEventFilter(&counter);
-    settle();
-    editor.coordinator()->flushUpdate();
-    editor.textView()->inkLayout()->ensureLaidOut();
-    settle();
+    open.host->resize(1040, 858);
+    open.host->show();
+    open.editor->textView()->viewport()->installEventFilter(&open.counter);
+}
 
-    InkTextView *view = editor.textView();
-    QTextCursor cursor = view->textCursor();
-    if (position == QStringLiteral("end")) {
-        cursor.movePosition(QTextCursor::End);
-    } else if (position == QStringLiteral("paragraph")) {
+// Where the first document's own positions put the caret, as they always have.
+int benchPosition(const QTextDocument &document, const QString &position)
+{
+    if (position == QStringLiteral("end"))
+        return document.characterCount() - 1;
+    if (position == QStringLiteral("paragraph")) {
         // The end of the first plain paragraph (between blank lines, no list, quote or heading)
         // past the middle.
-        QTextBlock block = view->document()->findBlock(view->document()->characterCount() / 2);
+        QTextBlock block = document.findBlock(document.characterCount() / 2);
         const auto plain = [](const QTextBlock &b) {
             const QString text = b.text();
             return text.size() >= 40 && text[0].isLetter() && b.previous().isValid()
@@ -355,47 +326,110 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
         };
         while (block.isValid() && !plain(block))
             block = block.next();
-        cursor.setPosition(block.position() + block.length() - 1);
-    } else {
-        // The end of a paragraph halfway down.
-        QTextBlock block = view->document()->findBlock(view->document()->characterCount() / 2);
-        while (block.isValid() && block.length() < 40)
-            block = block.next();
-        cursor.setPosition(block.position() + block.length() - 1);
+        return block.position() + block.length() - 1;
     }
+    // The end of a paragraph halfway down.
+    QTextBlock block = document.findBlock(document.characterCount() / 2);
+    while (block.isValid() && block.length() < 40)
+        block = block.next();
+    return block.position() + block.length() - 1;
+}
+
+// Where `run` puts the caret in `document`; -1 when the document has no such place.
+int caretPosition(const Document &doc, const Run &run, const QTextDocument &document)
+{
+    if (!run.at.isEmpty())
+        return TypingPositions::marker(document, run.at);
+    if (doc.kind == QStringLiteral("bench"))
+        return benchPosition(document, run.position);
+    return TypingPositions::find(document, run.position);
+}
+
+QString lineKeys(const Document &doc, const Run &run)
+{
+    QString keys = QStringLiteral("doc=%1 size=%2 pos=%3").arg(doc.kind, doc.size, run.position);
+    if (!run.at.isEmpty())
+        keys += QStringLiteral(" at=") + QString(run.at).replace(u' ', u'_');
+    return keys;
+}
+
+// The document open with every block laid out, as the background layout leaves it.
+void openLaidOut(OpenEditor &opened, const QString &text, bool styled, Desk desk)
+{
+    open(opened, text, styled, desk);
+    settle();
+    opened.editor->coordinator()->flushUpdate();
+    opened.editor->textView()->inkLayout()->ensureLaidOut();
+    settle();
+}
+
+// Types as `run` says into the open document.
+void measureIn(OpenEditor &opened, const Document &doc, const Run &run)
+{
+    PaperEditor &editor = *opened.editor;
+    PaintCounter &counter = opened.counter;
+    const Paint paint = run.paint;
+    InkTextView *view = editor.textView();
+    const int place = caretPosition(doc, run, *view->document());
+    if (place < 0)
+        return;
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(place);
     view->setTextCursor(cursor);
     settle();
 
-    const QString typed = QStringLiteral("the quick brown fox jumps over the lazy dog ");
-    std::vector<double> samples;
-    std::vector<double> cpu;
     std::vector<Sample> all;
+    const QString &position = run.position;
     if (position == QStringLiteral("caret")) {
         // Mostly down through the lines, now and then along one: every move reveals or hides the
         // syntax of the line it reaches, or nothing at all.
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < run.keys; ++i) {
             const int key = i % 4 == 3 ? int(Qt::Key_Right) : int(Qt::Key_Down);
-            const Sample sample = strike(editor, key, QString(), paint, counter);
-            samples.push_back(sample.wall);
-            cpu.push_back(sample.cpu);
-            all.push_back(sample);
+            all.push_back(strike(editor, key, QString(), paint, counter));
         }
     } else if (position == QStringLiteral("return")) {
-        for (int i = 0; i < 20; ++i) {
-            const Sample sample = strike(editor, Qt::Key_Return, QStringLiteral("\r"), paint, counter);
-            samples.push_back(sample.wall);
-            cpu.push_back(sample.cpu);
-            all.push_back(sample);
+        for (int i = 0; i < run.keys; ++i) {
+            all.push_back(strike(editor, Qt::Key_Return, QStringLiteral("\r"), paint, counter));
+            if (doc.kind != QStringLiteral("bench")) {
+                // On a few letters, so that every Return splits the paragraph rather than adding
+                // blank lines.
+                QTextCursor next = view->textCursor();
+                next.movePosition(QTextCursor::NextWord, QTextCursor::MoveAnchor, 2);
+                view->setTextCursor(next);
+                editor.coordinator()->flushUpdate();
+                settle();
+            }
         }
+    } else if (position == QStringLiteral("backspace")) {
+        for (int i = 0; i < run.keys; ++i) {
+            const int before = view->textCursor().position();
+            const QChar deleted = view->document()->characterAt(before - 1);
+            all.push_back(strike(editor, Qt::Key_Backspace, QString(), paint, counter));
+            // What the key took back in place, unmeasured (between paragraphs the blank line), for
+            // the next key to take it again.
+            QTextCursor restore = view->textCursor();
+            if (deleted == QChar::ParagraphSeparator)
+                restore.insertBlock();
+            else
+                restore.insertText(QString(deleted));
+            view->setTextCursor(restore);
+            editor.coordinator()->flushUpdate();
+            settle();
+        }
+    } else if (position == QStringLiteral("paste")) {
+        QTextBlock paragraph = view->document()->findBlock(place);
+        QApplication::clipboard()->setText(paragraph.text() + QStringLiteral("\n\n"));
+        for (int i = 0; i < run.keys; ++i)
+            all.push_back(strike(editor, Qt::Key_V, QString(), paint, counter, Qt::ControlModifier));
     } else {
-        for (int i = 0; i < 200; ++i) {
-            const QChar c = typed[i % typed.size()];
-            const int key = c == u' ' ? int(Qt::Key_Space) : int(Qt::Key_A) + (c.unicode() - 'a');
-            const Sample sample = strike(editor, key, QString(c), paint, counter);
-            samples.push_back(sample.wall);
-            cpu.push_back(sample.cpu);
-            all.push_back(sample);
-        }
+        for (int i = 0; i < run.keys; ++i)
+            all.push_back(strikeLetter(editor, i, paint, counter));
+    }
+    std::vector<double> samples;
+    std::vector<double> cpu;
+    for (const Sample &sample : all) {
+        samples.push_back(sample.wall);
+        cpu.push_back(sample.cpu);
     }
     const Figures figures = percentiles(samples);
     if (qEnvironmentVariableIsSet("BENCH_DUMP")) {
@@ -409,19 +443,18 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
                 qPrintable(all[i].line));
     }
     const Figures cpuFigures = percentiles(cpu);
-    const char *on = styled ? "on" : "off";
+    const QByteArray keys = lineKeys(doc, run).toUtf8();
+    const char *on = run.styled ? "on" : "off";
     const char *painted = paint == Paint::full ? "full" : "window";
     std::vector<double> pixels;
     for (const Sample &sample : all)
         pixels.push_back(double(sample.paintedPixels));
-    std::printf("typing size=%s pos=%s styler=%s paint=%s %s p50_ms=%.3f p99_ms=%.3f painted_px_p50=%.0f\n",
-        qPrintable(label), qPrintable(position), on, painted, deskLabel(desk), figures.p50, figures.p99,
-        median(pixels));
-    std::printf("typing-cpu size=%s pos=%s styler=%s paint=%s %s p50_ms=%.3f p99_ms=%.3f\n",
-        qPrintable(label), qPrintable(position), on, painted, deskLabel(desk), cpuFigures.p50,
-        cpuFigures.p99);
-    if (styled) {
-        std::vector<double> scan, style, reveal, apply, rest, paint, written;
+    std::printf("typing %s styler=%s paint=%s %s p50_ms=%.3f p99_ms=%.3f painted_px_p50=%.0f\n",
+        keys.constData(), on, painted, deskLabel(run.desk), figures.p50, figures.p99, median(pixels));
+    std::printf("typing-cpu %s styler=%s paint=%s %s p50_ms=%.3f p99_ms=%.3f\n", keys.constData(), on,
+        painted, deskLabel(run.desk), cpuFigures.p50, cpuFigures.p99);
+    if (run.styled) {
+        std::vector<double> scan, style, reveal, apply, rest, paintMs, written;
         for (const Sample &sample : all) {
             const MarkdownPaperStyler::Timing &t = sample.styler;
             const double styler = (t.scan + t.style + t.reveal + t.apply) / 1e6;
@@ -429,42 +462,158 @@ void run(const QString &label, qsizetype bytes, const QString &position, bool st
             style.push_back(t.style / 1e6);
             reveal.push_back(t.reveal / 1e6);
             apply.push_back(t.apply / 1e6);
-            paint.push_back(sample.paint);
+            paintMs.push_back(sample.paint);
             rest.push_back(std::max(sample.wall - styler - sample.paint, 0.0));
             written.push_back(t.blocksWritten);
         }
-        std::printf(
-            "typing-parts size=%s pos=%s styler=on paint=%s %s scan_ms=%.3f style_ms=%.3f reveal_ms=%.3f "
-            "apply_ms=%.3f edit_layout_feed_ms=%.3f paint_ms=%.3f blocks_written=%.0f\n",
-            qPrintable(label), qPrintable(position), painted, deskLabel(desk), median(scan), median(style),
-            median(reveal), median(apply), median(rest), median(paint), median(written));
+        std::printf("typing-parts %s styler=on paint=%s %s scan_ms=%.3f style_ms=%.3f reveal_ms=%.3f "
+                    "apply_ms=%.3f edit_layout_feed_ms=%.3f paint_ms=%.3f blocks_written=%.0f\n",
+            keys.constData(), painted, deskLabel(run.desk), median(scan), median(style), median(reveal),
+            median(apply), median(rest), median(paintMs), median(written));
     }
     std::fflush(stdout);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+void measure(const Document &doc, const Run &run)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    WritingFontLookup::registerBundledFonts();
-    // The sound server runs in a private runtime folder, never the desktop's.
-    QTemporaryDir runtime;
-    std::unique_ptr<PulseNullSink> sink;
-    if (soundOn()) {
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        sink = std::make_unique<PulseNullSink>();
-        if (!sink->isRunning()) {
-            std::fprintf(stderr, "bench-typing: no sound server: %s\n", qPrintable(sink->problem()));
-            return 1;
-        }
-        RapworthAudio::shared().warmUp();
+    OpenEditor opened;
+    openLaidOut(opened, doc.text, run.styled, run.desk);
+    measureIn(opened, doc, run);
+}
+
+// Sees the viewport's first paint of a styled page.
+class FirstStyledPaint : public QObject {
+public:
+    explicit FirstStyledPaint(PaperEditor &editor)
+        : m_editor(editor)
+    {
     }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !seen) {
+            const auto *styler = dynamic_cast<MarkdownPaperStyler *>(m_editor.styler());
+            seen = !styler || styler->lastTiming().scan > 0;
+        }
+        return false;
+    }
+
+private:
+    PaperEditor &m_editor;
+};
+
+// The document opened as the application opens it, typed into, and what that held in memory.
+void measureMemory(const Document &doc, int keys)
+{
+    const double base = ProcessMemory::residentMb();
+    OpenEditor opened;
+    QElapsedTimer clock;
+    const double cpuStart = threadCpuMs();
+    clock.start();
+    open(opened, doc.text, true, Desk::day);
+    PaperEditor &editor = *opened.editor;
+    FirstStyledPaint firstPaint(editor);
+    editor.textView()->viewport()->installEventFilter(&firstPaint);
+    while (!firstPaint.seen && clock.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    const double firstPage = clock.nsecsElapsed() / 1e6;
+    const double firstPageCpu = threadCpuMs() - cpuStart;
+    const double opening = ProcessMemory::residentMb();
+
+    // Every block laid out, as the background layout leaves a document that stays open.
+    editor.textView()->inkLayout()->ensureLaidOut();
+    settle();
+    InkTextView *view = editor.textView();
+    for (const QString &position : {QStringLiteral("end"), QStringLiteral("middle")}) {
+        const int place = TypingPositions::find(*view->document(), position);
+        if (place < 0)
+            continue;
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(place);
+        view->setTextCursor(cursor);
+        settle();
+        for (int i = 0; i < keys; ++i)
+            strikeLetter(editor, i, Paint::window, opened.counter);
+    }
+    for (int i = 0; i < keys / 2; ++i)
+        strike(editor, Qt::Key_Down, QString(), Paint::window, opened.counter);
+    std::printf("memory doc=%s size=%s styler=on desk=on light=day first_page_ms=%.1f first_page_cpu_ms=%.1f "
+                "rss_base_mb=%.1f rss_open_mb=%.1f rss_peak_mb=%.1f\n",
+        qPrintable(doc.kind), qPrintable(doc.size), firstPage, firstPageCpu, base, opening,
+        ProcessMemory::peakResidentMb());
+    std::fflush(stdout);
+}
+
+// Runs the memory line of a document in a fresh copy of this program, so that the peak is its own.
+void measureMemoryApart(const QStringList &documentArguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        QStringList {QStringLiteral("--memory")} + documentArguments);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        std::fprintf(
+            stderr, "bench-typing: the memory run of %s failed\n", qPrintable(documentArguments.join(u' ')));
+}
+
+bool wanted(const char *variable, const QString &value)
+{
+    return !qEnvironmentVariableIsSet(variable) || qEnvironmentVariable(variable) == value;
+}
+
+QString sizeLabel(qsizetype bytes)
+{
+    if (bytes >= 1'000'000)
+        return QString::number(bytes / 1e6, 'f', bytes % 1'000'000 ? 1 : 0) + QStringLiteral("MB");
+    return QString::number(bytes / 1e3, 'f', bytes % 1'000 ? 1 : 0) + QStringLiteral("KB");
+}
+
+// The desks the new kinds and files are measured on: the plain sheet unless BENCH_DESK asks.
+Desk chosenDesk()
+{
+    const QByteArray desk = qgetenv("BENCH_DESK");
+    return desk == "day" ? Desk::day : desk == "night" ? Desk::night : Desk::off;
+}
+
+// Every position the document has, each typed with the styler on (and off when BENCH_STYLER=off),
+// one after the other in the same open document: opening and laying out 10 MB takes long, and
+// the few keys typed at one place change little at the next.
+void measureDocument(const Document &doc, qsizetype bytes, const QString &at)
+{
+    const bool huge = bytes > 5'000'000;
+    QStringList positions = at.isEmpty() ? TypingPositions::all() : QStringList {QStringLiteral("typing")};
+    positions << QStringLiteral("return") << QStringLiteral("backspace") << QStringLiteral("paste")
+              << QStringLiteral("caret");
+    const bool styled = qgetenv("BENCH_STYLER") != "off";
+    OpenEditor opened;
+    openLaidOut(opened, doc.text, styled, chosenDesk());
+    for (const QString &position : positions) {
+        if (!wanted("BENCH_POS", position))
+            continue;
+        Run run;
+        run.position = position;
+        run.at = at;
+        run.styled = styled;
+        run.desk = chosenDesk();
+        const bool fewKeys = position == QStringLiteral("return") || position == QStringLiteral("backspace")
+            || position == QStringLiteral("paste");
+        run.keys = fewKeys ? (huge ? 5 : 30) : (huge ? 20 : 200);
+        measureIn(opened, doc, run);
+    }
+}
+
+int runFirstDocument()
+{
     const std::pair<const char *, qsizetype> sizes[]
         = {{"10KB", 10'000}, {"100KB", 100'000}, {"1MB", 1'000'000}};
+    for (const auto &[label, bytes] : sizes) {
+        if (wanted("BENCH_SIZE", QString::fromLatin1(label)) && wanted("BENCH_POS", QStringLiteral("memory"))
+            && qgetenv("BENCH_MEMORY") != "off")
+            measureMemoryApart({QStringLiteral("--kind"), QStringLiteral("bench"), QString::number(bytes)});
+    }
     // BENCH_STYLER=off or =on runs only that half.
     const QByteArray only = qgetenv("BENCH_STYLER");
     for (const bool styled : {false, true}) {
@@ -472,11 +621,13 @@ int main(int argc, char **argv)
             continue;
         for (const auto &[label, bytes] : sizes) {
             // BENCH_SIZE=100KB runs only that size.
-            if (qEnvironmentVariableIsSet("BENCH_SIZE") && qgetenv("BENCH_SIZE") != label)
+            if (!wanted("BENCH_SIZE", QString::fromLatin1(label)))
                 continue;
+            const Document doc {
+                QStringLiteral("bench"), QString::fromLatin1(label), TypingDocuments::bench(bytes)};
             // BENCH_POS=caret runs only that position.
             for (const char *position : {"end", "middle", "paragraph", "return", "caret"}) {
-                if (qEnvironmentVariableIsSet("BENCH_POS") && qgetenv("BENCH_POS") != position)
+                if (!wanted("BENCH_POS", QString::fromLatin1(position)))
                     continue;
                 for (const Desk desk : {Desk::off, Desk::day, Desk::night}) {
                     // BENCH_DESK=off, day or night runs only that desk.
@@ -491,15 +642,137 @@ int main(int argc, char **argv)
                         if (spelled && !spellCompared())
                             continue;
                         spelling = spelled;
-                        run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled,
-                            Paint::window, desk);
-                        if (position == std::string_view("caret"))
-                            run(QString::fromLatin1(label), bytes, QString::fromLatin1(position), styled,
-                                Paint::full, desk);
+                        Run run;
+                        run.position = QString::fromLatin1(position);
+                        run.styled = styled;
+                        run.desk = desk;
+                        run.keys = run.position == QStringLiteral("return") ? 20 : 200;
+                        measure(doc, run);
+                        if (position == std::string_view("caret")) {
+                            run.paint = Paint::full;
+                            measure(doc, run);
+                        }
                     }
                 }
             }
         }
     }
     return 0;
+}
+
+int runKinds()
+{
+    const std::pair<const char *, qsizetype> sizes[]
+        = {{"100KB", 100'000}, {"1MB", 1'000'000}, {"10MB", 10'000'000}};
+    for (const QString &kind : {QStringLiteral("novel"), QStringLiteral("notes")}) {
+        if (!wanted("BENCH_DOC", kind))
+            continue;
+        for (const auto &[label, bytes] : sizes) {
+            if (!wanted("BENCH_SIZE", QString::fromLatin1(label)))
+                continue;
+            if (wanted("BENCH_POS", QStringLiteral("memory")) && qgetenv("BENCH_MEMORY") != "off")
+                measureMemoryApart({QStringLiteral("--kind"), kind, QString::number(bytes)});
+            if (qgetenv("BENCH_POS") != "memory")
+                measureDocument(
+                    {kind, QString::fromLatin1(label), TypingDocuments::make(kind, bytes)}, bytes, {});
+        }
+    }
+    return 0;
+}
+
+std::optional<Document> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(
+            stderr, "bench-typing: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        return std::nullopt;
+    }
+    const QByteArray data = file.readAll();
+    try {
+        const MarkdownFile decoded = MarkdownFile::decode(data);
+        return Document {QStringLiteral("file"),
+            QFileInfo(path).fileName().replace(u' ', u'_') + u':' + sizeLabel(data.size()),
+            MarkdownFileLineEndings::plain(decoded.source)};
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench-typing: %s is not text: %s\n", qPrintable(path), error.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    WritingFontLookup::registerBundledFonts();
+    const QStringList arguments = app.arguments().mid(1);
+    const auto argument = [&](const QString &name) {
+        const qsizetype at = arguments.indexOf(name);
+        return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+    };
+
+    // `--write KIND BYTES` prints a generated document, to open it elsewhere.
+    if (arguments.contains(QStringLiteral("--write"))) {
+        const QString text = TypingDocuments::make(argument(QStringLiteral("--write")),
+            arguments.value(arguments.indexOf(QStringLiteral("--write")) + 2).toLongLong());
+        std::fwrite(text.toUtf8().constData(), 1, size_t(text.toUtf8().size()), stdout);
+        return text.isEmpty() ? 1 : 0;
+    }
+
+    // A child run for one document's memory line: `--memory --kind KIND BYTES` or `--memory --doc FILE`.
+    if (arguments.contains(QStringLiteral("--memory"))) {
+        std::optional<Document> doc;
+        if (!argument(QStringLiteral("--doc")).isEmpty()) {
+            doc = readFile(argument(QStringLiteral("--doc")));
+        } else {
+            const QString kind = argument(QStringLiteral("--kind"));
+            const qsizetype bytes
+                = arguments.value(arguments.indexOf(QStringLiteral("--kind")) + 2).toLongLong();
+            doc = Document {kind, sizeLabel(bytes), TypingDocuments::make(kind, bytes)};
+        }
+        if (!doc || doc->text.isEmpty())
+            return 1;
+        measureMemory(*doc, doc->text.size() > 5'000'000 ? 30 : 100);
+        return 0;
+    }
+
+    // The sound server runs in a private runtime folder, never the desktop's.
+    QTemporaryDir runtime;
+    std::unique_ptr<PulseNullSink> sink;
+    if (soundOn()) {
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        sink = std::make_unique<PulseNullSink>();
+        if (!sink->isRunning()) {
+            std::fprintf(stderr, "bench-typing: no sound server: %s\n", qPrintable(sink->problem()));
+            return 1;
+        }
+        RapworthAudio::shared().warmUp();
+    }
+
+    if (arguments.contains(QStringLiteral("--doc"))) {
+        const QString path = argument(QStringLiteral("--doc"));
+        const std::optional<Document> doc = readFile(path);
+        if (!doc)
+            return 1;
+        const QString at = argument(QStringLiteral("--pos"));
+        if (!at.isEmpty() && TypingPositions::marker(QTextDocument(doc->text), at) < 0) {
+            std::fprintf(stderr, "bench-typing: \"%s\" is neither a fraction from 0 to 1 nor a word in %s\n",
+                qPrintable(at), qPrintable(path));
+            return 1;
+        }
+        if (wanted("BENCH_POS", QStringLiteral("memory")) && qgetenv("BENCH_MEMORY") != "off")
+            measureMemoryApart({QStringLiteral("--doc"), path});
+        if (qgetenv("BENCH_POS") != "memory")
+            measureDocument(*doc, doc->text.size(), at);
+        return 0;
+    }
+
+    // BENCH_DOC=bench, novel or notes runs one kind of document.
+    if (wanted("BENCH_DOC", QStringLiteral("bench")))
+        runFirstDocument();
+    return runKinds();
 }

@@ -23,6 +23,9 @@ constexpr int immediateBlocks = 256;
 constexpr int backgroundSliceMs = 8;
 // Longer blocks are not laid out twice between keys to foresee a style.
 constexpr int foreseenLength = 2000;
+// Blocks more than this many view heights above or below the view keep no lines when laid out
+// only to settle their height, or restyled: their shaped text is most of a long document's memory.
+constexpr qreal keptViews = 2;
 
 } // namespace
 
@@ -359,7 +362,11 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
         if (number >= first + changed)
             break;
         m_blocks->applyFormats(block, edit);
-        if (laidOut < immediateBlocks) {
+        if (m_restyling && oneBlock && !m_foreseeing && farFromView(number)) {
+            // A restyle far from view (the styler's first pass over a long document) waits for
+            // the background layout, keeping the height it had meanwhile.
+            heights.setHeight(number, heightBefore, false);
+        } else if (laidOut < immediateBlocks) {
             m_blocks->layoutBlock(block);
             ++laidOut;
         } else {
@@ -414,7 +421,7 @@ void InkLayoutManager::ensureLaidOut()
 {
     InkBlockHeights &heights = m_blocks->heights();
     for (int number = heights.nextInexact(0); number >= 0; number = heights.nextInexact(number + 1))
-        m_blocks->layoutBlock(document()->findBlockByNumber(number));
+        layoutToSettle(document()->findBlockByNumber(number));
     m_backgroundLayout.stop();
     checkSize();
 }
@@ -433,7 +440,7 @@ void InkLayoutManager::layoutInBackground()
     slice.start();
     int number = heights.nextInexact(m_backgroundNext);
     while (number >= 0 && slice.elapsed() < backgroundSliceMs) {
-        m_blocks->layoutBlock(document()->findBlockByNumber(number));
+        layoutToSettle(document()->findBlockByNumber(number));
         number = heights.nextInexact(number + 1);
     }
     if (number < 0 && m_backgroundNext > 0)
@@ -445,6 +452,23 @@ void InkLayoutManager::layoutInBackground()
     const double shift = heights.top(anchor.blockNumber()) - anchorTop;
     if (shift != 0 && anchor.isValid())
         Q_EMIT contentShifted(shift);
+}
+
+bool InkLayoutManager::farFromView(int blockNumber) const
+{
+    const InkBlockHeights &heights = m_blocks->heights();
+    // Before the view says what it shows, it shows the top.
+    const QRectF visible = m_visibleRect.height() > 0 ? m_visibleRect : QRectF(0, 0, 1, 1000);
+    const qreal reach = keptViews * visible.height();
+    const qreal top = m_blocks->topInset() + heights.top(blockNumber);
+    return top > visible.bottom() + reach || top + heights.height(blockNumber) < visible.top() - reach;
+}
+
+void InkLayoutManager::layoutToSettle(const QTextBlock &block)
+{
+    m_blocks->layoutBlock(block);
+    if (farFromView(block.blockNumber()))
+        m_blocks->release(block);
 }
 
 void InkLayoutManager::scheduleSizeCheck() const

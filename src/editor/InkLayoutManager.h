@@ -169,6 +169,10 @@ private:
     /// The width of the caret the text control asks for.
     qreal caretWidth() const;
     void layoutInBackground();
+    /// Whether a block lies so far from what is in view that its lines will not be needed soon.
+    bool farFromView(int blockNumber) const;
+    /// Lays a block out to settle its height, letting its lines go again when it is far from view.
+    void layoutToSettle(const QTextBlock &block);
     void scheduleSizeCheck() const;
     void checkSize();
     void emitUpdateFrom(qreal y);

@@ -449,6 +449,43 @@ TEST(InkLayoutManager, background_layout_keeps_the_text_on_screen_where_it_is)
     EXPECT_NEAR(layout->blockBoundingRect(block).top() - bar->value(), offset, 1.0);
 }
 
+TEST(InkLayoutManager, blocks_far_from_view_keep_their_height_but_not_their_lines_and_come_back_alike)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("Paragraph %1 with a few words, *some* of them wrapping past the edge.\n")
+                    .arg(i);
+    auto view = makeView(text, {500, 400});
+    InkLayoutManager *layout = view->inkLayout();
+    layout->ensureLaidOut();
+    const qreal total = layout->documentSize().height();
+    const QTextBlock near = view->document()->findBlockByNumber(2);
+    const QTextBlock far = view->document()->findBlockByNumber(2500);
+    EXPECT_GT(near.layout()->lineCount(), 0);
+    // Shaped text is most of a document's memory: a block no one looks at lets it go.
+    EXPECT_EQ(far.layout()->lineCount(), 0);
+
+    // Asked where its letters are, it is laid out again where it was.
+    expectControlAgrees(*view, far.position() + 40);
+    EXPECT_GT(far.layout()->lineCount(), 0);
+    EXPECT_NEAR(layout->documentSize().height(), total, 0.01);
+
+    // A style handed to a block far away is laid out in the background, not before the next paint.
+    InkBlockStyle style;
+    style.formats.append(range(0, 9, InkAttribute::hiddenGlyph));
+    const QTextBlock other = view->document()->findBlockByNumber(2000);
+    const quint64 before = layout->blockLayoutCount();
+    layout->setBlockStyle(other, style);
+    EXPECT_EQ(layout->blockLayoutCount(), before);
+    layout->ensureLaidOut();
+    EXPECT_EQ(layout->blockLayoutCount(), before + 1);
+    EXPECT_EQ(other.layout()->lineCount(), 0);
+    // Laid out with the style: the hidden letters take no width.
+    const QTextBlock plain = other.previous();
+    EXPECT_LT(
+        layout->caretRect(other.position() + 12).x(), layout->caretRect(plain.position() + 12).x() - 20);
+}
+
 TEST(InkLayoutManager, draws_selections_under_the_text_to_the_end_of_lines_they_run_past)
 {
     auto view = makeView(QStringLiteral("aaaa cccc\naaaa"), {400, 200});

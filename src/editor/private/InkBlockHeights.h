@@ -4,9 +4,11 @@
 #include <vector>
 
 /// The vertical extent of every block of a document, by block number: each height is exact (the
-/// block has been laid out) or an estimate (it has not, yet). Block tops are prefix sums kept
-/// valid lazily from the first change, so an edit near the end of a long document costs nothing
-/// above it, and replacing a run of blocks moves only the numbers behind it.
+/// block has been laid out) or an estimate (it has not, yet). Block tops are sums kept in a
+/// Fenwick tree, so that a block's new height and the top of any block each cost a logarithm of
+/// the block count: restyling every block of a long document one by one, each followed by the
+/// document's new height, stays linear. Inserting or removing blocks rebuilds the tree once, when
+/// next asked.
 class InkBlockHeights {
 public:
     int count() const { return int(m_heights.size()); }
@@ -32,11 +34,12 @@ public:
     int blockAt(double y) const;
 
 private:
-    void validateTops(int upTo) const;
-    void invalidateFrom(int block);
+    void add(int block, double delta);
+    void rebuildTree() const;
 
     std::vector<double> m_heights;
     std::vector<std::uint8_t> m_exact;
-    mutable std::vector<double> m_tops {0.0}; // m_tops[i] = top of block i; one more than blocks
-    mutable int m_validTops = 0; // m_tops[0 ... m_validTops] are current
+    // 1-based Fenwick tree over m_heights: m_tree[i] sums the heights of blocks (i - lowbit(i), i].
+    mutable std::vector<double> m_tree;
+    mutable bool m_treeValid = true;
 };

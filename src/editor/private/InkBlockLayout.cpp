@@ -278,6 +278,19 @@ qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
     return height;
 }
 
+void InkBlockLayout::release(const QTextBlock &block)
+{
+    QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0 || !layout->preeditAreaText().isEmpty())
+        return;
+    // Without its glyph cache a layout frees what shaping made as the layout ends; an empty
+    // layout leaves nothing behind.
+    layout->setCacheEnabled(false);
+    layout->beginLayout();
+    layout->endLayout();
+    layout->setCacheEnabled(true);
+}
+
 void InkBlockLayout::ensureExact(const QTextBlock &block)
 {
     const int number = block.blockNumber();

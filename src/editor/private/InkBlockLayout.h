@@ -66,7 +66,10 @@ public:
     void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs);
     /// Lays the block out and settles its height, which it answers.
     qreal layoutBlock(const QTextBlock &block);
-    /// Lays the block out when its height is only estimated.
+    /// Lets go of a laid-out block's shaped text and lines, most of the memory it takes, keeping
+    /// its height and formats: it is laid out again once anything asks where its lines are.
+    void release(const QTextBlock &block);
+    /// Lays the block out when its height is only estimated, or its lines were let go.
     void ensureExact(const QTextBlock &block);
     double estimatedHeight(const QTextBlock &block) const;
 
