@@ -311,6 +311,7 @@ void PaperStage::refresh()
 {
     InkTextView *view = m_editor->textView();
     const PaperStageLayers::State old = m_layers.state();
+    const QRect oldCapsule = m_layers.capsuleBand().toAlignedRect();
     const QRegion oldMachine = m_layers.machineRegion();
     const QRect oldLamp = m_layers.lampRegion();
     const QRectF oldPlaceholder = m_layers.placeholderRect();
@@ -340,8 +341,11 @@ void PaperStage::refresh()
     }
     QRegion changed;
     if (moved) {
+        // Along a line only the capsule moves; the rail across the paper stays as drawn.
+        changed = QRegion(oldCapsule) + m_layers.capsuleBand().toAlignedRect();
+        if (old.railY != state.railY)
+            changed += oldMachine + m_layers.machineRegion();
         // By night the lamp's pool moves with the head, leaving the even dark around it as it was.
-        changed = oldMachine + m_layers.machineRegion();
         if (lampMoved) {
             changed += oldLamp;
             changed += m_layers.lampRegion();

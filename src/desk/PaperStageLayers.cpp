@@ -136,6 +136,11 @@ QRectF PaperStageLayers::capsuleRect() const
     return PaperStageLayout::capsuleRect(m_state.headX, m_state.railY);
 }
 
+QRectF PaperStageLayers::capsuleBand() const
+{
+    return PaperStageLayout::capsuleBand(m_state.headX, m_state.railY, m_state.preferences.nightMode);
+}
+
 QRectF PaperStageLayers::placeholderRect() const
 {
     const QFontMetricsF metrics(m_state.font);

@@ -51,6 +51,7 @@ public:
     /// The housing's rectangle, the bands that change when the capsule or the rail moves, and
     /// what the placeholder covers, all in paper coordinates.
     QRectF capsuleRect() const;
+    QRectF capsuleBand() const;
     QRegion machineRegion() const;
     QRectF placeholderRect() const;
     /// Where the lamp's pool is centred: the typing head's x in steps of `lampStep`, so that

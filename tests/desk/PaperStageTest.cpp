@@ -202,21 +202,57 @@ TEST(PaperStageTest, TheMachineNeverCoversTheLineBeingTyped)
     }
 }
 
+// What the window shows of the viewport, and what a full repaint of it draws.
+QImage shownViewport(Stage &s)
+{
+    QWidget *viewport = s.view()->viewport();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(s.stage->window()->winId())
+        .toImage()
+        .copy(QRect(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage fullyRepainted(Stage &s)
+{
+    return s.view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest channel difference over the first `rows` rows, outside `skipped`.
+int largestDifference(const QImage &a, const QImage &b, int rows, const QRect &skipped = {})
+{
+    int largest = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (skipped.contains(x, y))
+                continue;
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
 TEST(PaperStageTest, KeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLine)
 {
     Stage s(QStringLiteral("A first paragraph to type after.\n\nAnd the line being typed"));
     s.type(QStringLiteral("x"));
     QTest::qWait(100);
-    const QRegion oldMachine = s.stage->layers().machineRegion();
+    const QRect oldCapsule = s.stage->layers().capsuleBand().toAlignedRect();
+    const double railY = s.stage->railY();
     PaintRecorder recorder(s.view()->viewport());
     s.type(QStringLiteral("y"));
     QTest::qWait(50);
     ASSERT_FALSE(recorder.painted.isEmpty());
+    ASSERT_EQ(s.stage->railY(), railY);
+    ASSERT_NE(s.stage->layers().capsuleBand().toAlignedRect(), oldCapsule);
     const CaretPosition caret = s.stage->caret();
     // The changed line with the room the layout keeps around it for ink that reaches past it.
     const QRect line(
         0, int(caret.top) - 20, s.view()->viewport()->width(), int(caret.bottom - caret.top) + 40);
-    const QRegion allowed = oldMachine + s.stage->layers().machineRegion() + line;
+    // The rail stayed where it was: its band across the paper is not drawn again.
+    const QRegion allowed = QRegion(oldCapsule) + s.stage->layers().capsuleBand().toAlignedRect() + line;
     const QRegion beyond = recorder.painted - allowed;
     EXPECT_TRUE(beyond.isEmpty()) << "painted beyond the bands: " << beyond.boundingRect().x() << ","
                                   << beyond.boundingRect().y() << " " << beyond.boundingRect().width() << "x"
@@ -227,6 +263,28 @@ TEST(PaperStageTest, KeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLine)
     for (const QRect &r : recorder.painted)
         area += qint64(r.width()) * r.height();
     EXPECT_LT(area, qint64(s.view()->viewport()->width()) * s.view()->viewport()->height() / 3);
+}
+
+TEST(PaperStageTest, TheRailFollowsTheCaretToAnotherLineWithoutLeavingItselfBehind)
+{
+    // A short page: the writing line, and the rail under it, go with the caret from line to line.
+    Stage s(QStringLiteral("A first line\n\nA second line"));
+    s.view()->moveCursor(QTextCursor::End);
+    s.type(QStringLiteral("x"));
+    // Long enough for the letter's strike to settle.
+    QTest::qWait(600);
+    const double railY = s.stage->railY();
+    QTest::keyClick(s.view(), Qt::Key_Up);
+    QTest::keyClick(s.view(), Qt::Key_Up);
+    QTest::qWait(100);
+    ASSERT_LT(s.stage->railY(), railY);
+    const QImage shown = shownViewport(s);
+    const QImage full = fullyRepainted(s);
+    ASSERT_EQ(shown.size(), full.size());
+    // The caret blinks on its own time.
+    const CaretPosition caret = s.stage->caret();
+    const QRect blinking(int(caret.x) - 3, int(caret.top) - 3, 7, int(caret.bottom - caret.top) + 6);
+    EXPECT_LE(largestDifference(shown, full, full.height(), blinking), 4);
 }
 
 TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftStale)
@@ -262,25 +320,12 @@ TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftS
     QTest::qWait(100);
     // The letters just typed are inked afresh in a full repaint; compare the paper above them.
     const int typed = int(s.stage->caret().top) - 2 * int(caret.bottom - caret.top) - 20;
-    QWidget *viewport = s.view()->viewport();
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(s.stage->window()->winId())
-                             .toImage()
-                             .copy(QRect(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size()))
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = shownViewport(s);
     s.view()->inkLayout()->setLinePicturesEnabled(false);
-    const QImage full = s.view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage full = fullyRepainted(s);
     ASSERT_EQ(shown.size(), full.size());
-    int largest = 0;
     ASSERT_GT(typed, full.height() / 2);
-    for (int y = 0; y < typed; ++y)
-        for (int x = 0; x < full.width(); ++x) {
-            const QRgb a = shown.pixel(x, y);
-            const QRgb b = full.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                std::abs(qBlue(a) - qBlue(b))});
-        }
-    EXPECT_LE(largest, 4);
+    EXPECT_LE(largestDifference(shown, full, typed), 4);
 }
 
 TEST(NightLightingTest, MakesItsImageOncePerKey)
