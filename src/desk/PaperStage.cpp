@@ -314,7 +314,8 @@ void PaperStage::refresh()
     const QRect oldCapsule = m_layers.capsuleBand().toAlignedRect();
     const QRegion oldMachine = m_layers.machineRegion();
     const QRect oldLamp = m_layers.lampRegion();
-    const QRectF oldPlaceholder = m_layers.placeholderRect();
+    // Measuring the placeholder costs more than the rest of a caret move: only on an empty page.
+    const QRectF oldPlaceholder = old.placeholder ? m_layers.placeholderRect() : QRectF();
 
     PaperStageLayers::State state;
     state.preferences = m_preferences;
@@ -353,7 +354,8 @@ void PaperStage::refresh()
     }
     if (old.placeholder != state.placeholder || (state.placeholder && old.caret != state.caret)) {
         changed += oldPlaceholder.toAlignedRect();
-        changed += m_layers.placeholderRect().toAlignedRect();
+        if (state.placeholder)
+            changed += m_layers.placeholderRect().toAlignedRect();
     }
     if (changed.isEmpty())
         return;

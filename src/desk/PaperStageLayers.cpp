@@ -12,17 +12,38 @@
 
 #include <cmath>
 
+namespace {
+
+// Paints the painter's clip one rectangle at a time. Over a clip of many rectangles Qt draws a
+// picture span by span, handing tall areas to other threads; within one rectangle it copies or
+// blends the rows directly, several times faster and never waiting on a busy machine.
+template<typename Paint> void eachClipRect(QPainter &painter, const QRect &exposed, Paint paint)
+{
+    const QRegion region = painter.hasClipping() ? painter.clipRegion() : QRegion(exposed);
+    painter.save();
+    for (const QRect &rect : region) {
+        painter.setClipRect(rect);
+        paint(rect);
+    }
+    painter.restore();
+}
+
+} // namespace
+
 void PaperStageLayers::paintUnder(QPainter &painter, const QRect &exposed, const QPointF &scroll)
 {
     const bool dark = m_state.preferences.nightMode;
-    PaperSurface::paint(painter, exposed, scroll, m_state.paper.width(), m_state.preferences, dark);
-    if (dark && QRectF(exposed).intersects(LitPaperSurface::washRect(lampX(), m_state.railY)))
-        LitPaperSurface::paintWash(painter, lampX(), m_state.railY, m_state.preferences);
+    const QRectF wash = LitPaperSurface::washRect(lampX(), m_state.railY);
+    eachClipRect(painter, exposed, [&](const QRect &rect) {
+        PaperSurface::paint(painter, rect, scroll, m_state.paper.width(), m_state.preferences, dark);
+        if (dark && QRectF(rect).intersects(wash))
+            LitPaperSurface::paintWash(painter, lampX(), m_state.railY, m_state.preferences);
+    });
 }
 
 void PaperStageLayers::paintOver(QPainter &painter, const QRect &exposed, const QPointF &)
 {
-    paintMachine(painter, exposed);
+    eachClipRect(painter, exposed, [&](const QRect &rect) { paintMachine(painter, rect); });
 }
 
 void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
@@ -38,12 +59,11 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         painter.restore();
     }
     if (m_state.nightBlend > 0) {
-        const NightLighting::Key key {m_state.paper.toSize(), int(std::lround(lampX())),
-            int(std::lround(m_state.railY)), p.lampWarmth, p.lampIntensity};
         painter.save();
         if (m_state.nightBlend < 1)
             painter.setOpacity(m_state.nightBlend);
-        painter.drawImage(area, m_night.image(key), area);
+        m_night.paint(painter, area.intersected(QRectF(QPointF(), m_state.paper)), lampX(), m_state.railY,
+            p.lampIntensity);
         painter.restore();
     }
     const double brightness = 1 - 0.3 * m_state.nightBlend;
@@ -108,8 +128,7 @@ QRect PaperStageLayers::lampRegion() const
 {
     if (!night())
         return {};
-    // The night image puts the pool at whole points; a point more on each side covers both.
-    const QRect pool = LampFootprint::rect(lampX(), m_state.railY).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect pool = LampFootprint::rect(lampX(), m_state.railY).toRect();
     return pool.intersected(QRect(QPoint(0, 0), m_state.paper.toSize()));
 }
 

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 QColor PaperSurface::color(PaperKind kind, bool dark)
@@ -84,12 +85,20 @@ void PaperSurface::paint(QPainter &painter, const QRectF &area, const QPointF &s
 {
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QImage &sheet = strip(std::max(paperWidth, 1.0), ratio, preferences, dark);
-    QBrush brush(sheet);
-    QTransform origin = QTransform::fromTranslate(0, -scroll.y());
-    if (ratio != 1)
-        origin.scale(1 / ratio, 1 / ratio);
-    brush.setTransform(origin);
-    painter.fillRect(area, brush);
+    // Copied down the area a tile at a time: a copy of the opaque strip costs a fraction of what
+    // filling with it as a brush does.
+    const QRectF across = area.intersected(QRectF(0, area.top(), paperWidth, area.height()));
+    const double tile = PaperTiles::tilePoints;
+    double y = across.top();
+    while (y < across.bottom()) {
+        double phase = std::fmod(y + scroll.y(), tile);
+        if (phase < 0)
+            phase += tile;
+        const double height = std::min(tile - phase, across.bottom() - y);
+        painter.drawImage(QRectF(across.left(), y, across.width(), height), sheet,
+            QRectF(across.left() * ratio, phase * ratio, across.width() * ratio, height * ratio));
+        y += height;
+    }
 
     const QRectF visible = area.translated(scroll);
     const QRectF mark = PaperEmbossingMark::placement(paperWidth);

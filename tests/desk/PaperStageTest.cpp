@@ -4,6 +4,9 @@
 
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
+#include "LampAppearance.h"
+#include "LampBeamProfile.h"
+#include "LampFootprint.h"
 #include "LitPaperSurface.h"
 #include "NightLighting.h"
 #include "PaperEditor.h"
@@ -328,21 +331,28 @@ TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftS
     EXPECT_LE(largestDifference(shown, full, typed), 4);
 }
 
-TEST(NightLightingTest, MakesItsImageOncePerKey)
+TEST(NightLightingTest, CutsOnePoolOutOfTheDarkWhereverTheHeadGoes)
 {
     NightLighting lighting;
-    NightLighting::Key key {QSize(700, 600), 300, 400, 0.65, 0.82};
-    const QImage &first = lighting.image(key);
-    EXPECT_EQ(first.size(), QSize(700, 600));
-    lighting.image(key);
+    for (const double headX : {300.0, 348.0, 492.0}) {
+        QImage dark(900, 700, QImage::Format_ARGB32_Premultiplied);
+        dark.fill(Qt::transparent);
+        QPainter painter(&dark);
+        lighting.paint(painter, dark.rect(), headX, 600, 0.82);
+        painter.end();
+        // Dark far from the lamp, clear just above the typing head.
+        EXPECT_EQ(qAlpha(dark.pixel(5, 695)), NightLighting::darkAlpha);
+        EXPECT_EQ(qAlpha(dark.pixel(5, 20)), NightLighting::darkAlpha);
+        // The pool's edge meets the dark around it without a seam.
+        EXPECT_NEAR(qAlpha(dark.pixel(int(headX) + 358, 400)), NightLighting::darkAlpha, 1);
+        EXPECT_LT(qAlpha(dark.pixel(int(headX), 600 - 22 - 30)), 60);
+    }
     EXPECT_EQ(lighting.builds(), 1);
-    key.headX = 320;
-    lighting.image(key);
-    EXPECT_EQ(lighting.builds(), 2);
-    const QImage image = lighting.image(key);
-    // Dark far from the lamp, clear just above the typing head.
-    EXPECT_NEAR(qAlpha(image.pixel(5, 595)), 204, 1);
-    EXPECT_LT(qAlpha(image.pixel(320, 400 - 22 - 30)), 60);
+    // A dimmer lamp clears less of the dark.
+    const QImage bright = NightLighting::pool(1);
+    const QImage dim = NightLighting::pool(0.25);
+    const QPoint source(LampBeamProfile::width / 2, LampBeamProfile::sourceY - 30);
+    EXPECT_GT(qAlpha(dim.pixel(source)), qAlpha(bright.pixel(source)) + 40);
 }
 
 TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
@@ -382,6 +392,52 @@ TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
             // The lamp does light the paper.
             EXPECT_GT(luminance(lit), luminance(PaperSurface::color(kind, true)));
         }
+    }
+}
+
+TEST(LitPaperSurfaceTest, WashLightsThePaperAsTheLampsLightScreenedOverIt)
+{
+    for (const double warmth : {0.0, 0.5, 1.0}) {
+        WritingPreferences preferences;
+        preferences.nightMode = true;
+        preferences.paper = PaperKind::cream;
+        preferences.paperTexture = PaperTexture::cotton;
+        preferences.lampWarmth = warmth;
+        preferences.lampIntensity = 0.9;
+        QImage paper(800, 600, QImage::Format_RGB32);
+        QPainter painter(&paper);
+        PaperSurface::paint(painter, QRectF(0, 0, 800, 600), QPointF(), 800, preferences, true);
+        painter.end();
+
+        QImage washed = paper;
+        painter.begin(&washed);
+        LitPaperSurface::paintWash(painter, 400, 500, preferences);
+        painter.end();
+
+        // The light's colour screened over the paper through the footprint, at the wash's strength.
+        const LampAppearance lamp(warmth, preferences.lampIntensity);
+        const LampRGB light = lamp.lightRGB();
+        const double strength = LampAppearance::paperTintOpacity * 0.2 * lamp.intensity();
+        const QRect pool = LitPaperSurface::washRect(400, 500).toRect();
+        int largest = 0;
+        int lifted = 0;
+        for (int y = pool.top(); y <= pool.bottom(); y += 3)
+            for (int x = pool.left(); x <= pool.right(); x += 3) {
+                const double a
+                    = strength * qAlpha(LampFootprint::mask().pixel(x - pool.left(), y - pool.top())) / 255.0;
+                const QRgb d = paper.pixel(x, y);
+                const QRgb got = washed.pixel(x, y);
+                const auto screen = [a](int channel, double s) {
+                    const double v = channel / 255.0;
+                    return int(std::lround((v + a * s * (1 - v)) * 255));
+                };
+                largest = std::max({largest, std::abs(qRed(got) - screen(qRed(d), light.red)),
+                    std::abs(qGreen(got) - screen(qGreen(d), light.green)),
+                    std::abs(qBlue(got) - screen(qBlue(d), light.blue))});
+                lifted += qRed(got) > qRed(d) + 4;
+            }
+        EXPECT_LE(largest, 2) << warmth;
+        EXPECT_GT(lifted, 1000) << warmth;
     }
 }
 
