@@ -71,12 +71,8 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QRectF rail = PaperStageLayout::railBand(m_state.railY, width);
     if (area.intersects(rail)) {
-        const QString key = QStringLiteral("%1|%2|%3|%4")
-                                .arg(width)
-                                .arg(int(p.effectiveRailFinish()))
-                                .arg(brightness)
-                                .arg(ratio);
-        if (key != m_railKey) {
+        const RailKey key {width, p.effectiveRailFinish(), brightness, ratio};
+        if (!(key == m_railKey)) {
             m_railKey = key;
             m_rail = QImage((rail.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
             m_rail.setDevicePixelRatio(ratio);
@@ -98,16 +94,9 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         capsule.lampIntensity = p.lampIntensity;
         capsule.reduceMotion = m_state.reduceMotion;
         // The capsule looks the same wherever it rides: draw it once per look.
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                                .arg(int(capsule.finish))
-                                .arg(int(capsule.style))
-                                .arg(capsule.striking && !capsule.reduceMotion)
-                                .arg(capsule.lampOn)
-                                .arg(capsule.lampWarmth)
-                                .arg(capsule.lampIntensity)
-                                .arg(ratio)
-                                .arg(band.width());
-        if (key != m_capsuleKey) {
+        const CapsuleKey key {capsule.finish, capsule.style, capsule.striking && !capsule.reduceMotion,
+            capsule.lampOn, capsule.lampWarmth, capsule.lampIntensity, ratio, band.size()};
+        if (!(key == m_capsuleKey)) {
             m_capsuleKey = key;
             m_capsule = QImage((band.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
             m_capsule.setDevicePixelRatio(ratio);

@@ -73,8 +73,26 @@ private:
     State m_state;
     NightLighting m_night;
     // The rail and the capsule as last drawn, and what they were drawn for.
-    QString m_railKey;
+    struct RailKey {
+        double width = -1;
+        RailFinish finish = RailFinish::steel;
+        double brightness = 0;
+        double ratio = 0;
+        friend bool operator==(const RailKey &, const RailKey &) = default;
+    };
+    struct CapsuleKey {
+        CapsuleFinish finish = CapsuleFinish::porcelain;
+        MechanismStyle style = MechanismStyle::classic;
+        bool striking = false;
+        bool lampOn = false;
+        double warmth = -1;
+        double intensity = -1;
+        double ratio = 0;
+        QSizeF band;
+        friend bool operator==(const CapsuleKey &, const CapsuleKey &) = default;
+    };
+    RailKey m_railKey;
     QImage m_rail;
-    QString m_capsuleKey;
+    CapsuleKey m_capsuleKey;
     QImage m_capsule;
 };
