@@ -320,6 +320,7 @@ void PaperStage::refresh()
     PaperStageLayers::State state;
     state.preferences = m_preferences;
     state.paper = QSizeF(view->viewport()->width(), height());
+    state.viewportHeight = view->viewport()->height();
     state.headX = headX();
     state.railY = railY();
     state.striking = m_striking;
@@ -334,7 +335,8 @@ void PaperStage::refresh()
     const double oldLampX = std::round(old.headX / PaperStageLayers::lampStep) * PaperStageLayers::lampStep;
     const bool lampMoved = oldLampX != m_layers.lampX() || old.railY != state.railY;
     const bool restyled = !(old.preferences == state.preferences) || old.paper != state.paper
-        || old.nightBlend != state.nightBlend || old.reduceMotion != state.reduceMotion;
+        || old.viewportHeight != state.viewportHeight || old.nightBlend != state.nightBlend
+        || old.reduceMotion != state.reduceMotion;
     if (restyled) {
         view->viewport()->update();
         update();

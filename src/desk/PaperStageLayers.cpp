@@ -4,6 +4,8 @@
 #include "DeskPalette.h"
 #include "LampFootprint.h"
 #include "LitPaperSurface.h"
+#include "PaperOutline.h"
+#include "PaperRoll.h"
 #include "PaperStageLayout.h"
 #include "PaperSurface.h"
 #include "RailView.h"
@@ -36,6 +38,9 @@ void PaperStageLayers::paintUnder(QPainter &painter, const QRect &exposed, const
     const QRectF wash = LitPaperSurface::washRect(lampX(), m_state.railY);
     eachClipRect(painter, exposed, [&](const QRect &rect) {
         PaperSurface::paint(painter, rect, scroll, m_state.paper.width(), m_state.preferences, dark);
+        if (rolled())
+            PaperRoll::paint(painter, rect, scroll, m_state.paper.width(), m_state.viewportHeight,
+                m_state.preferences, dark);
         if (dark && QRectF(rect).intersects(wash))
             LitPaperSurface::paintWash(painter, lampX(), m_state.railY, m_state.preferences);
     });
@@ -44,6 +49,24 @@ void PaperStageLayers::paintUnder(QPainter &painter, const QRect &exposed, const
 void PaperStageLayers::paintOver(QPainter &painter, const QRect &exposed, const QPointF &)
 {
     eachClipRect(painter, exposed, [&](const QRect &rect) { paintMachine(painter, rect); });
+    // The layers are clipped to the sheet's outline: the desk shows above a curved edge.
+    if (curvedEdge() && QRectF(exposed).intersects(rollRegion())) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(PaperOutline::outside(QRectF(QPointF(), m_state.paper), true, 0),
+            QColor(QRgb(DeskPalette::background)));
+        painter.restore();
+    }
+}
+
+QRect PaperStageLayers::rollRegion() const
+{
+    if (!rolled())
+        return {};
+    QRectF region = PaperRoll::band(m_state.paper.width(), m_state.viewportHeight);
+    if (curvedEdge())
+        region |= PaperOutline::edgeBand(QRectF(QPointF(), m_state.paper), true, 0);
+    return region.toAlignedRect();
 }
 
 void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
@@ -125,7 +148,7 @@ QRegion PaperStageLayers::fixedRegion() const
 {
     // By night the lamp's pool stays put while the paper feeds; the even dark around it moves
     // with the paper as a fresh paint would draw it.
-    QRegion region = machineRegion() + lampRegion();
+    QRegion region = machineRegion() + lampRegion() + rollRegion();
     if (m_state.placeholder)
         region += placeholderRect().toAlignedRect();
     return region;

@@ -22,6 +22,7 @@ public:
     struct State {
         WritingPreferences preferences;
         QSizeF paper; // the sheet: the editor's width, the stage's height
+        double viewportHeight = 0; // the editor's, where a roll curls at the top
         double headX = 0; // capsule centre
         double railY = 0;
         bool striking = false;
@@ -61,6 +62,12 @@ public:
     /// What the lamp's pool and the paper's wash under it cover by night, in paper coordinates;
     /// the dark beyond is even, so it moves with the paper and needs no repaint. Empty by day.
     QRect lampRegion() const;
+    /// Whether the paper moves as a roll, and whether its upper edge is curved.
+    bool rolled() const { return m_state.preferences.paperMotion == PaperMotion::roll; }
+    bool curvedEdge() const { return rolled() && m_state.preferences.curvedPaper; }
+    /// What stays with the platen at the top of a roll while the paper feeds: the curl and the
+    /// desk above a curved edge. Empty for a sheet.
+    QRect rollRegion() const;
     /// Whether the paper is drawn dark with the lamp on it.
     bool night() const { return m_state.preferences.nightMode || m_state.nightBlend > 0; }
 

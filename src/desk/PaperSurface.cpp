@@ -19,8 +19,7 @@ QColor PaperSurface::color(PaperKind kind, bool dark)
 
 namespace {
 
-// Everything of the sheet that repeats down the page: colour, gradient, texture and side
-// shading, one tile high, made once per look and width, so a paint is one opaque fill.
+// The strip of the sheet: kept per look and width, so a paint is a few opaque copies.
 struct Strip {
     double width = -1;
     double ratio = 0;
@@ -66,7 +65,10 @@ QImage paintStrip(double width, double ratio, const WritingPreferences &preferen
     return image;
 }
 
-const QImage &strip(double width, double ratio, const WritingPreferences &preferences, bool dark)
+} // namespace
+
+const QImage &PaperSurface::strip(
+    double width, double ratio, const WritingPreferences &preferences, bool dark)
 {
     // Day and night each keep theirs, so that the lamp's click does not rebuild them.
     static Strip strips[2];
@@ -77,8 +79,6 @@ const QImage &strip(double width, double ratio, const WritingPreferences &prefer
     }
     return kept.image;
 }
-
-} // namespace
 
 void PaperSurface::paint(QPainter &painter, const QRectF &area, const QPointF &scroll, double paperWidth,
     const WritingPreferences &preferences, bool dark)

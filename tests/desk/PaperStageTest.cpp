@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DeskPalette.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
 #include "LampAppearance.h"
@@ -329,6 +330,36 @@ TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftS
     ASSERT_EQ(shown.size(), full.size());
     ASSERT_GT(typed, full.height() / 2);
     EXPECT_LE(largestDifference(shown, full, typed), 4);
+}
+
+TEST(PaperStageTest, ARollCurlsAtTheTopAndACurvedOneShowsTheDeskAboveItsEdge)
+{
+    const QString text = QStringLiteral("A line on the paper");
+    WritingPreferences sheet;
+    sheet.paperTexture = PaperTexture::smooth;
+    WritingPreferences roll = sheet;
+    roll.paperMotion = PaperMotion::roll;
+    roll.curvedPaper = false;
+    WritingPreferences curved = roll;
+    curved.curvedPaper = true;
+
+    const auto shown = [&text](const WritingPreferences &preferences) {
+        Stage s(text, preferences);
+        return fullyRepainted(s);
+    };
+    const QImage flat = shown(sheet);
+    const QImage rolled = shown(roll);
+    const QImage bowed = shown(curved);
+    const int middle = flat.width() / 2;
+    // The flat sheet is one colour from its top down; the roll darkens toward the fold.
+    EXPECT_EQ(flat.pixel(middle, 1), flat.pixel(middle, 40));
+    EXPECT_LT(qGray(rolled.pixel(middle, 12)) + 6, qGray(rolled.pixel(middle, 300)));
+    EXPECT_LT(qGray(rolled.pixel(middle, 12)), qGray(flat.pixel(middle, 12)));
+    // Only the curved roll shows the desk above the corners of its edge.
+    const QColor desk(QRgb(DeskPalette::background));
+    EXPECT_EQ(QColor(bowed.pixel(1, 1)), desk);
+    EXPECT_NE(QColor(rolled.pixel(1, 1)), desk);
+    EXPECT_NE(QColor(bowed.pixel(middle, 1)), desk);
 }
 
 TEST(NightLightingTest, CutsOnePoolOutOfTheDarkWhereverTheHeadGoes)
