@@ -30,7 +30,8 @@ const QImage &LampFootprint::mask()
 
 QRectF LampFootprint::rect(double headX, double railY)
 {
+    // On whole points, so that the mask is drawn pixel for pixel rather than resampled.
     const double sourceY = railY + LampBeamProfile::emitterOffsetY;
-    return {headX - LampBeamProfile::width / 2.0, sourceY - LampBeamProfile::sourceY,
+    return {std::round(headX - LampBeamProfile::width / 2.0), std::round(sourceY - LampBeamProfile::sourceY),
         double(LampBeamProfile::width), double(LampBeamProfile::height)};
 }

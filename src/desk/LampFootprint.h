@@ -8,6 +8,6 @@
 class LampFootprint {
 public:
     static const QImage &mask();
-    /// The mask's place with the lamp in the capsule at (`headX`, `railY`).
+    /// The mask's place with the lamp in the capsule at (`headX`, `railY`), on whole points.
     static QRectF rect(double headX, double railY);
 };

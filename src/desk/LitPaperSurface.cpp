@@ -1,21 +1,42 @@
 #include "LitPaperSurface.h"
 
+#include "DeskPalette.h"
 #include "LampAppearance.h"
 #include "LampFootprint.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
 // How far the wash lifts the dark paper at the pool's brightest point.
 constexpr double washStrength = 0.2;
 
-QImage tinted(const LampRGB &light)
+// The lamp's light screened over the night paper, d + a·s·(1 − d) for paper d, light s and the
+// pool's strength a, made as one image drawn over the paper: the screen blend costs twenty times
+// what drawing over does. Per channel it is drawing over with an alpha of a·s; one alpha for all
+// three, a·max(s), with the colour chosen so that the night paper comes out exact, leaves the
+// paper's faint texture off by a fraction of a level.
+QImage makeWash(const LampRGB &light, double strength, QRgb paper)
 {
-    QImage wash = LampFootprint::mask().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&wash);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(wash.rect(), QColor::fromRgbF(float(light.red), float(light.green), float(light.blue)));
+    const double s[3] = {light.red, light.green, light.blue};
+    const double d[3] = {qRed(paper) / 255.0, qGreen(paper) / 255.0, qBlue(paper) / 255.0};
+    const double top = std::max({s[0], s[1], s[2]});
+    double colour[3];
+    for (int c = 0; c < 3; ++c)
+        colour[c] = s[c] * (1 - d[c]) + d[c] * top;
+    const QImage &mask = LampFootprint::mask();
+    QImage wash(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar *in = mask.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(wash.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            const double a = strength * in[x] / 255.0;
+            const auto level = [a](double v) { return int(std::lround(std::clamp(a * v, 0.0, 1.0) * 255)); };
+            out[x] = qRgba(level(colour[0]), level(colour[1]), level(colour[2]), level(top));
+        }
+    }
     return wash;
 }
 
@@ -25,18 +46,24 @@ void LitPaperSurface::paintWash(
     QPainter &painter, double headX, double railY, const WritingPreferences &preferences)
 {
     const LampAppearance lamp(preferences.lampWarmth, preferences.lampIntensity);
-    // One tinted pool per light colour; the colour changes only from the settings.
+    const double strength = LampAppearance::paperTintOpacity * washStrength * lamp.intensity();
+    const QRgb paper = DeskPalette::nightPaperColor(preferences.paper);
+    // One pool per light, strength and paper; they change only from the settings.
     static LampRGB cachedLight {-1, -1, -1};
+    static double cachedStrength = -1;
+    static QRgb cachedPaper = 0;
     static QImage wash;
-    if (!(lamp.lightRGB() == cachedLight)) {
+    if (!(lamp.lightRGB() == cachedLight) || strength != cachedStrength || paper != cachedPaper
+        || wash.isNull()) {
         cachedLight = lamp.lightRGB();
-        wash = tinted(cachedLight);
+        cachedStrength = strength;
+        cachedPaper = paper;
+        wash = makeWash(cachedLight, strength, paper);
     }
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    painter.setOpacity(LampAppearance::paperTintOpacity * washStrength * lamp.intensity());
-    painter.drawImage(washRect(headX, railY), wash);
-    painter.restore();
+    const QRect pool = washRect(headX, railY).toRect();
+    const QRect exposed = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() & pool : pool;
+    if (!exposed.isEmpty())
+        painter.drawImage(exposed, wash, exposed.translated(-pool.topLeft()));
 }
 
 QRectF LitPaperSurface::washRect(double headX, double railY)

@@ -5,26 +5,41 @@
 
 #include <QPainter>
 
-const QImage &NightLighting::image(const Key &key)
+QImage NightLighting::pool(double intensity)
 {
-    if (m_image.isNull() || !(key == m_key)) {
-        m_key = key;
-        m_image = build(key);
-        ++m_builds;
-    }
-    return m_image;
-}
-
-QImage NightLighting::build(const Key &key)
-{
-    QImage image(key.size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor::fromRgbF(0, 0, 0, 0.8f));
-    const LampAppearance lamp(key.warmth, key.intensity);
-    const QRectF pool = LampFootprint::rect(key.headX, key.railY);
+    QImage image(LampFootprint::mask().size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0, 0, 0, darkAlpha));
     QPainter painter(&image);
     // A brighter lamp clears more of the dark.
-    painter.setOpacity(0.55 + 0.45 * lamp.intensity());
+    painter.setOpacity(0.55 + 0.45 * LampAppearance(0.5, intensity).intensity());
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter.drawImage(pool, LampFootprint::mask());
+    painter.drawImage(0, 0, LampFootprint::mask());
     return image;
+}
+
+void NightLighting::paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity)
+{
+    if (m_pool.isNull() || intensity != m_intensity) {
+        m_intensity = intensity;
+        m_pool = pool(intensity);
+        ++m_builds;
+    }
+    const QRect exposed = area.toAlignedRect();
+    const QRect pool = LampFootprint::rect(headX, railY).toRect();
+    if (m_dark.isNull()) {
+        m_dark = QImage(darkTile, QImage::Format_ARGB32_Premultiplied);
+        m_dark.fill(QColor(0, 0, 0, darkAlpha));
+    }
+    // The even dark blended from a block of it: Qt fills a tall area of a colour that is not
+    // opaque span by span, slower than it blends a picture.
+    for (const QRect &rect : QRegion(exposed) - pool) {
+        for (int y = rect.top(); y <= rect.bottom(); y += darkTile.height())
+            for (int x = rect.left(); x <= rect.right(); x += darkTile.width()) {
+                const QRect piece = QRect(x, y, darkTile.width(), darkTile.height()) & rect;
+                painter.drawImage(piece.topLeft(), m_dark, QRect(QPoint(), piece.size()));
+            }
+    }
+    const QRect lit = exposed & pool;
+    if (!lit.isEmpty())
+        painter.drawImage(lit, m_pool, lit.translated(-pool.topLeft()));
 }

@@ -1,33 +1,30 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 
-/// The dark around the lamp at night: black at opacity 0.8 over the whole paper with the lamp's
-/// footprint around the typing head cut out of it. One image, kept until its size, head, rail,
-/// warmth or intensity changes, since moving the capsule along a line changes none of them more
-/// than a few times a second.
+class QPainter;
+
+/// The dark around the lamp at night: black at opacity 0.8 over the paper with the footprint of
+/// the machine's lamp cut out of it around the typing head. The pool is one image per lamp
+/// intensity, the same wherever the head goes, so moving the capsule never makes it again; the
+/// dark beyond it is even, a plain fill.
 class NightLighting {
 public:
-    struct Key {
-        QSize size;
-        int headX = 0;
-        int railY = 0;
-        double warmth = 0;
-        double intensity = 0;
-
-        friend bool operator==(const Key &, const Key &) = default;
-    };
-
-    /// The image for `key`, made again only when the key differs from the last one.
-    const QImage &image(const Key &key);
-    /// How many images were made, for tests.
+    /// Paints the part `area` of the dark with the lamp at (`headX`, `railY`).
+    void paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity);
+    /// How many pools were made, for tests.
     int builds() const { return m_builds; }
 
-    static QImage build(const Key &key);
+    /// The dark with the pool cut out of it, the size of `LampFootprint::mask()`.
+    static QImage pool(double intensity);
+    static constexpr int darkAlpha = 204;
 
 private:
-    Key m_key;
-    QImage m_image;
+    static constexpr QSize darkTile {512, 64};
+    double m_intensity = -1;
+    QImage m_pool;
+    QImage m_dark;
     int m_builds = 0;
 };

@@ -324,13 +324,16 @@ void PaperStage::refresh()
 {
     InkTextView *view = m_editor->textView();
     const PaperStageLayers::State old = m_layers.state();
+    const QRect oldCapsule = m_layers.capsuleBand().toAlignedRect();
     const QRegion oldMachine = m_layers.machineRegion();
     const QRect oldLamp = m_layers.lampRegion();
-    const QRectF oldPlaceholder = m_layers.placeholderRect();
+    // Measuring the placeholder costs more than the rest of a caret move: only on an empty page.
+    const QRectF oldPlaceholder = old.placeholder ? m_layers.placeholderRect() : QRectF();
 
     PaperStageLayers::State state;
     state.preferences = m_preferences;
     state.paper = QSizeF(view->viewport()->width(), height());
+    state.viewportHeight = view->viewport()->height();
     state.headX = headX();
     state.railY = railY();
     state.striking = m_striking;
@@ -345,7 +348,8 @@ void PaperStage::refresh()
     const double oldLampX = std::round(old.headX / PaperStageLayers::lampStep) * PaperStageLayers::lampStep;
     const bool lampMoved = oldLampX != m_layers.lampX() || old.railY != state.railY;
     const bool restyled = !(old.preferences == state.preferences) || old.paper != state.paper
-        || old.nightBlend != state.nightBlend || old.reduceMotion != state.reduceMotion;
+        || old.viewportHeight != state.viewportHeight || old.nightBlend != state.nightBlend
+        || old.reduceMotion != state.reduceMotion;
     if (restyled) {
         view->viewport()->update();
         update();
@@ -353,8 +357,11 @@ void PaperStage::refresh()
     }
     QRegion changed;
     if (moved) {
+        // Along a line only the capsule moves; the rail across the paper stays as drawn.
+        changed = QRegion(oldCapsule) + m_layers.capsuleBand().toAlignedRect();
+        if (old.railY != state.railY)
+            changed += oldMachine + m_layers.machineRegion();
         // By night the lamp's pool moves with the head, leaving the even dark around it as it was.
-        changed = oldMachine + m_layers.machineRegion();
         if (lampMoved) {
             changed += oldLamp;
             changed += m_layers.lampRegion();
@@ -362,7 +369,8 @@ void PaperStage::refresh()
     }
     if (old.placeholder != state.placeholder || (state.placeholder && old.caret != state.caret)) {
         changed += oldPlaceholder.toAlignedRect();
-        changed += m_layers.placeholderRect().toAlignedRect();
+        if (state.placeholder)
+            changed += m_layers.placeholderRect().toAlignedRect();
     }
     if (changed.isEmpty())
         return;

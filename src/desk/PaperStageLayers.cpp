@@ -4,6 +4,8 @@
 #include "DeskPalette.h"
 #include "LampFootprint.h"
 #include "LitPaperSurface.h"
+#include "PaperOutline.h"
+#include "PaperRoll.h"
 #include "PaperStageLayout.h"
 #include "PaperSurface.h"
 #include "RailView.h"
@@ -12,17 +14,59 @@
 
 #include <cmath>
 
+namespace {
+
+// Paints the painter's clip one rectangle at a time. Over a clip of many rectangles Qt draws a
+// picture span by span, handing tall areas to other threads; within one rectangle it copies or
+// blends the rows directly, several times faster and never waiting on a busy machine.
+template<typename Paint> void eachClipRect(QPainter &painter, const QRect &exposed, Paint paint)
+{
+    const QRegion region = painter.hasClipping() ? painter.clipRegion() : QRegion(exposed);
+    painter.save();
+    for (const QRect &rect : region) {
+        painter.setClipRect(rect);
+        paint(rect);
+    }
+    painter.restore();
+}
+
+} // namespace
+
 void PaperStageLayers::paintUnder(QPainter &painter, const QRect &exposed, const QPointF &scroll)
 {
     const bool dark = m_state.preferences.nightMode;
-    PaperSurface::paint(painter, exposed, scroll, m_state.paper.width(), m_state.preferences, dark);
-    if (dark && QRectF(exposed).intersects(LitPaperSurface::washRect(lampX(), m_state.railY)))
-        LitPaperSurface::paintWash(painter, lampX(), m_state.railY, m_state.preferences);
+    const QRectF wash = LitPaperSurface::washRect(lampX(), m_state.railY);
+    eachClipRect(painter, exposed, [&](const QRect &rect) {
+        PaperSurface::paint(painter, rect, scroll, m_state.paper.width(), m_state.preferences, dark);
+        if (rolled())
+            PaperRoll::paint(painter, rect, scroll, m_state.paper.width(), m_state.viewportHeight,
+                m_state.preferences, dark);
+        if (dark && QRectF(rect).intersects(wash))
+            LitPaperSurface::paintWash(painter, lampX(), m_state.railY, m_state.preferences);
+    });
 }
 
 void PaperStageLayers::paintOver(QPainter &painter, const QRect &exposed, const QPointF &)
 {
-    paintMachine(painter, exposed);
+    eachClipRect(painter, exposed, [&](const QRect &rect) { paintMachine(painter, rect); });
+    // The layers are clipped to the sheet's outline: the desk shows above a curved edge.
+    if (curvedEdge() && QRectF(exposed).intersects(rollRegion())) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(PaperOutline::outside(QRectF(QPointF(), m_state.paper), true, 0),
+            QColor(QRgb(DeskPalette::background)));
+        painter.restore();
+    }
+}
+
+QRect PaperStageLayers::rollRegion() const
+{
+    if (!rolled())
+        return {};
+    QRectF region = PaperRoll::band(m_state.paper.width(), m_state.viewportHeight);
+    if (curvedEdge())
+        region |= PaperOutline::edgeBand(QRectF(QPointF(), m_state.paper), true, 0);
+    return region.toAlignedRect();
 }
 
 void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
@@ -38,12 +82,11 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         painter.restore();
     }
     if (m_state.nightBlend > 0) {
-        const NightLighting::Key key {m_state.paper.toSize(), int(std::lround(lampX())),
-            int(std::lround(m_state.railY)), p.lampWarmth, p.lampIntensity};
         painter.save();
         if (m_state.nightBlend < 1)
             painter.setOpacity(m_state.nightBlend);
-        painter.drawImage(area, m_night.image(key), area);
+        m_night.paint(painter, area.intersected(QRectF(QPointF(), m_state.paper)), lampX(), m_state.railY,
+            p.lampIntensity);
         painter.restore();
     }
     const double brightness = 1 - 0.3 * m_state.nightBlend;
@@ -51,12 +94,8 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QRectF rail = PaperStageLayout::railBand(m_state.railY, width);
     if (area.intersects(rail)) {
-        const QString key = QStringLiteral("%1|%2|%3|%4")
-                                .arg(width)
-                                .arg(int(p.effectiveRailFinish()))
-                                .arg(brightness)
-                                .arg(ratio);
-        if (key != m_railKey) {
+        const RailKey key {width, p.effectiveRailFinish(), brightness, ratio};
+        if (!(key == m_railKey)) {
             m_railKey = key;
             m_rail = QImage((rail.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
             m_rail.setDevicePixelRatio(ratio);
@@ -78,16 +117,9 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         capsule.lampIntensity = p.lampIntensity;
         capsule.reduceMotion = m_state.reduceMotion;
         // The capsule looks the same wherever it rides: draw it once per look.
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                                .arg(int(capsule.finish))
-                                .arg(int(capsule.style))
-                                .arg(capsule.striking && !capsule.reduceMotion)
-                                .arg(capsule.lampOn)
-                                .arg(capsule.lampWarmth)
-                                .arg(capsule.lampIntensity)
-                                .arg(ratio)
-                                .arg(band.width());
-        if (key != m_capsuleKey) {
+        const CapsuleKey key {capsule.finish, capsule.style, capsule.striking && !capsule.reduceMotion,
+            capsule.lampOn, capsule.lampWarmth, capsule.lampIntensity, ratio, band.size()};
+        if (!(key == m_capsuleKey)) {
             m_capsuleKey = key;
             m_capsule = QImage((band.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
             m_capsule.setDevicePixelRatio(ratio);
@@ -108,8 +140,7 @@ QRect PaperStageLayers::lampRegion() const
 {
     if (!night())
         return {};
-    // The night image puts the pool at whole points; a point more on each side covers both.
-    const QRect pool = LampFootprint::rect(lampX(), m_state.railY).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect pool = LampFootprint::rect(lampX(), m_state.railY).toRect();
     return pool.intersected(QRect(QPoint(0, 0), m_state.paper.toSize()));
 }
 
@@ -117,7 +148,7 @@ QRegion PaperStageLayers::fixedRegion() const
 {
     // By night the lamp's pool stays put while the paper feeds; the even dark around it moves
     // with the paper as a fresh paint would draw it.
-    QRegion region = machineRegion() + lampRegion();
+    QRegion region = machineRegion() + lampRegion() + rollRegion();
     if (m_state.placeholder)
         region += placeholderRect().toAlignedRect();
     return region;
@@ -134,6 +165,11 @@ QRegion PaperStageLayers::machineRegion() const
 QRectF PaperStageLayers::capsuleRect() const
 {
     return PaperStageLayout::capsuleRect(m_state.headX, m_state.railY);
+}
+
+QRectF PaperStageLayers::capsuleBand() const
+{
+    return PaperStageLayout::capsuleBand(m_state.headX, m_state.railY, m_state.preferences.nightMode);
 }
 
 QRectF PaperStageLayers::placeholderRect() const

@@ -22,6 +22,7 @@ public:
     struct State {
         WritingPreferences preferences;
         QSizeF paper; // the sheet: the editor's width, the stage's height
+        double viewportHeight = 0; // the editor's, where a roll curls at the top
         double headX = 0; // capsule centre
         double railY = 0;
         bool striking = false;
@@ -51,6 +52,7 @@ public:
     /// The housing's rectangle, the bands that change when the capsule or the rail moves, and
     /// what the placeholder covers, all in paper coordinates.
     QRectF capsuleRect() const;
+    QRectF capsuleBand() const;
     QRegion machineRegion() const;
     QRectF placeholderRect() const;
     /// Where the lamp's pool is centred: the typing head's x in steps of `lampStep`, so that
@@ -60,6 +62,12 @@ public:
     /// What the lamp's pool and the paper's wash under it cover by night, in paper coordinates;
     /// the dark beyond is even, so it moves with the paper and needs no repaint. Empty by day.
     QRect lampRegion() const;
+    /// Whether the paper moves as a roll, and whether its upper edge is curved.
+    bool rolled() const { return m_state.preferences.paperMotion == PaperMotion::roll; }
+    bool curvedEdge() const { return rolled() && m_state.preferences.curvedPaper; }
+    /// What stays with the platen at the top of a roll while the paper feeds: the curl and the
+    /// desk above a curved edge. Empty for a sheet.
+    QRect rollRegion() const;
     /// Whether the paper is drawn dark with the lamp on it.
     bool night() const { return m_state.preferences.nightMode || m_state.nightBlend > 0; }
 
@@ -72,8 +80,26 @@ private:
     State m_state;
     NightLighting m_night;
     // The rail and the capsule as last drawn, and what they were drawn for.
-    QString m_railKey;
+    struct RailKey {
+        double width = -1;
+        RailFinish finish = RailFinish::steel;
+        double brightness = 0;
+        double ratio = 0;
+        friend bool operator==(const RailKey &, const RailKey &) = default;
+    };
+    struct CapsuleKey {
+        CapsuleFinish finish = CapsuleFinish::porcelain;
+        MechanismStyle style = MechanismStyle::classic;
+        bool striking = false;
+        bool lampOn = false;
+        double warmth = -1;
+        double intensity = -1;
+        double ratio = 0;
+        QSizeF band;
+        friend bool operator==(const CapsuleKey &, const CapsuleKey &) = default;
+    };
+    RailKey m_railKey;
     QImage m_rail;
-    QString m_capsuleKey;
+    CapsuleKey m_capsuleKey;
     QImage m_capsule;
 };

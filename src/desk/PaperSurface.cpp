@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 QColor PaperSurface::color(PaperKind kind, bool dark)
@@ -18,8 +19,7 @@ QColor PaperSurface::color(PaperKind kind, bool dark)
 
 namespace {
 
-// Everything of the sheet that repeats down the page: colour, gradient, texture and side
-// shading, one tile high, made once per look and width, so a paint is one opaque fill.
+// The strip of the sheet: kept per look and width, so a paint is a few opaque copies.
 struct Strip {
     double width = -1;
     double ratio = 0;
@@ -65,7 +65,10 @@ QImage paintStrip(double width, double ratio, const WritingPreferences &preferen
     return image;
 }
 
-const QImage &strip(double width, double ratio, const WritingPreferences &preferences, bool dark)
+} // namespace
+
+const QImage &PaperSurface::strip(
+    double width, double ratio, const WritingPreferences &preferences, bool dark)
 {
     // Day and night each keep theirs, so that the lamp's click does not rebuild them.
     static Strip strips[2];
@@ -77,19 +80,25 @@ const QImage &strip(double width, double ratio, const WritingPreferences &prefer
     return kept.image;
 }
 
-} // namespace
-
 void PaperSurface::paint(QPainter &painter, const QRectF &area, const QPointF &scroll, double paperWidth,
     const WritingPreferences &preferences, bool dark)
 {
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QImage &sheet = strip(std::max(paperWidth, 1.0), ratio, preferences, dark);
-    QBrush brush(sheet);
-    QTransform origin = QTransform::fromTranslate(0, -scroll.y());
-    if (ratio != 1)
-        origin.scale(1 / ratio, 1 / ratio);
-    brush.setTransform(origin);
-    painter.fillRect(area, brush);
+    // Copied down the area a tile at a time: a copy of the opaque strip costs a fraction of what
+    // filling with it as a brush does.
+    const QRectF across = area.intersected(QRectF(0, area.top(), paperWidth, area.height()));
+    const double tile = PaperTiles::tilePoints;
+    double y = across.top();
+    while (y < across.bottom()) {
+        double phase = std::fmod(y + scroll.y(), tile);
+        if (phase < 0)
+            phase += tile;
+        const double height = std::min(tile - phase, across.bottom() - y);
+        painter.drawImage(QRectF(across.left(), y, across.width(), height), sheet,
+            QRectF(across.left() * ratio, phase * ratio, across.width() * ratio, height * ratio));
+        y += height;
+    }
 
     const QRectF visible = area.translated(scroll);
     const QRectF mark = PaperEmbossingMark::placement(paperWidth);

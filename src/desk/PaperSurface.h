@@ -3,6 +3,7 @@
 #include "WritingPreferences.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 
@@ -19,6 +20,10 @@ public:
     /// `scroll` is the document point at the viewport's top-left corner.
     static void paint(QPainter &painter, const QRectF &area, const QPointF &scroll, double paperWidth,
         const WritingPreferences &preferences, bool dark);
+    /// What repeats down the sheet, colour, gradient, texture and side shading, one tile high:
+    /// made once per look and width.
+    static const QImage &strip(
+        double paperWidth, double devicePixelRatio, const WritingPreferences &preferences, bool dark);
     /// The colour of the sheet.
     static QColor color(PaperKind kind, bool dark);
 };

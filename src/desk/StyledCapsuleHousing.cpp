@@ -165,6 +165,8 @@ void StyledCapsuleHousing::paintDetails(
 {
     const QColor trim = rgb(trimValue);
     const QPointF centre = rect.center();
+    // Marks are lines in the trim; an open path such as the wave would otherwise be filled.
+    painter.setBrush(Qt::NoBrush);
     switch (style) {
     case MechanismStyle::brushedSteel:
         // Grip ribs at both ends.

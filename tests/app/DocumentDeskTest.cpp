@@ -6,6 +6,8 @@
 #include "FakeAppearance.h"
 #include "FakeDocumentHost.h"
 #include "InkTextView.h"
+#include "PaperStage.h"
+#include "QuietButton.h"
 #include "WendleLetterStrike.h"
 #include "content/EditorArea.h"
 #include "content/EditorHost.h"
@@ -531,4 +533,36 @@ TEST(DocumentDesk, afterSwitchingToSplitTheCaretsLineSitsOnTheWritingLineAboveTh
     EXPECT_TRUE(abovePill()) << caret().bottom() << " " << d.desk->statisticsPill()->geometry().top();
     const double writingLine = view->mapTo(d.desk, QPoint(0, view->viewport()->height())).y() - 28.0;
     EXPECT_NEAR(caret().bottom(), writingLine, 30) << "on the writing line, not just anywhere in view";
+}
+
+TEST(DocumentDesk, theBoldButtonUnderThePaperMakesTheWordBoldInTheSavedFileAsOneUndoStep)
+{
+    Desk d;
+    const QString path = d.dir.filePath(QStringLiteral("notes.md"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("one word\n");
+    }
+    d.document.readFromFile(path);
+    QTest::qWait(50);
+    ASSERT_EQ(d.text()->toPlainText(), QStringLiteral("one word\n"));
+    auto *stage = d.desk->findChild<PaperStage *>();
+    ASSERT_NE(stage, nullptr);
+    ASSERT_FALSE(stage->formattingButtons().isEmpty());
+    QuietButton *bold = stage->formattingButtons().first();
+    ASSERT_EQ(bold->symbol(), QStringLiteral("bold"));
+
+    QTextCursor word = d.text()->textCursor();
+    word.setPosition(4);
+    word.setPosition(8, QTextCursor::KeepAnchor);
+    d.text()->setTextCursor(word);
+    QTest::mouseClick(bold, Qt::LeftButton);
+    QTest::qWait(50);
+    ASSERT_TRUE(d.document.save());
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("one **word**\n"));
+    d.text()->undo();
+    EXPECT_EQ(d.text()->toPlainText(), QStringLiteral("one word\n"));
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "DeskPalette.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
+#include "LampAppearance.h"
+#include "LampBeamProfile.h"
+#include "LampFootprint.h"
 #include "LitPaperSurface.h"
 #include "NightLighting.h"
 #include "PaperEditor.h"
@@ -202,21 +206,57 @@ TEST(PaperStageTest, TheMachineNeverCoversTheLineBeingTyped)
     }
 }
 
+// What the window shows of the viewport, and what a full repaint of it draws.
+QImage shownViewport(Stage &s)
+{
+    QWidget *viewport = s.view()->viewport();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(s.stage->window()->winId())
+        .toImage()
+        .copy(QRect(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage fullyRepainted(Stage &s)
+{
+    return s.view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest channel difference over the first `rows` rows, outside `skipped`.
+int largestDifference(const QImage &a, const QImage &b, int rows, const QRect &skipped = {})
+{
+    int largest = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (skipped.contains(x, y))
+                continue;
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
 TEST(PaperStageTest, KeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLine)
 {
     Stage s(QStringLiteral("A first paragraph to type after.\n\nAnd the line being typed"));
     s.type(QStringLiteral("x"));
     QTest::qWait(100);
-    const QRegion oldMachine = s.stage->layers().machineRegion();
+    const QRect oldCapsule = s.stage->layers().capsuleBand().toAlignedRect();
+    const double railY = s.stage->railY();
     PaintRecorder recorder(s.view()->viewport());
     s.type(QStringLiteral("y"));
     QTest::qWait(50);
     ASSERT_FALSE(recorder.painted.isEmpty());
+    ASSERT_EQ(s.stage->railY(), railY);
+    ASSERT_NE(s.stage->layers().capsuleBand().toAlignedRect(), oldCapsule);
     const CaretPosition caret = s.stage->caret();
     // The changed line with the room the layout keeps around it for ink that reaches past it.
     const QRect line(
         0, int(caret.top) - 20, s.view()->viewport()->width(), int(caret.bottom - caret.top) + 40);
-    const QRegion allowed = oldMachine + s.stage->layers().machineRegion() + line;
+    // The rail stayed where it was: its band across the paper is not drawn again.
+    const QRegion allowed = QRegion(oldCapsule) + s.stage->layers().capsuleBand().toAlignedRect() + line;
     const QRegion beyond = recorder.painted - allowed;
     EXPECT_TRUE(beyond.isEmpty()) << "painted beyond the bands: " << beyond.boundingRect().x() << ","
                                   << beyond.boundingRect().y() << " " << beyond.boundingRect().width() << "x"
@@ -227,6 +267,28 @@ TEST(PaperStageTest, KeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLine)
     for (const QRect &r : recorder.painted)
         area += qint64(r.width()) * r.height();
     EXPECT_LT(area, qint64(s.view()->viewport()->width()) * s.view()->viewport()->height() / 3);
+}
+
+TEST(PaperStageTest, TheRailFollowsTheCaretToAnotherLineWithoutLeavingItselfBehind)
+{
+    // A short page: the writing line, and the rail under it, go with the caret from line to line.
+    Stage s(QStringLiteral("A first line\n\nA second line"));
+    s.view()->moveCursor(QTextCursor::End);
+    s.type(QStringLiteral("x"));
+    // Long enough for the letter's strike to settle.
+    QTest::qWait(600);
+    const double railY = s.stage->railY();
+    QTest::keyClick(s.view(), Qt::Key_Up);
+    QTest::keyClick(s.view(), Qt::Key_Up);
+    QTest::qWait(100);
+    ASSERT_LT(s.stage->railY(), railY);
+    const QImage shown = shownViewport(s);
+    const QImage full = fullyRepainted(s);
+    ASSERT_EQ(shown.size(), full.size());
+    // The caret blinks on its own time.
+    const CaretPosition caret = s.stage->caret();
+    const QRect blinking(int(caret.x) - 3, int(caret.top) - 3, 7, int(caret.bottom - caret.top) + 6);
+    EXPECT_LE(largestDifference(shown, full, full.height(), blinking), 4);
 }
 
 TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftStale)
@@ -262,42 +324,66 @@ TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftS
     QTest::qWait(100);
     // The letters just typed are inked afresh in a full repaint; compare the paper above them.
     const int typed = int(s.stage->caret().top) - 2 * int(caret.bottom - caret.top) - 20;
-    QWidget *viewport = s.view()->viewport();
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(s.stage->window()->winId())
-                             .toImage()
-                             .copy(QRect(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size()))
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = shownViewport(s);
     s.view()->inkLayout()->setLinePicturesEnabled(false);
-    const QImage full = s.view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage full = fullyRepainted(s);
     ASSERT_EQ(shown.size(), full.size());
-    int largest = 0;
     ASSERT_GT(typed, full.height() / 2);
-    for (int y = 0; y < typed; ++y)
-        for (int x = 0; x < full.width(); ++x) {
-            const QRgb a = shown.pixel(x, y);
-            const QRgb b = full.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                std::abs(qBlue(a) - qBlue(b))});
-        }
-    EXPECT_LE(largest, 4);
+    EXPECT_LE(largestDifference(shown, full, typed), 4);
 }
 
-TEST(NightLightingTest, MakesItsImageOncePerKey)
+TEST(PaperStageTest, ARollCurlsAtTheTopAndACurvedOneShowsTheDeskAboveItsEdge)
+{
+    const QString text = QStringLiteral("A line on the paper");
+    WritingPreferences sheet;
+    sheet.paperTexture = PaperTexture::smooth;
+    WritingPreferences roll = sheet;
+    roll.paperMotion = PaperMotion::roll;
+    roll.curvedPaper = false;
+    WritingPreferences curved = roll;
+    curved.curvedPaper = true;
+
+    const auto shown = [&text](const WritingPreferences &preferences) {
+        Stage s(text, preferences);
+        return fullyRepainted(s);
+    };
+    const QImage flat = shown(sheet);
+    const QImage rolled = shown(roll);
+    const QImage bowed = shown(curved);
+    const int middle = flat.width() / 2;
+    // The flat sheet is one colour from its top down; the roll darkens toward the fold.
+    EXPECT_EQ(flat.pixel(middle, 1), flat.pixel(middle, 40));
+    EXPECT_LT(qGray(rolled.pixel(middle, 12)) + 6, qGray(rolled.pixel(middle, 300)));
+    EXPECT_LT(qGray(rolled.pixel(middle, 12)), qGray(flat.pixel(middle, 12)));
+    // Only the curved roll shows the desk above the corners of its edge.
+    const QColor desk(QRgb(DeskPalette::background));
+    EXPECT_EQ(QColor(bowed.pixel(1, 1)), desk);
+    EXPECT_NE(QColor(rolled.pixel(1, 1)), desk);
+    EXPECT_NE(QColor(bowed.pixel(middle, 1)), desk);
+}
+
+TEST(NightLightingTest, CutsOnePoolOutOfTheDarkWhereverTheHeadGoes)
 {
     NightLighting lighting;
-    NightLighting::Key key {QSize(700, 600), 300, 400, 0.65, 0.82};
-    const QImage &first = lighting.image(key);
-    EXPECT_EQ(first.size(), QSize(700, 600));
-    lighting.image(key);
+    for (const double headX : {300.0, 348.0, 492.0}) {
+        QImage dark(900, 700, QImage::Format_ARGB32_Premultiplied);
+        dark.fill(Qt::transparent);
+        QPainter painter(&dark);
+        lighting.paint(painter, dark.rect(), headX, 600, 0.82);
+        painter.end();
+        // Dark far from the lamp, clear just above the typing head.
+        EXPECT_EQ(qAlpha(dark.pixel(5, 695)), NightLighting::darkAlpha);
+        EXPECT_EQ(qAlpha(dark.pixel(5, 20)), NightLighting::darkAlpha);
+        // The pool's edge meets the dark around it without a seam.
+        EXPECT_NEAR(qAlpha(dark.pixel(int(headX) + 358, 400)), NightLighting::darkAlpha, 1);
+        EXPECT_LT(qAlpha(dark.pixel(int(headX), 600 - 22 - 30)), 60);
+    }
     EXPECT_EQ(lighting.builds(), 1);
-    key.headX = 320;
-    lighting.image(key);
-    EXPECT_EQ(lighting.builds(), 2);
-    const QImage image = lighting.image(key);
-    // Dark far from the lamp, clear just above the typing head.
-    EXPECT_NEAR(qAlpha(image.pixel(5, 595)), 204, 1);
-    EXPECT_LT(qAlpha(image.pixel(320, 400 - 22 - 30)), 60);
+    // A dimmer lamp clears less of the dark.
+    const QImage bright = NightLighting::pool(1);
+    const QImage dim = NightLighting::pool(0.25);
+    const QPoint source(LampBeamProfile::width / 2, LampBeamProfile::sourceY - 30);
+    EXPECT_GT(qAlpha(dim.pixel(source)), qAlpha(bright.pixel(source)) + 40);
 }
 
 TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
@@ -337,6 +423,52 @@ TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
             // The lamp does light the paper.
             EXPECT_GT(luminance(lit), luminance(PaperSurface::color(kind, true)));
         }
+    }
+}
+
+TEST(LitPaperSurfaceTest, WashLightsThePaperAsTheLampsLightScreenedOverIt)
+{
+    for (const double warmth : {0.0, 0.5, 1.0}) {
+        WritingPreferences preferences;
+        preferences.nightMode = true;
+        preferences.paper = PaperKind::cream;
+        preferences.paperTexture = PaperTexture::cotton;
+        preferences.lampWarmth = warmth;
+        preferences.lampIntensity = 0.9;
+        QImage paper(800, 600, QImage::Format_RGB32);
+        QPainter painter(&paper);
+        PaperSurface::paint(painter, QRectF(0, 0, 800, 600), QPointF(), 800, preferences, true);
+        painter.end();
+
+        QImage washed = paper;
+        painter.begin(&washed);
+        LitPaperSurface::paintWash(painter, 400, 500, preferences);
+        painter.end();
+
+        // The light's colour screened over the paper through the footprint, at the wash's strength.
+        const LampAppearance lamp(warmth, preferences.lampIntensity);
+        const LampRGB light = lamp.lightRGB();
+        const double strength = LampAppearance::paperTintOpacity * 0.2 * lamp.intensity();
+        const QRect pool = LitPaperSurface::washRect(400, 500).toRect();
+        int largest = 0;
+        int lifted = 0;
+        for (int y = pool.top(); y <= pool.bottom(); y += 3)
+            for (int x = pool.left(); x <= pool.right(); x += 3) {
+                const double a
+                    = strength * qAlpha(LampFootprint::mask().pixel(x - pool.left(), y - pool.top())) / 255.0;
+                const QRgb d = paper.pixel(x, y);
+                const QRgb got = washed.pixel(x, y);
+                const auto screen = [a](int channel, double s) {
+                    const double v = channel / 255.0;
+                    return int(std::lround((v + a * s * (1 - v)) * 255));
+                };
+                largest = std::max({largest, std::abs(qRed(got) - screen(qRed(d), light.red)),
+                    std::abs(qGreen(got) - screen(qGreen(d), light.green)),
+                    std::abs(qBlue(got) - screen(qBlue(d), light.blue))});
+                lifted += qRed(got) > qRed(d) + 4;
+            }
+        EXPECT_LE(largest, 2) << warmth;
+        EXPECT_GT(lifted, 1000) << warmth;
     }
 }
 
