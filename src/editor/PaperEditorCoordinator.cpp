@@ -362,7 +362,8 @@ void PaperEditorCoordinator::applyStyle()
     const QColor ribbon = ribbonColor(preferences.ribbon);
     QColor ink;
     QColor caret;
-    if (m_parent.usesMarkdownSource && preferences.nightMode) {
+    // The night paper is dark in either mode, so the ink turns light in either mode too.
+    if (preferences.nightMode) {
         const QColor paper = QColor::fromRgbF(0.99f, 0.98f, 0.93f);
         const auto blend = [](float a, float b) { return a + (b - a) * 0.1f; };
         ink = QColor::fromRgbF(blend(paper.redF(), ribbon.redF()), blend(paper.greenF(), ribbon.greenF()),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "EditorTestSupport.h"
 #include "InkTextStyler.h"
 #include "LetterFormatting.h"
@@ -671,4 +673,21 @@ TEST(PaperEditor, home_stops_after_the_hidden_marker_before_the_line_start)
     QTest::keyClick(paper.view(), Qt::Key_End);
     QTest::keyClick(paper.view(), Qt::Key_Home, Qt::ShiftModifier);
     EXPECT_EQ(paper.view()->textCursor().selectedText(), QStringLiteral("A heading"));
+}
+
+TEST(PaperEditor, by_night_a_letter_is_inked_light_on_the_dark_paper_as_markdown_is)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    WritingPreferences night;
+    night.nightMode = true;
+    for (const bool markdown : {true, false}) {
+        Paper paper(QStringLiteral("Dear Margaret"), night, markdown);
+        const QPalette palette = paper.view()->palette();
+        const double ink = luminance(palette.color(QPalette::Text));
+        const double sheet = luminance(palette.color(QPalette::Base));
+        EXPECT_GT((std::max(ink, sheet) + 0.05) / (std::min(ink, sheet) + 0.05), 4.5) << "markdown " << markdown;
+    }
 }
