@@ -2,6 +2,7 @@
 
 #include "DeskPalette.h"
 #include "InkLayoutManager.h"
+#include "InkRibbon.h"
 #include "InkTextStyler.h"
 #include "InkTextView.h"
 #include "LetterFormatting.h"
@@ -27,19 +28,6 @@ double uptime()
         return started;
     }();
     return clock.nsecsElapsed() / 1e9;
-}
-
-QColor ribbonColor(RibbonColor ribbon)
-{
-    switch (ribbon) {
-    case RibbonColor::midnight:
-        return QColor::fromRgbF(0.13f, 0.24f, 0.34f);
-    case RibbonColor::oxblood:
-        return QColor::fromRgbF(0.35f, 0.12f, 0.14f);
-    case RibbonColor::carbon:
-        break;
-    }
-    return QColor::fromRgbF(0.16f, 0.17f, 0.15f);
 }
 
 QColor withAlpha(QColor color, double alpha)
@@ -359,7 +347,7 @@ void PaperEditorCoordinator::applyStyle()
     // One glyph per letter: spacing switches ligatures off.
     font.setLetterSpacing(QFont::PercentageSpacing, 100);
 
-    const QColor ribbon = ribbonColor(preferences.ribbon);
+    const QColor ribbon = InkRibbon::color(preferences.ribbon);
     QColor ink;
     QColor caret;
     // The night paper is dark in either mode, so the ink turns light in either mode too.

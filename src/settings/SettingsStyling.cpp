@@ -1,6 +1,7 @@
 #include "SettingsStyling.h"
 
 #include "DeskPalette.h"
+#include "InkRibbon.h"
 #include "WritingFontLookup.h"
 
 #include <QApplication>
@@ -46,15 +47,7 @@ QPalette SettingsStyling::palette() const
 
 QColor SettingsStyling::ribbonColor(RibbonColor ribbon)
 {
-    switch (ribbon) {
-    case RibbonColor::midnight:
-        return QColor::fromRgbF(0.13f, 0.24f, 0.34f);
-    case RibbonColor::oxblood:
-        return QColor::fromRgbF(0.35f, 0.12f, 0.14f);
-    case RibbonColor::carbon:
-        break;
-    }
-    return QColor::fromRgbF(0.16f, 0.17f, 0.15f);
+    return InkRibbon::color(ribbon);
 }
 
 QFont SettingsStyling::systemFont(double size, QFont::Weight weight)

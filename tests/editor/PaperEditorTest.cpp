@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "EditorTestSupport.h"
 #include "InkTextStyler.h"
 #include "LetterFormatting.h"
@@ -22,6 +20,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -541,8 +541,8 @@ int largestDifference(const QImage &a, const QImage &b)
         const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
         const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
         for (int x = 0; x < first.width(); ++x) {
-            largest = std::max({largest, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
-                std::abs(qBlue(p[x]) - qBlue(q[x]))});
+            largest = std::max({largest, std::abs(qRed(p[x]) - qRed(q[x])),
+                std::abs(qGreen(p[x]) - qGreen(q[x])), std::abs(qBlue(p[x]) - qBlue(q[x]))});
         }
     }
     return largest;
@@ -556,8 +556,7 @@ TEST(PaperEditor, a_block_that_grows_or_shrinks_moves_what_lies_below_instead_of
     const qint64 width = viewport->width();
     // A line a third of the way down, with two thirds of the view below it.
     const QTextBlock block = paper.view()->cursorForPosition(QPoint(20, viewport->height() / 3)).block();
-    const qreal bottom = paper.view()->inkLayout()->blockBoundingRect(block).bottom()
-        - paper.bar()->value();
+    const qreal bottom = paper.view()->inkLayout()->blockBoundingRect(block).bottom() - paper.bar()->value();
     ASSERT_LT(bottom, viewport->height() / 2);
     const qint64 below = width * qint64(viewport->height() - bottom);
     PaintedArea painted(viewport);
@@ -589,7 +588,6 @@ TEST(PaperEditor, a_block_that_grows_or_shrinks_moves_what_lies_below_instead_of
     const QImage typed = shown(paper.window.get());
     viewport->repaint();
     EXPECT_LE(largestDifference(typed, shown(paper.window.get())), 4);
-
 }
 
 TEST(PaperEditor, a_line_that_wraps_at_the_writing_line_feeds_the_paper_and_moves_what_lies_below)
@@ -678,7 +676,8 @@ TEST(PaperEditor, home_stops_after_the_hidden_marker_before_the_line_start)
 TEST(PaperEditor, by_night_a_letter_is_inked_light_on_the_dark_paper_as_markdown_is)
 {
     const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const auto channel
+            = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
         return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
     };
     WritingPreferences night;
@@ -688,6 +687,7 @@ TEST(PaperEditor, by_night_a_letter_is_inked_light_on_the_dark_paper_as_markdown
         const QPalette palette = paper.view()->palette();
         const double ink = luminance(palette.color(QPalette::Text));
         const double sheet = luminance(palette.color(QPalette::Base));
-        EXPECT_GT((std::max(ink, sheet) + 0.05) / (std::min(ink, sheet) + 0.05), 4.5) << "markdown " << markdown;
+        EXPECT_GT((std::max(ink, sheet) + 0.05) / (std::min(ink, sheet) + 0.05), 4.5)
+            << "markdown " << markdown;
     }
 }
