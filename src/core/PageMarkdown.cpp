@@ -4,6 +4,7 @@
 #include "MarkdownFence.h"
 #include "MarkdownShortcut.h"
 #include "UnicodeText.h"
+#include "private/MarkdownText.h"
 
 #include <QDateTime>
 #include <QList>
@@ -137,24 +138,10 @@ const std::array<Tag, 4> tags {{
     {TextEmphasis::strikethrough, QLatin1String("del")},
 }};
 
+// Unicode punctuation and symbols, as the emphasis rules read them.
 bool isPunctuationOrSymbol(char32_t codePoint)
 {
-    switch (QChar::category(codePoint)) {
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-    case QChar::Symbol_Math:
-    case QChar::Symbol_Currency:
-    case QChar::Symbol_Modifier:
-    case QChar::Symbol_Other:
-        return true;
-    default:
-        return false;
-    }
+    return MarkdownText::classify(codePoint) == MarkdownText::CharacterClass::punctuation;
 }
 
 struct DelimiterEvent {
