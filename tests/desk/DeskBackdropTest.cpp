@@ -120,6 +120,19 @@ TEST(DeskLeatherSurface, theGrainIsTheSameEveryTimeTilesAndStaysInItsGreys)
     EXPECT_LT(seam, 2 * inside + 512);
 }
 
+TEST(DeskLeatherSurface, pixelsMatchTheRecipeWorkedOutApart)
+{
+    // Grey levels from a separate working of warp, creases, height, wrap-around shading and the
+    // final clamp; the corners check that the shading wraps across the tile's edges.
+    struct Pixel {
+        int x, y, grey;
+    };
+    const QImage &grain = DeskLeatherSurface::grainImage();
+    for (const Pixel &p : {Pixel {0, 0, 99}, Pixel {511, 0, 89}, Pixel {0, 511, 70}, Pixel {137, 402, 178},
+             Pixel {300, 77, 119}, Pixel {256, 256, 140}})
+        EXPECT_EQ(qGray(grain.pixel(p.x, p.y)), p.grey) << p.x << "," << p.y;
+}
+
 TEST(DeskLeatherSurface, creasesRepeatWithTheirPeriodAlsoBelowZero)
 {
     for (const double x : {-70.3, -0.5, 3.25, 40.9}) {

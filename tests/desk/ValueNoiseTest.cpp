@@ -25,6 +25,28 @@ TEST(ValueNoiseTest, LatticePointsTakeTheirHashedValueAndBlendBetween)
     EXPECT_NE(ValueNoise::lattice(1, 1, 11), ValueNoise::lattice(1, 1, 29));
 }
 
+TEST(ValueNoiseTest, GoldenValuesWorkedOutFromTheHashByHand)
+{
+    // Worked out apart from this code, with arbitrary-precision integers reduced modulo 2^64,
+    // so a slip in the wrapping of negative or huge indexes shows here.
+    struct Lattice {
+        qint64 i, j;
+        quint64 seed;
+        int sixteenBits;
+    };
+    for (const Lattice &c : {Lattice {1, 0, 0, 50678}, Lattice {0, 1, 0, 5823}, Lattice {-1, 0, 13, 47014},
+             Lattice {-1, -1, 71, 19515}, Lattice {-7, 3, 149, 16368}, Lattice {12345, -6789, 181, 52772},
+             Lattice {qint64(1) << 40, -5, 0, 33466}}) {
+        EXPECT_DOUBLE_EQ(ValueNoise::lattice(c.i, c.j, c.seed), c.sixteenBits / 65535.0)
+            << c.i << "," << c.j << " seed " << c.seed;
+    }
+    EXPECT_NEAR(ValueNoise::value(-2.25, -0.75, 29), 0.4512034063382162, 1e-12);
+    EXPECT_NEAR(ValueNoise::value(3.6, -11.3, 71), 0.6863872947280076, 1e-12);
+    EXPECT_NEAR(ValueNoise::periodic(-1.5, -0.5, 16, 13), 0.3661669336995499, 1e-12);
+    EXPECT_NEAR(ValueNoise::periodic(15.5, 31.5, 16, 13), 0.20855268177309833, 1e-12);
+    EXPECT_NEAR(ValueNoise::periodic(-0.25, -100.75, 32, 23), 0.5352738368572137, 1e-12);
+}
+
 TEST(ValueNoiseTest, PeriodicNoiseRepeatsAlsoAcrossNegativeIndexes)
 {
     // Quarter steps keep x + 16 exact, so both sides blend the same fractions.
