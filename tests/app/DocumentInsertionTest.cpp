@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -326,7 +327,12 @@ TEST(DocumentInsertion, savingAnUntitledDocumentFirstStoresThePicturesBesideIt)
         answerNextDialog([&](QWidget *dialog) {
             auto *files = qobject_cast<QFileDialog *>(dialog);
             ASSERT_TRUE(files);
+            auto *nameEdit = files->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+            ASSERT_TRUE(nameEdit);
+            // Once its name field has focus the dialog ignores selectFile's name and keeps the
+            // one it proposed, so type the name as a writer would.
             files->selectFile(target);
+            nameEdit->setText(QFileInfo(target).fileName());
             QMetaObject::invokeMethod(files, "accept");
         });
         click(alert, u"Save Document…"_qs);
