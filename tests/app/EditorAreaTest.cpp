@@ -8,14 +8,17 @@
 #include "MarkdownPaperCellEditor.h"
 #include "MarkdownPaperCells.h"
 #include "PaperEditorCoordinator.h"
+#include "QuietButton.h"
 #include "commands/Command.h"
 #include "commands/CommandState.h"
 #include "support/NotificationBus.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 TEST(EditorArea, reportsEditsWithThePagesOwnLineEndingsAndNonBreakingSpaces)
 {
@@ -157,4 +160,51 @@ TEST(EditorArea, theEditMenuNamesTheUndoStepAndActsOnAnOpenTableCell)
     EXPECT_EQ(editor->text(), QStringLiteral("| a | b |\r\n|---|---|\r\n| 1 | 20 |\r\n"));
     ASSERT_FALSE(drafts.isEmpty());
     EXPECT_FALSE(drafts.last().at(0).toBool()) << "the draft is in the page now";
+}
+
+TEST(EditorArea, theTableButtonOffersInsertTableFirstThenTheOpenCellsCommands)
+{
+    QWidget window;
+    auto *editor = new EditorArea(&window);
+    window.resize(900, 700);
+    editor->resize(900, 700);
+    editor->setPage(QUuid::createUuid(), QStringLiteral("Intro\n\n| a | b |\n|---|---|\n| 1 | 2 |\n"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    editor->textView()->setFocus();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        editor->paperEditor()->coordinator()->flushUpdate();
+    }
+    QuietButton *tableButton = nullptr;
+    for (QuietButton *button : window.findChildren<QuietButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Table"))
+            tableButton = button;
+    }
+    ASSERT_TRUE(tableButton);
+    // The menu runs its own loop: read it once it is up, then close it.
+    const auto menuItems = [&] {
+        QStringList items;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            for (QAction *action : menu->actions())
+                items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            menu->close();
+        });
+        poll.start(10);
+        tableButton->click();
+        return items;
+    };
+
+    EXPECT_EQ(menuItems(), QStringList {QStringLiteral("Insert Table…")}) << "outside a table";
+
+    ASSERT_TRUE(editor->cells()->openCell({7, 1, 1}));
+    const QStringList inCell = menuItems();
+    ASSERT_GT(inCell.size(), 2);
+    EXPECT_EQ(inCell.mid(0, 2), (QStringList {QStringLiteral("Insert Table…"), QStringLiteral("-")}));
+    EXPECT_TRUE(inCell.contains(QStringLiteral("Insert Row Below")));
 }

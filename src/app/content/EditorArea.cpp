@@ -274,34 +274,59 @@ void EditorArea::performCommand(const QString &command, const QVariant &)
 
 void EditorArea::showTableActions()
 {
-    // The table commands of the cell the caret is in, under the Table button.
-    InkTextView *view = m_editor->textView();
-    const QRectF caret = view->inkLayout()->caretRect(view->textCursor().position());
-    const QPointF point = caret.center();
-    const std::optional<PaperHit> hit = view->inkLayout()->paperElement(point);
-    if (!hit)
+    // "Insert Table…" first, then the table commands of the open cell, or of the cell the caret
+    // is in, so that the button always offers something.
+    std::unique_ptr<QMenu> menu;
+    if (MarkdownPaperCellEditor *cell = m_cells->activeCell()) {
+        menu.reset(m_cells->tableMenu(cell->address()));
+    } else {
+        InkTextView *view = m_editor->textView();
+        const QPointF point = view->inkLayout()->caretRect(view->textCursor().position()).center();
+        if (const std::optional<PaperHit> hit = view->inkLayout()->paperElement(point))
+            menu.reset(m_cells->tableMenu(*hit, point));
+    }
+    if (!menu)
+        menu = std::make_unique<QMenu>(QStringLiteral("Table"), this);
+    QAction *before = menu->actions().value(0);
+    if (before)
+        before = menu->insertSeparator(before);
+    auto *insertTable = new QAction(QStringLiteral("Insert Table…"), menu.get());
+    connect(insertTable, &QAction::triggered, this, [this] { performMenuCommand(Command::insertTable, {}); });
+    menu->insertAction(before, insertTable);
+    menu->exec(menuPosition());
+}
+
+QPoint EditorArea::menuPosition() const
+{
+    // At the pointer when it is over the window's content, else near the content's bottom right,
+    // where the desk's buttons are.
+    const QWidget *content = window();
+    const QPoint pointer = content->mapFromGlobal(QCursor::pos());
+    if (content->rect().contains(pointer))
+        return QCursor::pos();
+    return content->mapToGlobal(QPoint(content->width() - 65, content->height() - 45));
+}
+
+void EditorArea::performMenuCommand(const QString &command, const QVariant &argument)
+{
+    // Carried out by whoever answers the menu's command for this window.
+    for (CommandTarget *target : CommandDispatcher::shared().chainFrom(this)) {
+        if (!target->respondsToCommand(command))
+            continue;
+        CommandState state;
+        state.enabled = true;
+        target->validateCommand(command, argument, state);
+        if (state.enabled)
+            target->performCommand(command, argument);
         return;
-    const std::unique_ptr<QMenu> menu {m_cells->tableMenu(*hit, point)};
-    if (menu)
-        menu->exec(QCursor::pos());
+    }
 }
 
 void EditorArea::showInsertMenu()
 {
-    // The Insert menu's items under the desk's Insert button, carried out by whoever answers the
-    // Insert menu for this window.
-    const auto perform = [this](const QString &command, const QVariant &argument) {
-        for (CommandTarget *target : CommandDispatcher::shared().chainFrom(this)) {
-            if (!target->respondsToCommand(command))
-                continue;
-            CommandState state;
-            state.enabled = true;
-            target->validateCommand(command, argument, state);
-            if (state.enabled)
-                target->performCommand(command, argument);
-            return;
-        }
-    };
+    // The Insert menu's items under the desk's Insert button.
+    const auto perform
+        = [this](const QString &command, const QVariant &argument) { performMenuCommand(command, argument); };
     QMenu menu(this);
     menu.addAction(QStringLiteral("Insert Table…"), this, [perform] { perform(Command::insertTable, {}); });
     menu.addSeparator();
@@ -317,5 +342,5 @@ void EditorArea::showInsertMenu()
     menu.addSeparator();
     for (const MarkdownInsertion &insertion : MarkdownInsertion::inlines())
         add(&menu, insertion);
-    menu.exec(QCursor::pos());
+    menu.exec(menuPosition());
 }

@@ -48,6 +48,8 @@ private:
     void load();
     void showTableActions();
     void showInsertMenu();
+    QPoint menuPosition() const;
+    void performMenuCommand(const QString &command, const QVariant &argument);
     /// The open table cell when it has the keyboard: the Edit menu acts on it.
     MarkdownPaperCellEditor *focusedCell() const;
 
