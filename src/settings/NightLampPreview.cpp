@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double textLeft = 34;
 constexpr double lineGap = 6;
 constexpr double sampleSize = 14;
 
@@ -77,10 +76,15 @@ void NightLampPreview::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font, this);
     const QStringList lines = sampleText.split(QLatin1Char('\n'));
     const double lineHeight = metrics.height() + lineGap;
-    const double top = 44;
-    // The capsule waits under the end of the last line, where the next sentence begins.
-    const double headX = std::min(textLeft + metrics.horizontalAdvance(lines.last()) + 10, area.width() - 70);
-    const double railY = top + lines.size() * lineHeight + 30;
+    double textWidth = 0;
+    for (const QString &line : lines)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+    // The sample sits in the middle of the pool, just above the rail, as the line being written
+    // does on the desk.
+    const double textLeft = std::round((area.width() - textWidth) / 2);
+    const double headX = std::round(area.width() / 2);
+    const double railY = area.height() - 42;
+    const double top = railY - 34 - (lines.size() - 1) * lineHeight - metrics.ascent();
 
     PaperSurface::paint(painter, area, QPointF(), area.width(), p, night);
     if (night)

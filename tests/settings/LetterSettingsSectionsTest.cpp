@@ -328,20 +328,21 @@ TEST(LetterSettingsPreviews, theLampLightsItsPoolAndLeavesTheRestInTheDark)
     night.lampIntensity = 1;
     preview.setPreferences(night);
     const QImage lit = picture(preview);
-    // Over the sample, near the capsule, against the far corner away from it.
-    const double pool = meanLightness(lit, QRect(20, 30, 60, 20));
-    const double far = meanLightness(lit, QRect(540, 10, 50, 20));
-    EXPECT_GT(pool, far + 0.02);
+    // Over the sample, above the capsule in the middle, against the far corner beside the rail.
+    const QRect overSample(273, 30, 60, 20);
+    const QRect corner(10, 155, 40, 15);
+    const double pool = meanLightness(lit, overSample);
+    EXPECT_GT(pool, meanLightness(lit, corner) + 0.02);
 
     WritingPreferences dim = night;
     dim.lampIntensity = 0.25;
     preview.setPreferences(dim);
-    EXPECT_LT(meanLightness(picture(preview), QRect(20, 30, 60, 20)), pool);
+    EXPECT_LT(meanLightness(picture(preview), overSample), pool);
 
     WritingPreferences day = night;
     day.nightMode = false;
     preview.setPreferences(day);
-    EXPECT_GT(meanLightness(picture(preview), QRect(540, 10, 50, 20)), 0.7);
+    EXPECT_GT(meanLightness(picture(preview), corner), 0.7);
     EXPECT_EQ(NightLampPreview::sampleColor(day), SettingsStyling::ribbonColor(day.ribbon));
     EXPECT_GT(NightLampPreview::sampleColor(night).lightness(), 200);
 }
