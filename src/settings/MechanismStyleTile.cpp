@@ -80,10 +80,9 @@ void MechanismStyleTile::paintEvent(QPaintEvent *)
     const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath outline;
     outline.addRoundedRect(plate, 12, 12);
-    painter.fillPath(outline, QColor::fromRgbF(1, 1, 1, m_selected ? 0.35f : 0.12f));
     QColor edge(QRgb(DeskPalette::ink));
     edge.setAlphaF(m_selected ? 0.55f : 0.14f);
-    painter.setPen(QPen(edge, m_selected ? 1 : 0.7));
+    painter.setPen(QPen(edge, m_selected ? 1 : 0.5));
     painter.drawPath(outline);
     if (hasFocus()) {
         QColor ring = palette().color(QPalette::Highlight);
