@@ -70,6 +70,18 @@ TEST(LetterSettingsSections, tappingAStyleTileChoosesItAndSaysSo)
             tile == copper ? QStringLiteral("Selected") : QStringLiteral("Not selected"))
             << qPrintable(tile->text());
 
+    // The check mark is drawn in the top trailing corner of the chosen tile only.
+    const auto markColour = [](MechanismStyleTile *tile) {
+        tile->resize(tile->sizeHint());
+        return picture(*tile).pixelColor(tile->width() - 8 - 6, 8 + 3);
+    };
+    const QColor mark(113, 128, 103);
+    const QColor chosen = markColour(copper);
+    EXPECT_LT(std::abs(chosen.red() - mark.red()) + std::abs(chosen.green() - mark.green())
+            + std::abs(chosen.blue() - mark.blue()),
+        12);
+    EXPECT_NE(markColour(picker->tile(MechanismStyle::classic)), chosen);
+
     // Tapping the chosen style again changes nothing, so nothing is written.
     QTest::mouseClick(copper, Qt::LeftButton);
     EXPECT_EQ(window.bindings.writes, 1);
