@@ -45,3 +45,26 @@ void LetterDeskPreferences::stopSoundPreview()
 {
     RapworthAudio::shared().stopPreview();
 }
+
+void LetterDeskPreferences::changeStorageLocation()
+{
+    if (onChangeStorageLocation)
+        onChangeStorageLocation();
+}
+
+void LetterDeskPreferences::showStorageFolder()
+{
+    if (onShowStorageFolder)
+        onShowStorageFolder();
+}
+
+void LetterDeskPreferences::setStorage(
+    const QString &path, bool available, const std::optional<QString> &message)
+{
+    if (path == m_storagePath && available == m_storageAvailable && message == m_storageMessage)
+        return;
+    m_storagePath = path;
+    m_storageAvailable = available;
+    m_storageMessage = message;
+    Q_EMIT changed();
+}

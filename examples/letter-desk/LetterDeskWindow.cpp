@@ -3,6 +3,7 @@
 #include "DeskBackdrop.h"
 #include "LetterBlockStyler.h"
 #include "LetterDeskPreferences.h"
+#include "LibraryLocation.h"
 #include "PaperEditor.h"
 #include "PaperStage.h"
 #include "RapworthAudio.h"
@@ -10,13 +11,18 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -107,6 +113,10 @@ LetterDeskWindow::LetterDeskWindow(const QString &libraryFolder, QWidget *parent
             showLetter(row);
     });
     connect(m_preferences, &StudioSettingsBindings::changed, this, &LetterDeskWindow::applyPreferences);
+    m_preferences->onChangeStorageLocation = [this] { changeLibraryLocation(); };
+    m_preferences->onShowStorageFolder
+        = [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_repository.rootPath())); };
+    reportStorage(std::nullopt);
 
     if (m_letters.isEmpty())
         m_letters.append(first);
@@ -187,6 +197,10 @@ bool LetterDeskWindow::saveNow()
 void LetterDeskWindow::applyPreferences()
 {
     const WritingPreferences &writing = m_preferences->preferences();
+    // The bindings also report news of the letters folder; that leaves the paper as it is.
+    if (m_applied == writing)
+        return;
+    m_applied = writing;
     m_stage->setPreferences(writing);
     placeDesk();
     if (m_current >= 0 && m_current < m_letters.size()) {
@@ -234,9 +248,45 @@ void LetterDeskWindow::openSettings()
         layout->addWidget(view);
         m_settingsWindow->setFixedSize(StudioSettingsView::designSize);
     }
+    reportStorage(m_storageMessage);
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();
+}
+
+void LetterDeskWindow::changeLibraryLocation()
+{
+    const QString source = m_repository.rootPath();
+    QDir start(source);
+    start.cdUp();
+    const QString chosen = QFileDialog::getExistingDirectory(m_settingsWindow ? m_settingsWindow : this,
+        QStringLiteral("Choose a New or Empty Folder for Your Letters"), start.path());
+    if (chosen.isEmpty())
+        return;
+    // The copy must hold the letter as it stands now.
+    if (!saveNow())
+        return;
+    try {
+        PageRepository moved = LibraryLocation::copyLibrary(source, QDir(chosen).absolutePath());
+        m_repository = std::move(moved);
+        QSettings().setValue(libraryFolderKey, m_repository.rootPath());
+        reportStorage(QStringLiteral("Your letters now live in %1. The previous folder stays as it was.")
+                          .arg(m_repository.rootPath()));
+    } catch (const std::exception &error) {
+        reportStorage(QString::fromUtf8(error.what()));
+    }
+}
+
+void LetterDeskWindow::reportStorage(const std::optional<QString> &message)
+{
+    m_storageMessage = message;
+    bool available = true;
+    try {
+        LibraryLocation::validateExistingLibrary(m_repository.rootPath(), *m_repository.fileManager());
+    } catch (const std::exception &) {
+        available = false;
+    }
+    m_preferences->setStorage(m_repository.rootPath(), available, message);
 }
 
 void LetterDeskWindow::closeEvent(QCloseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "Page.h"
 #include "PageRepository.h"
+#include "WritingPreferences.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -21,6 +22,9 @@ class LetterDeskWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit LetterDeskWindow(const QString &libraryFolder, QWidget *parent = nullptr);
+
+    /// Where a library chosen in Settings is remembered, for launches that name no folder.
+    static inline const QString libraryFolderKey = QStringLiteral("letters-folder");
     ~LetterDeskWindow() override;
 
     /// Starts a new letter, puts it at the top of the list and gives it the caret.
@@ -41,6 +45,10 @@ private:
     /// The desk's lamps and objects stand beside the paper as wide as it is now.
     void placeDesk();
     void openSettings();
+    /// Copies the library to a folder the writer picks and saves there from then on.
+    void changeLibraryLocation();
+    /// Tells the Settings window where the letters are and whether that folder is still there.
+    void reportStorage(const std::optional<QString> &message);
 
     PageRepository m_repository;
     QList<Page> m_letters;
@@ -53,4 +61,6 @@ private:
     PaperEditor *m_editor;
     PaperStage *m_stage;
     QWidget *m_settingsWindow = nullptr;
+    std::optional<QString> m_storageMessage;
+    std::optional<WritingPreferences> m_applied;
 };

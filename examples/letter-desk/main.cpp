@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -14,10 +15,12 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Wendle"));
     QApplication::setApplicationName(QStringLiteral("letter-desk"));
     const QStringList arguments = QApplication::arguments();
-    const QString folder = arguments.size() > 1
-        ? QDir(arguments.at(1)).absolutePath()
-        : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-              .filePath(QStringLiteral("Wendle/Letters"));
+    // A folder named here wins; otherwise the one last chosen in Settings, else the default.
+    const QString chosen = QSettings().value(LetterDeskWindow::libraryFolderKey).toString();
+    const QString folder = arguments.size() > 1 ? QDir(arguments.at(1)).absolutePath()
+        : !chosen.isEmpty()                     ? chosen
+                            : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                                  .filePath(QStringLiteral("Wendle/Letters"));
     try {
         LetterDeskWindow window(folder);
         window.resize(1280, 820);

@@ -1,5 +1,6 @@
 #include "SettingsTile.h"
 
+#include "DeskPalette.h"
 #include "SettingsStyling.h"
 
 #include <QFontMetrics>
@@ -9,12 +10,19 @@
 namespace {
 constexpr double padding = 12;
 constexpr double symbolSize = 18;
+constexpr double sceneSymbolSize = 14;
 const QColor symbolColor(115, 129, 104);
 } // namespace
 
 SettingsTile::SettingsTile(const QString &name, const QString &detail, QWidget *parent)
+    : SettingsTile(name, detail, Layout::markLeading, parent)
+{
+}
+
+SettingsTile::SettingsTile(const QString &name, const QString &detail, Layout layout, QWidget *parent)
     : QAbstractButton(parent)
     , m_detail(detail)
+    , m_layout(layout)
 {
     setText(name);
     setAccessibleName(name + QStringLiteral(", ") + detail);
@@ -42,6 +50,12 @@ void SettingsTile::setNight(bool night)
 
 QSize SettingsTile::sizeHint() const
 {
+    if (m_layout == Layout::markTrailing) {
+        const QFontMetrics name(SettingsStyling::systemFont(12, QFont::Medium));
+        const QFontMetrics detail(SettingsStyling::systemFont(10));
+        return QSize(
+            150, int(std::max(name.height(), int(sceneSymbolSize)) + 5 + detail.height() + 2 * padding));
+    }
     const QFontMetrics name(SettingsStyling::systemFont(13, QFont::Medium));
     const QFontMetrics detail(SettingsStyling::systemFont(11));
     const int content = std::max(32, name.height() + 5 + detail.height());
@@ -66,22 +80,12 @@ void SettingsTile::paintEvent(QPaintEvent *)
         painter.setOpacity(0.45);
 
     const QRectF content = plate.adjusted(padding, padding, -padding, -padding);
-    const QRectF mark(content.left(), content.center().y() - symbolSize / 2, symbolSize, symbolSize);
-    if (m_selected) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(symbolColor);
-        painter.drawEllipse(mark);
-        QPen tick(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(tick);
-        const QPointF c = mark.center();
-        const QPointF check[]
-            = {{c.x() - 4, c.y() + 0.3}, {c.x() - 1.2, c.y() + 3}, {c.x() + 4.2, c.y() - 3}};
-        painter.drawPolyline(check, 3);
-    } else {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(symbolColor, 1.4));
-        painter.drawEllipse(mark.adjusted(1, 1, -1, -1));
+    if (m_layout == Layout::markTrailing) {
+        paintMarkTrailing(painter, content);
+        return;
     }
+    const QRectF mark(content.left(), content.center().y() - symbolSize / 2, symbolSize, symbolSize);
+    paintMark(painter, mark);
 
     const QFont nameFont = SettingsStyling::systemFont(13, QFont::Medium);
     const QFont detailFont = SettingsStyling::systemFont(11);
@@ -99,4 +103,49 @@ void SettingsTile::paintEvent(QPaintEvent *)
     painter.setPen(pal.color(QPalette::PlaceholderText));
     painter.drawText(QRectF(textLeft, y + nameMetrics.height() + 5, textWidth, detailMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter, detailMetrics.elidedText(m_detail, Qt::ElideRight, int(textWidth)));
+}
+
+void SettingsTile::paintMarkTrailing(QPainter &painter, const QRectF &content)
+{
+    const QFont nameFont = SettingsStyling::systemFont(12, QFont::Medium);
+    const QFont detailFont = SettingsStyling::systemFont(10);
+    const QFontMetrics nameMetrics(nameFont);
+    const QFontMetrics detailMetrics(detailFont);
+    const double rowHeight = std::max(double(nameMetrics.height()), sceneSymbolSize);
+    const QRectF mark(content.right() - sceneSymbolSize, content.top() + (rowHeight - sceneSymbolSize) / 2,
+        sceneSymbolSize, sceneSymbolSize);
+    paintMark(painter, mark);
+    const double nameWidth = mark.left() - 6 - content.left();
+    painter.setFont(nameFont);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRectF(content.left(), content.top(), nameWidth, rowHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(text(), Qt::ElideRight, int(nameWidth)));
+    painter.setFont(detailFont);
+    painter.setPen(QColor(QRgb(DeskPalette::mutedInk)));
+    painter.drawText(
+        QRectF(content.left(), content.top() + rowHeight + 5, content.width(), detailMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        detailMetrics.elidedText(m_detail, Qt::ElideRight, int(content.width())));
+}
+
+void SettingsTile::paintMark(QPainter &painter, const QRectF &mark) const
+{
+    const double scale = mark.width() / symbolSize;
+    painter.save();
+    if (m_selected) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(symbolColor);
+        painter.drawEllipse(mark);
+        QPen tick(Qt::white, 1.8 * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(tick);
+        const QPointF c = mark.center();
+        const QPointF check[] = {{c.x() - 4 * scale, c.y() + 0.3 * scale},
+            {c.x() - 1.2 * scale, c.y() + 3 * scale}, {c.x() + 4.2 * scale, c.y() - 3 * scale}};
+        painter.drawPolyline(check, 3);
+    } else {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(symbolColor, 1.4 * scale));
+        painter.drawEllipse(mark.adjusted(scale, scale, -scale, -scale));
+    }
+    painter.restore();
 }

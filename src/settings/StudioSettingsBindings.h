@@ -5,6 +5,7 @@
 #include "WritingPreferences.h"
 
 #include <QObject>
+#include <QString>
 
 #include <optional>
 
@@ -26,6 +27,15 @@ public:
     /// None when the host offers no strike direction; the Type section then leaves its row out.
     virtual std::optional<LetterStrikeDirection> strikeDirection() const { return std::nullopt; }
     virtual void setStrikeDirection(LetterStrikeDirection) { }
+
+    /// The folder of letters a host with a Storage section keeps its library in.
+    virtual QString storagePath() const { return {}; }
+    /// False while that folder cannot be reached.
+    virtual bool storageAvailable() const { return true; }
+    /// The host's latest word about the folder (a move done, a move refused), if any.
+    virtual std::optional<QString> storageMessage() const { return std::nullopt; }
+    virtual void changeStorageLocation() { }
+    virtual void showStorageFolder() { }
 
     virtual void previewSound() = 0;
     virtual void stopSoundPreview() = 0;

@@ -168,6 +168,25 @@ SettingsTile *StudioSettingsRows::soundChoice(TypewriterSound sound, const QStri
     return tile;
 }
 
+SettingsTile *StudioSettingsRows::deskScene(
+    const QString &name, const QString &detail, DeskFinish finish, DeskAccent accent)
+{
+    auto *tile = new SettingsTile(name, detail, SettingsTile::Layout::markTrailing);
+    tile->setObjectName(name);
+    tile->setNight(m_styling.night);
+    m_tiles.append(tile);
+    connect(tile, &SettingsTile::clicked, this, [this, finish, accent] {
+        edit([finish, accent](WritingPreferences &p) {
+            p.deskFinish = finish;
+            p.deskAccent = accent;
+        });
+    });
+    m_syncs.push_back([tile, finish, accent](const WritingPreferences &p) {
+        tile->setSelected(p.deskFinish == finish && p.deskAccent == accent);
+    });
+    return tile;
+}
+
 void StudioSettingsRows::showWhen(QWidget *widget, Condition condition)
 {
     QPointer<QWidget> guarded(widget);

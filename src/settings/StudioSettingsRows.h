@@ -79,6 +79,8 @@ public:
 
     /// A tile choosing a sound set.
     SettingsTile *soundChoice(TypewriterSound sound, const QString &detail);
+    /// A tile choosing a desk finish and its objects together; chosen while both are current.
+    SettingsTile *deskScene(const QString &name, const QString &detail, DeskFinish finish, DeskAccent accent);
 
     /// Hides `widget` (a row, a card) while `condition` is false.
     void showWhen(QWidget *widget, Condition condition);

@@ -5,9 +5,11 @@
 #include "PaperCustomizationPreview.h"
 #include "PaperSurface.h"
 #include "SettingsCard.h"
+#include "SettingsCases.h"
 #include "SettingsDoneButton.h"
 #include "SettingsSegmentedControl.h"
 #include "SettingsTile.h"
+#include "StudioLetterSections.h"
 #include "StudioSettingsBindings.h"
 #include "StudioSettingsRows.h"
 
@@ -22,25 +24,9 @@
 
 namespace {
 
-template<typename E> QList<E> casesOf()
-{
-    const auto all = allCases<E>();
-    return QList<E>(all.begin(), all.end());
-}
-
 template<typename E> QString labelOf(E value)
 {
     return label(value);
-}
-
-QString capitalised(const QString &text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
-
-template<typename E> QString capitalisedRawValue(E value)
-{
-    return capitalised(rawValue(value));
 }
 
 QIcon playSymbol(const QColor &color)
@@ -66,6 +52,7 @@ StudioSettingsView::StudioSettingsView(StudioSettingsBindings *bindings, StudioS
     , m_options(options)
     , m_close(std::move(close))
     , m_rows(new StudioSettingsRows(*bindings, this))
+    , m_letter(new StudioLetterSections(*m_rows, *bindings, this))
 {
     setAutoFillBackground(true);
     m_shown = m_bindings->preferences();
@@ -162,11 +149,17 @@ void StudioSettingsView::setSection(StudioSection section)
     m_pages.value(section)->show();
     m_picker->setSelectedIndex(int(visibleSections().indexOf(section)));
     m_scroll->verticalScrollBar()->setValue(0);
-    if (m_footerCaption) {
-        m_footerCaption->setText(section == StudioSection::storage
-                ? QStringLiteral("Your letters · Your chosen folder")
-                : QStringLiteral("Saved on this Mac · Applies to your writing desk"));
-    }
+    if (m_footerCaption)
+        m_footerCaption->setText(footerCaption());
+}
+
+QString StudioSettingsView::footerCaption() const
+{
+    if (m_options.usesWendleLayout)
+        return {};
+    return m_section == StudioSection::storage
+        ? QStringLiteral("Your letters · Your chosen folder")
+        : QStringLiteral("Saved on this computer · Applies to your writing desk");
 }
 
 QWidget *StudioSettingsView::currentPage() const
@@ -244,7 +237,7 @@ QWidget *StudioSettingsView::buildFooter()
     divider->setFrameShape(QFrame::HLine);
     divider->setForegroundRole(QPalette::Mid);
     column->addWidget(divider);
-    m_footerCaption = new QLabel(QStringLiteral("Saved on this Mac · Applies to your writing desk"), footer);
+    m_footerCaption = new QLabel(footerCaption(), footer);
     m_footerCaption->setFont(SettingsStyling::systemFont(10));
     m_footerCaption->setAlignment(Qt::AlignCenter);
     column->addWidget(m_footerCaption);
@@ -273,9 +266,13 @@ QWidget *StudioSettingsView::buildSection(StudioSection section)
         buildLight(column);
         break;
     case StudioSection::machine:
+        m_letter->buildMachine(column);
+        break;
     case StudioSection::desk:
+        m_letter->buildDesk(column);
+        break;
     case StudioSection::storage:
-        // Not built yet: the letter layout's machine, desk and storage sections.
+        m_letter->buildStorage(column);
         break;
     }
     return page;
@@ -452,8 +449,10 @@ void StudioSettingsView::buildSound(QLayout *column)
 
 void StudioSettingsView::buildLight(QLayout *column)
 {
-    if (!m_bindings->appearance())
-        return; // the night lamp's card belongs to the letter layout
+    if (!m_bindings->appearance()) {
+        m_letter->buildNightLamp(column);
+        return;
+    }
     SettingsCard *appearance = m_rows->card(QStringLiteral("Appearance"));
     const QList<SettingsAppearance> choices = allSettingsAppearances();
     QStringList titles;

@@ -16,6 +16,7 @@ class QPushButton;
 class QScrollArea;
 class SettingsSegmentedControl;
 class StudioSettingsBindings;
+class StudioLetterSections;
 class StudioSettingsRows;
 
 /// Which variant of the window a host shows.
@@ -52,6 +53,8 @@ public:
     /// The scrolled content of the section on show.
     QWidget *currentPage() const;
     SettingsSegmentedControl *sectionPicker() const { return m_picker; }
+    /// The footer's caption; none in the application layout, which has no footer.
+    QString footerCaption() const;
     QPushButton *doneButton() const { return m_done; }
 
     bool nightStyling() const;
@@ -79,6 +82,7 @@ private:
     StudioSettingsOptions m_options;
     std::function<void()> m_close;
     StudioSettingsRows *m_rows;
+    StudioLetterSections *m_letter;
     StudioSection m_section = StudioSection::paper;
     WritingPreferences m_shown;
     QHash<StudioSection, QWidget *> m_pages;

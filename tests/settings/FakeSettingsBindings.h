@@ -26,6 +26,12 @@ public:
         strike = direction;
         Q_EMIT changed();
     }
+    QString storagePath() const override { return folder; }
+    bool storageAvailable() const override { return folderAvailable; }
+    std::optional<QString> storageMessage() const override { return folderMessage; }
+    void changeStorageLocation() override { ++locationChanges; }
+    void showStorageFolder() override { ++folderShows; }
+
     void previewSound() override { ++previews; }
     void stopSoundPreview() override { ++stops; }
 
@@ -39,6 +45,11 @@ public:
     WritingPreferences values;
     std::optional<SettingsAppearance> theme = SettingsAppearance::system;
     std::optional<LetterStrikeDirection> strike = LetterStrikeDirection::below;
+    QString folder = QStringLiteral("/home/writer/Letters");
+    bool folderAvailable = true;
+    std::optional<QString> folderMessage;
+    int locationChanges = 0;
+    int folderShows = 0;
     int writes = 0;
     int previews = 0;
     int stops = 0;

@@ -9,50 +9,13 @@
 #include "SettingsSwatch.h"
 #include "SettingsSwitch.h"
 #include "SettingsTile.h"
+#include "SettingsWindow.h"
 
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
 #include <functional>
-
-namespace {
-
-StudioSettingsOptions applicationLayout()
-{
-    return StudioSettingsOptions {};
-}
-
-struct Window {
-    explicit Window(StudioSettingsOptions options = applicationLayout(), WritingPreferences start = {})
-    {
-        bindings.values = start;
-        view = std::make_unique<StudioSettingsView>(&bindings, options, [this] { ++closes; });
-    }
-
-    // A row or control of the section on show, by its label; null when the section has none.
-    template<typename T = QWidget> T *find(const QString &label) const
-    {
-        const QList<T *> all = view->currentPage()->findChildren<T *>();
-        for (T *widget : all) {
-            if (widget->objectName() == label || widget->accessibleName() == label)
-                return widget;
-        }
-        return nullptr;
-    }
-    bool shows(const QString &label) const
-    {
-        const QWidget *row = find(label);
-        return row && row->isVisibleTo(view.get());
-    }
-    QStringList sectionTitles() const { return view->sectionPicker()->titles(); }
-
-    FakeSettingsBindings bindings;
-    std::unique_ptr<StudioSettingsView> view;
-    int closes = 0;
-};
-
-} // namespace
 
 TEST(StudioSettingsView, eachLayoutOffersItsOwnSections)
 {
