@@ -94,6 +94,38 @@ TEST(DeskBackdrop, nightDarkensTheWoodAndTheObjectAtThePaperEdge)
     EXPECT_LT(meanLuminance(nightImage, middle), 0.9 * meanLuminance(dayImage, middle));
 }
 
+TEST(DeskBackdrop, atNightOnlyTheObjectIsDimmedNotTheDeskAroundIt)
+{
+    for (const DeskAccent accent : {DeskAccent::sprig, DeskAccent::paperclip, DeskAccent::envelope}) {
+        DeskBackdrop::Look look;
+        look.finish = DeskFinish::felt;
+        look.accent = accent;
+        look.nightMode = true;
+        DeskBackdrop::Look bare = look;
+        bare.accent = DeskAccent::none;
+        const QImage withObject = render(look);
+        const QImage without = render(bare);
+        const QRect box = DeskEdgeAccent::bounds(accent, QRectF(0, 0, 1000, 700), 640).toRect();
+        ASSERT_FALSE(box.isEmpty());
+        // The box's top-left corner holds none of the object, only the desk.
+        for (const QPoint at : {box.topLeft() + QPoint(1, 1), box.bottomLeft() + QPoint(1, -1)})
+            EXPECT_EQ(withObject.pixel(at), without.pixel(at)) << int(accent);
+    }
+    // Brightness −0.14 takes 36 levels off each channel of the object itself.
+    DeskBackdrop::Look day;
+    day.finish = DeskFinish::felt;
+    day.accent = DeskAccent::envelope;
+    DeskBackdrop::Look night = day;
+    night.nightMode = true;
+    const QPoint middle
+        = DeskEdgeAccent::bounds(DeskAccent::envelope, QRectF(0, 0, 1000, 700), 640).toRect().center();
+    const QColor lit = render(day).pixelColor(middle);
+    const QColor dimmed = render(night).pixelColor(middle);
+    EXPECT_NEAR(dimmed.red(), lit.red() - 36, 2);
+    EXPECT_NEAR(dimmed.green(), lit.green() - 36, 2);
+    EXPECT_NEAR(dimmed.blue(), lit.blue() - 36, 2);
+}
+
 TEST(DeskLeatherSurface, theGrainIsTheSameEveryTimeTilesAndStaysInItsGreys)
 {
     const QImage grain = DeskLeatherSurface::makeGrain();
