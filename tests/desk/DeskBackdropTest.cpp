@@ -189,4 +189,22 @@ TEST(DeskMaterialTexture, everyFinishButCharcoalLaysItsPattern)
         EXPECT_GT(roughness(finish), 0.08) << int(finish);
 }
 
+TEST(DeskMaterialTexture, feltIsItsHairStrokesAloneOverTheDesk)
+{
+    // The felt has no sheen of its own (the backdrop lays one light over every finish): between
+    // the short strokes the desk's colour shows untouched.
+    for (const bool paired : {false, true}) {
+        QImage image(300, 240, QImage::Format_RGB32);
+        image.fill(QColor(40, 51, 46));
+        QPainter painter(&image);
+        DeskMaterialTexture::draw(painter, QRectF(0, 0, 300, 240), DeskFinish::felt, paired);
+        painter.end();
+        int untouched = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                untouched += image.pixelColor(x, y) == QColor(40, 51, 46) ? 1 : 0;
+        EXPECT_GT(untouched, image.width() * image.height() * 6 / 10) << "paired " << paired;
+    }
+}
+
 } // namespace
