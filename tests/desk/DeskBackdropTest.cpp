@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "DeskEdgeAccent.h"
+#include "DeskLampArtwork.h"
 #include "DeskLeatherSurface.h"
 #include "DeskMaterialTexture.h"
+#include "DeskSceneLayout.h"
 
 #include <QPainter>
 
@@ -204,6 +206,35 @@ TEST(DeskMaterialTexture, feltIsItsHairStrokesAloneOverTheDesk)
             for (int x = 0; x < image.width(); ++x)
                 untouched += image.pixelColor(x, y) == QColor(40, 51, 46) ? 1 : 0;
         EXPECT_GT(untouched, image.width() * image.height() * 6 / 10) << "paired " << paired;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeskLampArtwork, theEmittersGlowHugsItWithinAFewPoints)
+{
+    for (const bool linen : {false, true}) {
+        const QPointF emitter = linen
+            ? QPointF(DeskSceneLayout::linenEmitterX, DeskSceneLayout::linenEmitterY)
+            : QPointF(DeskSceneLayout::bronzeEmitterX, DeskSceneLayout::bronzeEmitterY);
+        for (const double scale : {1.0, 1.5}) {
+            const QSize size(qRound(160 * scale), qRound(270 * scale));
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            DeskLampArtwork::draw(painter, QRectF(QPointF(), size), linen, LampAppearance(0.65, 1));
+            painter.end();
+            const QPoint centre = (emitter * scale).toPoint();
+            // The emitter itself shines in the light colour, warm at warmth 0.65.
+            const QColor lit = image.pixelColor(centre);
+            EXPECT_GT(lit.alpha(), 200);
+            EXPECT_GT(lit.red(), lit.blue());
+            // Under the shade, 24 lamp units below the source, is the desk: no glow reaches it.
+            const QPoint below = ((emitter + QPointF(0, 24)) * scale).toPoint();
+            EXPECT_EQ(qAlpha(image.pixel(below)), 0) << "linen " << linen << " scale " << scale;
+        }
     }
 }
 
