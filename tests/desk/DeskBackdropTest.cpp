@@ -154,6 +154,19 @@ TEST(DeskLeatherSurface, theGrainIsTheSameEveryTimeTilesAndStaysInItsGreys)
     EXPECT_LT(seam, 2 * inside + 512);
 }
 
+TEST(DeskLeatherSurface, greysAtChosenPixelsFollowTheRecipeStepByStep)
+{
+    // Worked out apart from this code: the warp, both crease layers, the height, the shading
+    // with wrap-around neighbours and the grey levels, with the same cell layout of creases.
+    const QImage &grain = DeskLeatherSurface::grainImage();
+    const struct {
+        int x, y, grey;
+    } pixels[] = {{0, 0, 99}, {1, 0, 163}, {511, 511, 70}, {100, 200, 164}, {255, 37, 161}, {400, 300, 170},
+        {77, 480, 93}};
+    for (const auto &p : pixels)
+        EXPECT_EQ(qGray(grain.pixel(p.x, p.y)), p.grey) << p.x << "," << p.y;
+}
+
 TEST(DeskLeatherSurface, creasesRepeatWithTheirPeriodAlsoBelowZero)
 {
     for (const double x : {-70.3, -0.5, 3.25, 40.9}) {

@@ -25,6 +25,26 @@ TEST(ValueNoiseTest, LatticePointsTakeTheirHashedValueAndBlendBetween)
     EXPECT_NE(ValueNoise::lattice(1, 1, 11), ValueNoise::lattice(1, 1, 29));
 }
 
+TEST(ValueNoiseTest, GoldenValuesAlsoAtNegativeLatticeIndexes)
+{
+    // Worked out apart from this code with the hash of the lattice in 64-bit wrapping arithmetic.
+    const struct {
+        qint64 i, j;
+        quint64 seed;
+        double value;
+    } lattice[] = {
+        {-3, -7, 71, 0.6407415884641795},
+        {5, -2, 11, 0.5301136797131304},
+        {-1, 4099, 29, 0.05062943465323873},
+        {1000000, -1000000, 113, 0.9069962615396353},
+    };
+    for (const auto &l : lattice)
+        EXPECT_DOUBLE_EQ(ValueNoise::lattice(l.i, l.j, l.seed), l.value) << l.i << "," << l.j;
+    EXPECT_NEAR(ValueNoise::value(-2.3, -7.75, 71), 0.664847562371252, 1e-12);
+    EXPECT_NEAR(ValueNoise::value(-0.5, 3.25, 11), 0.44205362592507824, 1e-12);
+    EXPECT_NEAR(ValueNoise::periodic(-1.5, -0.25, 16, 13), 0.3858341439688716, 1e-12);
+}
+
 TEST(ValueNoiseTest, PeriodicNoiseRepeatsAlsoAcrossNegativeIndexes)
 {
     // Quarter steps keep x + 16 exact, so both sides blend the same fractions.
