@@ -221,6 +221,8 @@ void LetterDeskWindow::placeDesk()
     look.nightMode = writing.nightMode;
     look.lampWarmth = writing.lampWarmth;
     look.lampIntensity = writing.lampIntensity;
+    // The paired lamps light the paper's edges by night as well as the desk.
+    m_stage->setDeskScene(DeskBackdrop::scene(m_stage->rect(), look));
     if (look == m_backdrop->look())
         return;
     m_backdrop->setLook(look);

@@ -1,10 +1,11 @@
 #include "DeskBackdrop.h"
 
 #include "DeskEdgeAccent.h"
+#include "DeskLampShadows.h"
 #include "DeskLeatherSurface.h"
+#include "DeskLightPools.h"
 #include "DeskMaterialTexture.h"
 #include "DeskPalette.h"
-#include "DeskSceneLayout.h"
 #include "DeskTwinLamps.h"
 #include "LampAppearance.h"
 
@@ -56,13 +57,18 @@ QColor DeskBackdrop::baseColor(DeskFinish finish, bool focusMode)
     return QColor(QRgb(DeskPalette::background));
 }
 
+DeskSceneLayout DeskBackdrop::scene(const QRectF &bounds, const Look &look)
+{
+    return {bounds.width(), bounds.height(), look.paperWidth, 0, look.accent,
+        !look.focusMode && isLampAccent(look.accent)};
+}
+
 void DeskBackdrop::paint(QPainter &painter, const QRectF &bounds, const Look &look)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(bounds, baseColor(look.finish, look.focusMode));
-    const DeskSceneLayout scene(bounds.width(), bounds.height(), look.paperWidth, 58, look.accent,
-        !look.focusMode && isLampAccent(look.accent));
+    const DeskSceneLayout scene = DeskBackdrop::scene(bounds, look);
     const bool paired = scene.isVisible();
     const LampAppearance lamp(look.lampWarmth, look.lampIntensity);
 
@@ -85,7 +91,7 @@ void DeskBackdrop::paint(QPainter &painter, const QRectF &bounds, const Look &lo
     painter.fillRect(bounds, glow);
 
     if (paired)
-        DeskTwinLamps::drawLightPools(painter, scene, lamp);
+        DeskLightPools::paint(painter, scene, lamp);
 
     if (!look.focusMode && look.finish == DeskFinish::leather) {
         DeskLeatherSurface::draw(painter, bounds, 0.4);
@@ -100,7 +106,7 @@ void DeskBackdrop::paint(QPainter &painter, const QRectF &bounds, const Look &lo
 
     if (!look.focusMode) {
         if (paired) {
-            DeskTwinLamps::drawShadows(painter, scene);
+            DeskLampShadows::paint(painter, scene);
             DeskTwinLamps::draw(painter, scene, lamp);
         } else {
             DeskEdgeAccent::draw(painter, look.accent, bounds, look.paperWidth, look.nightMode);

@@ -2,6 +2,7 @@
 
 #include "DeskAccent.h"
 #include "DeskFinish.h"
+#include "DeskSceneLayout.h"
 
 #include <QWidget>
 
@@ -32,6 +33,9 @@ public:
 
     /// Paints the desk of `look` over `bounds`.
     static void paint(QPainter &painter, const QRectF &bounds, const Look &look);
+    /// Where the lamps of `look` stand on a desk `bounds` large, the paper centred in it and
+    /// running from its top; not visible without lamps, in focus mode or without room for them.
+    static DeskSceneLayout scene(const QRectF &bounds, const Look &look);
     /// The finish's base colour (charcoal in focus mode).
     static QColor baseColor(DeskFinish finish, bool focusMode);
 

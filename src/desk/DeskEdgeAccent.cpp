@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 QRectF DeskEdgeAccent::bounds(DeskAccent accent, const QRectF &window, double paperWidth)
@@ -34,20 +35,42 @@ void DeskEdgeAccent::draw(
     const QRectF box = bounds(accent, window, paperWidth);
     if (box.isEmpty())
         return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (accent == DeskAccent::sprig)
-        drawSprig(painter, box);
-    else if (accent == DeskAccent::paperclip)
-        drawPaperclip(painter, box);
-    else
-        drawEnvelope(painter, box);
-    if (nightMode) {
-        // Brightness −0.14, as the rest of the desk dims at night.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        painter.fillRect(box.adjusted(-4, -4, 4, 4), QColor(0, 0, 0, int(0.14 * 255)));
+    const auto drawObject = [&](QPainter &on) {
+        on.setRenderHint(QPainter::Antialiasing);
+        if (accent == DeskAccent::sprig)
+            drawSprig(on, box);
+        else if (accent == DeskAccent::paperclip)
+            drawPaperclip(on, box);
+        else
+            drawEnvelope(on, box);
+    };
+    if (!nightMode) {
+        painter.save();
+        drawObject(painter);
+        painter.restore();
+        return;
     }
-    painter.restore();
+    // By night the object is dimmed by a brightness of −0.14 as the desk is: drawn on a layer of
+    // its own first, so that the desk around it stays as it was.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QRect area = box.adjusted(-8, -8, 8, 8).toAlignedRect();
+    QImage layer((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter on(&layer);
+    on.translate(-area.topLeft());
+    drawObject(on);
+    on.end();
+    for (int y = 0; y < layer.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(layer.scanLine(y));
+        for (int x = 0; x < layer.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            const int less = int(std::lround(nightDimming * alpha));
+            line[x] = qRgba(std::max(qRed(line[x]) - less, 0), std::max(qGreen(line[x]) - less, 0),
+                std::max(qBlue(line[x]) - less, 0), alpha);
+        }
+    }
+    painter.drawImage(area.topLeft(), layer);
 }
 
 void DeskEdgeAccent::drawSprig(QPainter &painter, const QRectF &box)

@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 QColor lightColor(const LampAppearance &appearance, double alpha)
@@ -32,6 +36,7 @@ void DeskLampArtwork::draw(
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = box.width() / DeskSceneLayout::lampWidth;
     painter.translate(box.topLeft());
     painter.scale(box.width() / DeskSceneLayout::lampWidth, box.height() / DeskSceneLayout::lampHeight);
     if (mirrored) {
@@ -41,11 +46,11 @@ void DeskLampArtwork::draw(
     if (linen) {
         drawLinen(painter);
         drawEmitter(
-            painter, {DeskSceneLayout::linenEmitterX, DeskSceneLayout::linenEmitterY}, 24, appearance);
+            painter, {DeskSceneLayout::linenEmitterX, DeskSceneLayout::linenEmitterY}, 24, scale, appearance);
     } else {
         drawBronze(painter);
-        drawEmitter(
-            painter, {DeskSceneLayout::bronzeEmitterX, DeskSceneLayout::bronzeEmitterY}, 14, appearance);
+        drawEmitter(painter, {DeskSceneLayout::bronzeEmitterX, DeskSceneLayout::bronzeEmitterY}, 14, scale,
+            appearance);
     }
     painter.restore();
 }
@@ -130,15 +135,68 @@ void DeskLampArtwork::drawLinen(QPainter &painter)
 }
 
 void DeskLampArtwork::drawEmitter(
-    QPainter &painter, QPointF at, double radius, const LampAppearance &appearance)
+    QPainter &painter, QPointF at, double radius, double scale, const LampAppearance &appearance)
 {
-    const double intensity = appearance.intensity();
-    QRadialGradient glow(at, radius * 2.2);
-    glow.setColorAt(0, lightColor(appearance, intensity * 0.72));
-    glow.setColorAt(1, lightColor(appearance, 0));
+    const QSizeF half(radius, radius * 0.35);
+    const QColor light = lightColor(appearance, 1);
+
+    // The glow: the emitter blurred by `glowRadius` points, drawn on a layer of device pixels.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const double pixelsPerUnit = scale * ratio;
+    const double margin = 3 * glowRadius / scale;
+    const QRectF area(at - QPointF(half.width() + margin, half.height() + margin),
+        QSizeF(2 * (half.width() + margin), 2 * (half.height() + margin)));
+    QImage layer(
+        (area.size() * pixelsPerUnit).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter on(&layer);
+        on.setRenderHint(QPainter::Antialiasing);
+        on.scale(pixelsPerUnit, pixelsPerUnit);
+        on.setPen(Qt::NoPen);
+        on.setBrush(light);
+        on.drawEllipse(at - area.topLeft(), half.width(), half.height());
+    }
+    blur(layer, std::max(1, int(std::lround(glowRadius * ratio / 2))));
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::clamp(appearance.intensity() * 0.72, 0.0, 1.0));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, layer);
+    painter.restore();
+
     painter.setPen(Qt::NoPen);
-    painter.setBrush(glow);
-    painter.drawEllipse(at, radius * 2.2, radius * 2.2);
-    painter.setBrush(lightColor(appearance, intensity * 0.45 + 0.55));
-    painter.drawEllipse(at, radius, radius * 0.35);
+    painter.setBrush(lightColor(appearance, appearance.emitterOpacity()));
+    painter.drawEllipse(at, half.width(), half.height());
+}
+
+void DeskLampArtwork::blur(QImage &image, int reach)
+{
+    // Three box blurs each way come close to a Gaussian.
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<QRgb> line(size_t(std::max(w, h)));
+    const auto pass = [&](int count, int length, auto at) {
+        for (int n = 0; n < count; ++n) {
+            for (int i = 0; i < length; ++i)
+                line[size_t(i)] = *at(n, i);
+            for (int i = 0; i < length; ++i) {
+                int sum[4] = {0, 0, 0, 0};
+                for (int k = i - reach; k <= i + reach; ++k) {
+                    if (k < 0 || k >= length)
+                        continue;
+                    const QRgb p = line[size_t(k)];
+                    sum[0] += qRed(p);
+                    sum[1] += qGreen(p);
+                    sum[2] += qBlue(p);
+                    sum[3] += qAlpha(p);
+                }
+                const int taps = 2 * reach + 1;
+                *at(n, i) = qRgba(sum[0] / taps, sum[1] / taps, sum[2] / taps, sum[3] / taps);
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(h, w, [&](int y, int x) { return reinterpret_cast<QRgb *>(image.scanLine(y)) + x; });
+        pass(w, h, [&](int x, int y) { return reinterpret_cast<QRgb *>(image.scanLine(y)) + x; });
+    }
 }

@@ -30,8 +30,9 @@ void DeskMaterialTexture::draw(QPainter &painter, const QRectF &rect, DeskFinish
     case DeskFinish::leather:
         break;
     }
-    // A soft finish over the pattern, lit from above with the lamps and from a corner without.
-    if (finish != DeskFinish::charcoal && finish != DeskFinish::leather) {
+    // Wood is finished with a soft sheen, lit from above with the lamps and from a corner without;
+    // felt and linen are left matt.
+    if (finish == DeskFinish::walnut || finish == DeskFinish::oak) {
         QLinearGradient sheen = pairedLighting ? QLinearGradient(rect.topLeft(), rect.bottomLeft())
                                                : QLinearGradient(rect.topLeft(), rect.bottomRight());
         sheen.setColorAt(0, QColor(255, 255, 255, 8));

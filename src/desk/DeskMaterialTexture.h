@@ -11,7 +11,7 @@ class QPainter;
 /// `DeskLeatherSurface`.
 class DeskMaterialTexture {
 public:
-    /// `pairedLighting`: the desk is lit by the paired lamps, which lay the grain's sheen from
+    /// `pairedLighting`: the desk is lit by the paired lamps, which lay the wood's sheen from
     /// above instead of from a corner.
     static void draw(QPainter &painter, const QRectF &rect, DeskFinish finish, bool pairedLighting);
 

@@ -1,8 +1,10 @@
 #include "LitPaperSurface.h"
 
+#include "DeskLitPaperMaterial.h"
 #include "DeskPalette.h"
 #include "LampAppearance.h"
 #include "LampFootprint.h"
+#include "PaperSurface.h"
 
 #include <QPainter>
 
@@ -69,4 +71,21 @@ void LitPaperSurface::paintWash(
 QRectF LitPaperSurface::washRect(double headX, double railY)
 {
     return LampFootprint::rect(headX, railY);
+}
+
+void LitPaperSurface::paint(QPainter &painter, const QRectF &area, const QSizeF &size, double headX,
+    double railY, const WritingPreferences &preferences, double feedOffset,
+    const std::optional<DeskSceneLayout> &deskScene)
+{
+    if (deskScene && deskScene->isVisible()) {
+        DeskLitPaperMaterial::paint(painter, area, *deskScene, size, preferences, feedOffset);
+        return;
+    }
+    PaperSurface::paint(painter, area, QPointF(0, feedOffset), size.width(), preferences, true);
+    if (area.intersects(washRect(headX, railY))) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+        paintWash(painter, headX, railY, preferences);
+        painter.restore();
+    }
 }

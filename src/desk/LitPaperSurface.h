@@ -1,8 +1,11 @@
 #pragma once
 
+#include "DeskSceneLayout.h"
 #include "WritingPreferences.h"
 
 #include <QRectF>
+
+#include <optional>
 
 class QPainter;
 
@@ -14,6 +17,13 @@ public:
     /// Paints the wash over paper already drawn, in the coordinates of `headX` and `railY`.
     static void paintWash(
         QPainter &painter, double headX, double railY, const WritingPreferences &preferences);
+    /// Paints the part `area` of the night paper, a sheet `size` large, fed by `feedOffset`: on a
+    /// desk scene with paired lamps their lamp-lit paper (`DeskLitPaperMaterial`), else the plain
+    /// night paper with the wash of the machine's lamp. The two lights are never laid over each
+    /// other, which would lift the paper too close to the ink.
+    static void paint(QPainter &painter, const QRectF &area, const QSizeF &size, double headX, double railY,
+        const WritingPreferences &preferences, double feedOffset,
+        const std::optional<DeskSceneLayout> &deskScene);
     /// The area the wash can touch.
     static QRectF washRect(double headX, double railY);
 };

@@ -1,5 +1,6 @@
 #include "NightLighting.h"
 
+#include "DeskPaperLightMask.h"
 #include "LampAppearance.h"
 #include "LampFootprint.h"
 
@@ -42,4 +43,29 @@ void NightLighting::paint(QPainter &painter, const QRectF &area, double headX, d
     const QRect lit = exposed & pool;
     if (!lit.isEmpty())
         painter.drawImage(lit, m_pool, lit.translated(-pool.topLeft()));
+}
+
+void NightLighting::paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity,
+    const DeskSceneLayout &scene, const QSize &paper)
+{
+    const QRect exposed = area.toAlignedRect();
+    const QRegion lit = DeskPaperLightMask::region(scene, paper) & exposed;
+    for (const QRect &rect : QRegion(exposed) - lit)
+        paint(painter, rect, headX, railY, intensity);
+    if (lit.isEmpty())
+        return;
+    // Along the edges the dark is made apart, with the lamps' light cut out of it, so that the
+    // cut never reaches the paper under it.
+    const QImage mask = DeskPaperLightMask::mask(scene, paper);
+    for (const QRect &rect : lit) {
+        QImage piece(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        piece.fill(Qt::transparent);
+        QPainter dark(&piece);
+        dark.translate(-rect.topLeft());
+        paint(dark, rect, headX, railY, intensity);
+        dark.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        dark.drawImage(rect.topLeft(), mask, rect);
+        dark.end();
+        painter.drawImage(rect.topLeft(), piece);
+    }
 }

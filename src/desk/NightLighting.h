@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeskSceneLayout.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QSize>
@@ -14,6 +16,10 @@ class NightLighting {
 public:
     /// Paints the part `area` of the dark with the lamp at (`headX`, `railY`).
     void paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity);
+    /// The same on a sheet `paper` large beside paired lamps: their light on the paper's edges
+    /// (`DeskPaperLightMask`) is cut out of the dark too.
+    void paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity,
+        const DeskSceneLayout &scene, const QSize &paper);
     /// How many pools were made, for tests.
     int builds() const { return m_builds; }
 

@@ -4,6 +4,7 @@
 #include "DeskLayout.h"
 #include "DeskPalette.h"
 #include "InkTextView.h"
+#include "LitPaperSurface.h"
 #include "PaperEditor.h"
 #include "PaperStageLayout.h"
 #include "PaperSurface.h"
@@ -174,6 +175,14 @@ void PaperStage::setBackdrop(std::function<void(QPainter &, const QRectF &)> bac
     update();
 }
 
+void PaperStage::setDeskScene(const std::optional<DeskSceneLayout> &scene)
+{
+    if (scene == m_deskScene)
+        return;
+    m_deskScene = scene;
+    refresh();
+}
+
 void PaperStage::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
@@ -197,7 +206,11 @@ void PaperStage::paintEvent(QPaintEvent *event)
     const QRectF local = strip.translated(-paper.topLeft());
     // The strip's paper stays put while the sheet above it feeds, so scrolling never has to
     // draw it again.
-    PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, m_preferences.nightMode);
+    if (m_preferences.nightMode)
+        LitPaperSurface::paint(painter, local, m_layers.state().paper, m_layers.lampX(), railY(),
+            m_preferences, 0, m_layers.state().deskScene);
+    else
+        PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, false);
     m_layers.paintMachine(painter, local);
 }
 
@@ -342,6 +355,7 @@ void PaperStage::refresh()
     state.caret = QRectF(m_caret.x, m_caret.top, 1, std::max(m_caret.bottom - m_caret.top, 1.0));
     state.font = view->font();
     state.nightBlend = m_nightBlend;
+    state.deskScene = m_deskScene;
     m_layers.setState(state);
 
     const bool moved = old.headX != state.headX || old.railY != state.railY || old.striking != state.striking;
@@ -349,7 +363,7 @@ void PaperStage::refresh()
     const bool lampMoved = oldLampX != m_layers.lampX() || old.railY != state.railY;
     const bool restyled = !(old.preferences == state.preferences) || old.paper != state.paper
         || old.viewportHeight != state.viewportHeight || old.nightBlend != state.nightBlend
-        || old.reduceMotion != state.reduceMotion;
+        || old.reduceMotion != state.reduceMotion || old.deskScene != state.deskScene;
     if (restyled) {
         view->viewport()->update();
         update();

@@ -39,6 +39,9 @@ public:
     void setReduceMotion(bool reduce);
     /// Paints the desk around the sheet instead of the plain dark one (letter mode's scene).
     void setBackdrop(std::function<void(QPainter &painter, const QRectF &rect)> backdrop);
+    /// The desk scene around the sheet, whose paired lamps light the paper by night; none for
+    /// the plain desk.
+    void setDeskScene(const std::optional<DeskSceneLayout> &scene);
     /// The Insert and Table menu buttons appear once their callbacks are set.
     void setMenuActions(std::function<void()> insertMarkdown, std::function<void()> tableActions);
 
@@ -93,6 +96,7 @@ private:
     DeskHoverLabel *m_hoverLabel;
     QList<QuietButton *> m_buttons;
     std::function<void(QPainter &, const QRectF &)> m_backdrop;
+    std::optional<DeskSceneLayout> m_deskScene;
     std::function<void()> m_insertMarkdown;
     std::function<void()> m_tableActions;
 };

@@ -1,7 +1,9 @@
 #include "PaperStageLayers.h"
 
 #include "CapsuleView.h"
+#include "DeskLitPaperMaterial.h"
 #include "DeskPalette.h"
+#include "DeskPaperLightMask.h"
 #include "LampFootprint.h"
 #include "LitPaperSurface.h"
 #include "PaperOutline.h"
@@ -41,7 +43,10 @@ void PaperStageLayers::paintUnder(QPainter &painter, const QRect &exposed, const
         if (rolled())
             PaperRoll::paint(painter, rect, scroll, m_state.paper.width(), m_state.viewportHeight,
                 m_state.preferences, dark);
-        if (dark && QRectF(rect).intersects(wash))
+        if (dark && pairedLamps())
+            DeskLitPaperMaterial::paintLight(
+                painter, rect, *pairedLamps(), m_state.paper, m_state.preferences);
+        else if (dark && QRectF(rect).intersects(wash))
             LitPaperSurface::paintWash(painter, lampX(), m_state.railY, m_state.preferences);
     });
 }
@@ -85,8 +90,12 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         painter.save();
         if (m_state.nightBlend < 1)
             painter.setOpacity(m_state.nightBlend);
-        m_night.paint(painter, area.intersected(QRectF(QPointF(), m_state.paper)), lampX(), m_state.railY,
-            p.lampIntensity);
+        const QRectF dark = area.intersected(QRectF(QPointF(), m_state.paper));
+        if (const DeskSceneLayout *scene = pairedLamps())
+            m_night.paint(
+                painter, dark, lampX(), m_state.railY, p.lampIntensity, *scene, m_state.paper.toSize());
+        else
+            m_night.paint(painter, dark, lampX(), m_state.railY, p.lampIntensity);
         painter.restore();
     }
     const double brightness = 1 - 0.3 * m_state.nightBlend;
@@ -148,10 +157,23 @@ QRegion PaperStageLayers::fixedRegion() const
 {
     // By night the lamp's pool stays put while the paper feeds; the even dark around it moves
     // with the paper as a fresh paint would draw it.
-    QRegion region = machineRegion() + lampRegion() + rollRegion();
+    QRegion region = machineRegion() + lampRegion() + rollRegion() + paperLightRegion();
     if (m_state.placeholder)
         region += placeholderRect().toAlignedRect();
     return region;
+}
+
+const DeskSceneLayout *PaperStageLayers::pairedLamps() const
+{
+    return m_state.deskScene && m_state.deskScene->isVisible() ? &*m_state.deskScene : nullptr;
+}
+
+QRegion PaperStageLayers::paperLightRegion() const
+{
+    const DeskSceneLayout *scene = pairedLamps();
+    if (!scene || !night())
+        return {};
+    return DeskPaperLightMask::region(*scene, m_state.paper.toSize());
 }
 
 QRegion PaperStageLayers::machineRegion() const

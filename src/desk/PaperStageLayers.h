@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaretPosition.h"
+#include "DeskSceneLayout.h"
 #include "InkPaperLayers.h"
 #include "NightLighting.h"
 #include "WritingPreferences.h"
@@ -10,6 +11,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <optional>
 
 /// What the stage draws on the paper around the text, in the order the desk stacks it: the
 /// paper (lit at night) and its margins under the text; the placeholder of an empty page, the
@@ -31,6 +33,7 @@ public:
         QRectF caret; // the caret's rectangle, where the placeholder starts
         QFont font; // the writing font, for the placeholder
         double nightBlend = 0; // 0 by day, 1 by night, between while the lamp fades
+        std::optional<DeskSceneLayout> deskScene; // the desk around the paper, with its lamps
     };
 
     static inline const QString placeholderText = QStringLiteral("Begin anywhere.");
@@ -62,6 +65,11 @@ public:
     /// What the lamp's pool and the paper's wash under it cover by night, in paper coordinates;
     /// the dark beyond is even, so it moves with the paper and needs no repaint. Empty by day.
     QRect lampRegion() const;
+    /// The desk scene when paired lamps stand beside the paper, else null.
+    const DeskSceneLayout *pairedLamps() const;
+    /// Where the paired lamps light the paper's edges by night, in paper coordinates: it stays
+    /// with the lamps while the paper feeds. Empty by day or without the lamps.
+    QRegion paperLightRegion() const;
     /// Whether the paper moves as a roll, and whether its upper edge is curved.
     bool rolled() const { return m_state.preferences.paperMotion == PaperMotion::roll; }
     bool curvedEdge() const { return rolled() && m_state.preferences.curvedPaper; }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "DeskEdgeAccent.h"
+#include "DeskLampArtwork.h"
 #include "DeskLeatherSurface.h"
 #include "DeskMaterialTexture.h"
+#include "DeskSceneLayout.h"
 
 #include <QPainter>
 
@@ -94,6 +96,38 @@ TEST(DeskBackdrop, nightDarkensTheWoodAndTheObjectAtThePaperEdge)
     EXPECT_LT(meanLuminance(nightImage, middle), 0.9 * meanLuminance(dayImage, middle));
 }
 
+TEST(DeskBackdrop, atNightOnlyTheObjectIsDimmedNotTheDeskAroundIt)
+{
+    for (const DeskAccent accent : {DeskAccent::sprig, DeskAccent::paperclip, DeskAccent::envelope}) {
+        DeskBackdrop::Look look;
+        look.finish = DeskFinish::felt;
+        look.accent = accent;
+        look.nightMode = true;
+        DeskBackdrop::Look bare = look;
+        bare.accent = DeskAccent::none;
+        const QImage withObject = render(look);
+        const QImage without = render(bare);
+        const QRect box = DeskEdgeAccent::bounds(accent, QRectF(0, 0, 1000, 700), 640).toRect();
+        ASSERT_FALSE(box.isEmpty());
+        // The box's top-left corner holds none of the object, only the desk.
+        for (const QPoint at : {box.topLeft() + QPoint(1, 1), box.bottomLeft() + QPoint(1, -1)})
+            EXPECT_EQ(withObject.pixel(at), without.pixel(at)) << int(accent);
+    }
+    // Brightness −0.14 takes 36 levels off each channel of the object itself.
+    DeskBackdrop::Look day;
+    day.finish = DeskFinish::felt;
+    day.accent = DeskAccent::envelope;
+    DeskBackdrop::Look night = day;
+    night.nightMode = true;
+    const QPoint middle
+        = DeskEdgeAccent::bounds(DeskAccent::envelope, QRectF(0, 0, 1000, 700), 640).toRect().center();
+    const QColor lit = render(day).pixelColor(middle);
+    const QColor dimmed = render(night).pixelColor(middle);
+    EXPECT_NEAR(dimmed.red(), lit.red() - 36, 2);
+    EXPECT_NEAR(dimmed.green(), lit.green() - 36, 2);
+    EXPECT_NEAR(dimmed.blue(), lit.blue() - 36, 2);
+}
+
 TEST(DeskLeatherSurface, theGrainIsTheSameEveryTimeTilesAndStaysInItsGreys)
 {
     const QImage grain = DeskLeatherSurface::makeGrain();
@@ -120,16 +154,17 @@ TEST(DeskLeatherSurface, theGrainIsTheSameEveryTimeTilesAndStaysInItsGreys)
     EXPECT_LT(seam, 2 * inside + 512);
 }
 
-TEST(DeskLeatherSurface, pixelsMatchTheRecipeWorkedOutApart)
+TEST(DeskLeatherSurface, greysAtChosenPixelsFollowTheRecipeStepByStep)
 {
-    // Grey levels from a separate working of warp, creases, height, wrap-around shading and the
-    // final clamp; the corners check that the shading wraps across the tile's edges.
-    struct Pixel {
-        int x, y, grey;
-    };
+    // Worked out apart from this code: the warp, both crease layers, the height, the shading
+    // with wrap-around neighbours (the corners) and the grey levels, with the same cell layout
+    // of creases.
     const QImage &grain = DeskLeatherSurface::grainImage();
-    for (const Pixel &p : {Pixel {0, 0, 99}, Pixel {511, 0, 89}, Pixel {0, 511, 70}, Pixel {137, 402, 178},
-             Pixel {300, 77, 119}, Pixel {256, 256, 140}})
+    const struct {
+        int x, y, grey;
+    } pixels[] = {{0, 0, 99}, {1, 0, 163}, {511, 0, 89}, {0, 511, 70}, {511, 511, 70}, {100, 200, 164},
+        {255, 37, 161}, {400, 300, 170}, {77, 480, 93}, {137, 402, 178}, {300, 77, 119}, {256, 256, 140}};
+    for (const auto &p : pixels)
         EXPECT_EQ(qGray(grain.pixel(p.x, p.y)), p.grey) << p.x << "," << p.y;
 }
 
@@ -168,6 +203,53 @@ TEST(DeskMaterialTexture, everyFinishButCharcoalLaysItsPattern)
     EXPECT_LT(roughness(DeskFinish::charcoal), 0.02);
     for (const DeskFinish finish : {DeskFinish::walnut, DeskFinish::oak, DeskFinish::felt, DeskFinish::linen})
         EXPECT_GT(roughness(finish), 0.08) << int(finish);
+}
+
+TEST(DeskMaterialTexture, feltIsItsHairStrokesAloneOverTheDesk)
+{
+    // The felt has no sheen of its own (the backdrop lays one light over every finish): between
+    // the short strokes the desk's colour shows untouched.
+    for (const bool paired : {false, true}) {
+        QImage image(300, 240, QImage::Format_RGB32);
+        image.fill(QColor(40, 51, 46));
+        QPainter painter(&image);
+        DeskMaterialTexture::draw(painter, QRectF(0, 0, 300, 240), DeskFinish::felt, paired);
+        painter.end();
+        int untouched = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                untouched += image.pixelColor(x, y) == QColor(40, 51, 46) ? 1 : 0;
+        EXPECT_GT(untouched, image.width() * image.height() * 6 / 10) << "paired " << paired;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeskLampArtwork, theEmittersGlowHugsItWithinAFewPoints)
+{
+    for (const bool linen : {false, true}) {
+        const QPointF emitter = linen
+            ? QPointF(DeskSceneLayout::linenEmitterX, DeskSceneLayout::linenEmitterY)
+            : QPointF(DeskSceneLayout::bronzeEmitterX, DeskSceneLayout::bronzeEmitterY);
+        for (const double scale : {1.0, 1.5}) {
+            const QSize size(qRound(160 * scale), qRound(270 * scale));
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            DeskLampArtwork::draw(painter, QRectF(QPointF(), size), linen, LampAppearance(0.65, 1));
+            painter.end();
+            const QPoint centre = (emitter * scale).toPoint();
+            // The emitter itself shines in the light colour, warm at warmth 0.65.
+            const QColor lit = image.pixelColor(centre);
+            EXPECT_GT(lit.alpha(), 200);
+            EXPECT_GT(lit.red(), lit.blue());
+            // Under the shade, 24 lamp units below the source, is the desk: no glow reaches it.
+            const QPoint below = ((emitter + QPointF(0, 24)) * scale).toPoint();
+            EXPECT_EQ(qAlpha(image.pixel(below)), 0) << "linen " << linen << " scale " << scale;
+        }
+    }
 }
 
 } // namespace

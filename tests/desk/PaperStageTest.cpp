@@ -473,3 +473,42 @@ TEST(LitPaperSurfaceTest, WashLightsThePaperAsTheLampsLightScreenedOverIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PaperStageTest, byNightTheDeskScenesPairedLampsLightThePaperEdgesAboveAndBelowTheEditor)
+{
+    WritingPreferences night;
+    night.nightMode = true;
+    night.paperTexture = PaperTexture::smooth;
+    Stage s(QStringLiteral("Dear Margaret"), night);
+    s.stage->resize(1200, 700);
+    s.settle();
+    const QRectF paper = s.stage->paperRect();
+    ASSERT_EQ(paper.width(), 720);
+    const DeskSceneLayout scene(1200, 700, paper.width(), 0, DeskAccent::brassLamps, true);
+    ASSERT_TRUE(scene.isVisible());
+    const auto grab = [&] {
+        s.settle();
+        return s.stage->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage plain = grab();
+    s.stage->setDeskScene(scene);
+    const QImage lit = grab();
+
+    const int edge = int(paper.left()) + 1;
+    const int seam = s.editor->geometry().bottom() + 1; // the first row of the stage's own strip
+    for (const int y : {400, seam + 20}) {
+        const QColor before = plain.pixelColor(edge, y);
+        const QColor after = lit.pixelColor(edge, y);
+        EXPECT_GT(after.lightness(), 2 * before.lightness() + 5) << "row " << y;
+        EXPECT_EQ(lit.pixel(int(paper.center().x()), y), plain.pixel(int(paper.center().x()), y));
+    }
+    // The light runs on across the editor's bottom edge into the strip below it.
+    EXPECT_NEAR(lit.pixelColor(edge, seam - 1).lightness(), lit.pixelColor(edge, seam).lightness(), 6);
+
+    s.stage->setDeskScene(std::nullopt);
+    EXPECT_EQ(grab(), plain);
+}
+
+} // namespace

@@ -25,7 +25,7 @@ TEST(ValueNoiseTest, LatticePointsTakeTheirHashedValueAndBlendBetween)
     EXPECT_NE(ValueNoise::lattice(1, 1, 11), ValueNoise::lattice(1, 1, 29));
 }
 
-TEST(ValueNoiseTest, GoldenValuesWorkedOutFromTheHashByHand)
+TEST(ValueNoiseTest, GoldenValuesAlsoAtNegativeAndFarLatticeIndexes)
 {
     // Worked out apart from this code, with arbitrary-precision integers reduced modulo 2^64,
     // so a slip in the wrapping of negative or huge indexes shows here.
@@ -35,14 +35,18 @@ TEST(ValueNoiseTest, GoldenValuesWorkedOutFromTheHashByHand)
         int sixteenBits;
     };
     for (const Lattice &c : {Lattice {1, 0, 0, 50678}, Lattice {0, 1, 0, 5823}, Lattice {-1, 0, 13, 47014},
-             Lattice {-1, -1, 71, 19515}, Lattice {-7, 3, 149, 16368}, Lattice {12345, -6789, 181, 52772},
-             Lattice {qint64(1) << 40, -5, 0, 33466}}) {
+             Lattice {-1, -1, 71, 19515}, Lattice {-7, 3, 149, 16368}, Lattice {-3, -7, 71, 41991},
+             Lattice {5, -2, 11, 34741}, Lattice {-1, 4099, 29, 3318}, Lattice {12345, -6789, 181, 52772},
+             Lattice {1000000, -1000000, 113, 59440}, Lattice {qint64(1) << 40, -5, 0, 33466}}) {
         EXPECT_DOUBLE_EQ(ValueNoise::lattice(c.i, c.j, c.seed), c.sixteenBits / 65535.0)
             << c.i << "," << c.j << " seed " << c.seed;
     }
     EXPECT_NEAR(ValueNoise::value(-2.25, -0.75, 29), 0.4512034063382162, 1e-12);
     EXPECT_NEAR(ValueNoise::value(3.6, -11.3, 71), 0.6863872947280076, 1e-12);
+    EXPECT_NEAR(ValueNoise::value(-2.3, -7.75, 71), 0.664847562371252, 1e-12);
+    EXPECT_NEAR(ValueNoise::value(-0.5, 3.25, 11), 0.44205362592507824, 1e-12);
     EXPECT_NEAR(ValueNoise::periodic(-1.5, -0.5, 16, 13), 0.3661669336995499, 1e-12);
+    EXPECT_NEAR(ValueNoise::periodic(-1.5, -0.25, 16, 13), 0.3858341439688716, 1e-12);
     EXPECT_NEAR(ValueNoise::periodic(15.5, 31.5, 16, 13), 0.20855268177309833, 1e-12);
     EXPECT_NEAR(ValueNoise::periodic(-0.25, -100.75, 32, 23), 0.5352738368572137, 1e-12);
 }
