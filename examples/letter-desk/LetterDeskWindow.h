@@ -13,6 +13,7 @@ class LetterDeskPreferences;
 class PaperEditor;
 class PaperStage;
 class QListWidget;
+class QToolBar;
 
 /// A window on a letter library: the letters in a list at the side, the chosen one in letter
 /// mode on the desk, and every edit saved through the repository shortly after typing pauses,
@@ -41,6 +42,10 @@ private:
     /// The desk's lamps and objects stand beside the paper as wide as it is now.
     void placeDesk();
     void openSettings();
+    /// Writes the letter to a file the writer picks: Markdown, or plain text for a ".txt" name.
+    void exportLetter();
+    /// The letters' list and the toolbar make way for the paper in focus mode.
+    void focusModeChanged(bool focusMode);
 
     PageRepository m_repository;
     QList<Page> m_letters;
@@ -49,6 +54,8 @@ private:
     QTimer m_saveTimer;
     LetterDeskPreferences *m_preferences;
     QListWidget *m_list;
+    QWidget *m_side;
+    QToolBar *m_tools;
     DeskBackdrop *m_backdrop;
     PaperEditor *m_editor;
     PaperStage *m_stage;
