@@ -223,7 +223,11 @@ void LetterDeskWindow::applyPreferences()
     m_stage->setPreferences(writing);
     placeDesk();
     if (m_current >= 0 && m_current < m_letters.size()) {
+        // The editor's content is the letter as it was loaded; what has been typed since lives
+        // in the editor alone, and loading the old text would put it back.
         PaperEditorContent content = m_editor->content();
+        content.text = m_editor->text();
+        content.formatting = m_editor->formatting();
         content.preferences = writing;
         m_editor->load(content);
     }

@@ -29,6 +29,7 @@ public:
     /// Writes the letter being edited if it changed; false when the write failed (reported).
     bool saveNow();
     PaperEditor *editor() const { return m_editor; }
+    PaperStage *stage() const { return m_stage; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
