@@ -293,7 +293,11 @@ void LetterDeskWindow::exportLetter()
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
     if (name.isEmpty())
         name = QStringLiteral("Letter");
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The documents folder, or home where there is none (the dialog would open wherever the
+    // program was started).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists())
+        folder = QDir::homePath();
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Text"),
         QDir(folder).filePath(name + QStringLiteral(".md")),
         QStringLiteral("Markdown (*.md);;Plain text (*.txt)"));
