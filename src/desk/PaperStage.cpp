@@ -200,11 +200,6 @@ void PaperStage::refreshControlRow()
     m_controlRow->setState(state);
 }
 
-bool PaperStage::markdownMode() const
-{
-    return m_markdownMode;
-}
-
 void PaperStage::setReduceMotion(bool reduce)
 {
     m_reduceMotion = reduce;
@@ -442,7 +437,7 @@ void PaperStage::handleStroke(StrokeKind kind)
     if (!onKeyEvent && m_preferences.soundEnabled && strokeSound)
         strokeSound(kind, m_preferences.soundVolume, m_preferences.typewriterSound);
     // In Markdown mode the letter strike overlay shows the strike; arrows never strike.
-    if (m_markdownMode || kind == StrokeKind::navigation)
+    if (m_editor->content().usesMarkdownSource || kind == StrokeKind::navigation)
         return;
     const int sequence = ++m_strokeSequence;
     m_striking = true;

@@ -104,7 +104,6 @@ private:
     void placeButtons();
     void rebuildButtons();
     void refreshControlRow();
-    bool markdownMode() const;
     void setCaret(const CaretPosition &caret);
     void stepCaretMotion();
     /// The capsule's x and the rail's y for the latest caret, without any motion.
