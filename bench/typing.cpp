@@ -303,6 +303,8 @@ void open(OpenEditor &open, const QString &text, bool styled, Desk desk)
     } else {
         auto *stage = new PaperStage(open.editor);
         stage->setPreferences(content.preferences);
+        // As in the application, the key sounds (when on) are the sampler's above, not the stage's.
+        stage->onKeyEvent = [](const InkKeyEvent &) {};
         open.host.reset(stage);
     }
     open.host->resize(1040, 858);

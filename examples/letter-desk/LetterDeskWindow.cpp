@@ -20,7 +20,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -61,6 +64,7 @@ LetterDeskWindow::LetterDeskWindow(const QString &libraryFolder, QWidget *parent
 
     // The letters at the side, the desk beside them.
     auto *side = new QWidget;
+    m_side = side;
     auto *sideLayout = new QVBoxLayout(side);
     auto *newButton = new QPushButton(QStringLiteral("New Letter"));
     m_list = new QListWidget;
@@ -83,6 +87,15 @@ LetterDeskWindow::LetterDeskWindow(const QString &libraryFolder, QWidget *parent
     };
     m_stage->onPreferencesChange
         = [this](const WritingPreferences &preferences) { m_preferences->setPreferences(preferences); };
+    m_stage->onFocusModeChange = [this](bool focusMode) { focusModeChanged(focusMode); };
+    // The recorded key sounds, key down and key up, rather than the stage's sound per stroke.
+    m_stage->onKeyEvent = [this](const InkKeyEvent &event) {
+        const WritingPreferences &writing = m_preferences->preferences();
+        if (writing.soundEnabled && writing.soundVolume > 0)
+            RapworthAudio::shared().play(event, writing.typewriterSound, writing.soundVolume);
+    };
+    m_stage->setShowsControls(true);
+    m_stage->setRowActions([this] { exportLetter(); }, [this] { openSettings(); });
     m_stage->installEventFilter(this);
     auto *deskLayout = new QVBoxLayout(m_backdrop);
     deskLayout->setContentsMargins(0, 0, 0, 0);
@@ -95,19 +108,37 @@ LetterDeskWindow::LetterDeskWindow(const QString &libraryFolder, QWidget *parent
     splitter->setSizes({220, 1000});
     setCentralWidget(splitter);
 
-    QToolBar *tools = addToolBar(QStringLiteral("Letters"));
-    tools->setMovable(false);
-    QAction *settings = tools->addAction(QStringLiteral("Settings…"), this, &LetterDeskWindow::openSettings);
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    QAction *newAction = tools->addAction(QStringLiteral("New Letter"), this, &LetterDeskWindow::newLetter);
-    newAction->setShortcut(QKeySequence::New);
+    m_tools = addToolBar(QStringLiteral("Letters"));
+    m_tools->setMovable(false);
+    // The actions belong to the window as well, so that their shortcuts work with the toolbar
+    // hidden in focus mode.
+    const auto action = [this](const QString &text, const QKeySequence &shortcut, auto slot, bool onToolbar) {
+        auto *item = new QAction(text, this);
+        item->setShortcut(shortcut);
+        connect(item, &QAction::triggered, this, slot);
+        addAction(item);
+        if (onToolbar)
+            m_tools->addAction(item);
+    };
+    action(
+        QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettings(); },
+        true);
+    action(
+        QStringLiteral("New Letter"), QKeySequence::New, [this] { newLetter(); }, true);
+    action(
+        QStringLiteral("Export Text…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+        [this] { exportLetter(); }, true);
+    action(
+        QStringLiteral("Mute Sounds"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
+        [this] { m_stage->toggleSound(); }, false);
+    action(
+        QStringLiteral("Focus Mode"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+        [this] { m_stage->toggleFocusMode(); }, false);
+    action(
+        QStringLiteral("Night Writing"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        [this] { m_stage->clickCapsule(); }, false);
 
     connect(m_editor, &PaperEditor::edited, this, &LetterDeskWindow::letterEdited);
-    connect(m_editor, &PaperEditor::keyEvent, this, [this](const InkKeyEvent &event) {
-        const WritingPreferences &writing = m_preferences->preferences();
-        if (writing.soundEnabled && writing.soundVolume > 0)
-            RapworthAudio::shared().play(event, writing.typewriterSound, writing.soundVolume);
-    });
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != m_current)
             showLetter(row);
@@ -150,6 +181,7 @@ void LetterDeskWindow::showLetter(int index)
         saveNow();
     m_current = index;
     m_editor->load(contentOf(m_letters[index], m_preferences->preferences()));
+    m_stage->setPageDate(m_letters[index].createdAt().toLocalTime().date());
     const QSignalBlocker quiet(m_list);
     m_list->setCurrentRow(index);
     m_editor->setFocus(Qt::OtherFocusReason);
@@ -204,7 +236,11 @@ void LetterDeskWindow::applyPreferences()
     m_stage->setPreferences(writing);
     placeDesk();
     if (m_current >= 0 && m_current < m_letters.size()) {
+        // The editor's content is the letter as it was loaded; what has been typed since lives
+        // in the editor alone, and loading the old text would put it back.
         PaperEditorContent content = m_editor->content();
+        content.text = m_editor->text();
+        content.formatting = m_editor->formatting();
         content.preferences = writing;
         m_editor->load(content);
     }
@@ -218,6 +254,7 @@ void LetterDeskWindow::placeDesk()
     look.finish = writing.deskFinish;
     look.accent = writing.deskAccent;
     look.paperWidth = m_stage->paperRect().width();
+    look.focusMode = m_stage->focusMode();
     look.nightMode = writing.nightMode;
     look.lampWarmth = writing.lampWarmth;
     look.lampIntensity = writing.lampIntensity;
@@ -289,6 +326,42 @@ void LetterDeskWindow::reportStorage(const std::optional<QString> &message)
         available = false;
     }
     m_preferences->setStorage(m_repository.rootPath(), available, message);
+}
+
+void LetterDeskWindow::focusModeChanged(bool focusMode)
+{
+    m_side->setVisible(!focusMode);
+    m_tools->setVisible(!focusMode);
+    placeDesk();
+}
+
+void LetterDeskWindow::exportLetter()
+{
+    if (m_current < 0 || m_current >= m_letters.size())
+        return;
+    const Page &page = m_letters[m_current];
+    QString name = page.title().simplified();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
+    if (name.isEmpty())
+        name = QStringLiteral("Letter");
+    // The documents folder, or home where there is none (the dialog would open wherever the
+    // program was started).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Text"),
+        QDir(folder).filePath(name + QStringLiteral(".md")),
+        QStringLiteral("Markdown (*.md);;Plain text (*.txt)"));
+    if (path.isEmpty())
+        return;
+    // Markdown keeps the letter's emphasis as marks; plain text is the letters alone.
+    const QString text
+        = path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ? page.text() : page.markdownText();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        QMessageBox::warning(this, QStringLiteral("Export Text"),
+            QStringLiteral("The letter could not be exported to %1: %2").arg(path, file.errorString()));
+    }
 }
 
 void LetterDeskWindow::closeEvent(QCloseEvent *event)

@@ -14,6 +14,7 @@ class LetterDeskPreferences;
 class PaperEditor;
 class PaperStage;
 class QListWidget;
+class QToolBar;
 
 /// A window on a letter library: the letters in a list at the side, the chosen one in letter
 /// mode on the desk, and every edit saved through the repository shortly after typing pauses,
@@ -32,6 +33,7 @@ public:
     /// Writes the letter being edited if it changed; false when the write failed (reported).
     bool saveNow();
     PaperEditor *editor() const { return m_editor; }
+    PaperStage *stage() const { return m_stage; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -49,6 +51,10 @@ private:
     void changeLibraryLocation();
     /// Tells the Settings window where the letters are and whether that folder is still there.
     void reportStorage(const std::optional<QString> &message);
+    /// Writes the letter to a file the writer picks: Markdown, or plain text for a ".txt" name.
+    void exportLetter();
+    /// The letters' list and the toolbar make way for the paper in focus mode.
+    void focusModeChanged(bool focusMode);
 
     PageRepository m_repository;
     QList<Page> m_letters;
@@ -57,6 +63,8 @@ private:
     QTimer m_saveTimer;
     LetterDeskPreferences *m_preferences;
     QListWidget *m_list;
+    QWidget *m_side;
+    QToolBar *m_tools;
     DeskBackdrop *m_backdrop;
     PaperEditor *m_editor;
     PaperStage *m_stage;

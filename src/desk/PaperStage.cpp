@@ -1,5 +1,6 @@
 #include "PaperStage.h"
 
+#include "DeskControlRow.h"
 #include "DeskHoverLabel.h"
 #include "DeskLayout.h"
 #include "DeskPalette.h"
@@ -9,6 +10,7 @@
 #include "PaperStageLayout.h"
 #include "PaperSurface.h"
 #include "QuietButton.h"
+#include "SoundEngine.h"
 
 #include <QEasingCurve>
 #include <QPaintEvent>
@@ -25,6 +27,8 @@ namespace {
 constexpr int nightFadeMs = 350;
 // A key strike shows this long after the latest keystroke.
 constexpr int strikeMs = 65;
+// How often the moving capsule is drawn anew.
+constexpr int caretFrameMs = 16;
 
 CaretPosition freshCaret()
 {
@@ -52,8 +56,16 @@ PaperStage::PaperStage(PaperEditor *editor, QWidget *parent)
     m_preferences = m_editor->content().preferences;
     m_nightBlend = m_preferences.nightMode ? 1 : 0;
 
+    m_markdownMode = m_editor->content().usesMarkdownSource;
     m_layers.onCapsuleClicked = [this] { clickCapsule(); };
     m_editor->textView()->setPaperLayers(&m_layers);
+    strokeSound = [](StrokeKind kind, double volume, TypewriterSound set) {
+        SoundEngine::shared().play(kind, volume, set);
+    };
+
+    m_caretTick.setInterval(caretFrameMs);
+    m_caretTick.setTimerType(Qt::PreciseTimer);
+    connect(&m_caretTick, &QTimer::timeout, this, &PaperStage::stepCaretMotion);
 
     m_nightFade->setDuration(nightFadeMs);
     m_nightFade->setEasingCurve(QEasingCurve::InOutQuad);
@@ -68,6 +80,10 @@ PaperStage::PaperStage(PaperEditor *editor, QWidget *parent)
     connect(m_editor, &PaperEditor::stroked, this, &PaperStage::handleStroke);
     connect(m_editor, &PaperEditor::emphasisChanged, this, &PaperStage::setActiveEmphasis);
     connect(m_editor, &PaperEditor::edited, this, &PaperStage::refresh);
+    connect(m_editor, &PaperEditor::keyEvent, this, [this](const InkKeyEvent &event) {
+        if (onKeyEvent)
+            onKeyEvent(event);
+    });
 
     rebuildButtons();
     placeEditor();
@@ -90,6 +106,7 @@ void PaperStage::setPreferences(const WritingPreferences &preferences)
         placeEditor();
     for (QuietButton *button : std::as_const(m_buttons))
         button->setOnDark(preferences.nightMode);
+    refreshControlRow();
     refresh();
     m_editor->textView()->viewport()->update();
     update();
@@ -100,13 +117,95 @@ void PaperStage::setFocusMode(bool focusMode)
     m_focusMode = focusMode;
     placeEditor();
     rebuildButtons();
+    refreshControlRow();
     refresh();
     update();
+}
+
+void PaperStage::toggleFocusMode()
+{
+    setFocusMode(!m_focusMode);
+    if (onFocusModeChange)
+        onFocusModeChange(m_focusMode);
+    m_editor->textView()->setFocus(Qt::OtherFocusReason);
+}
+
+void PaperStage::toggleSound()
+{
+    WritingPreferences changed = m_preferences;
+    changed.soundEnabled = !changed.soundEnabled;
+    setPreferences(changed);
+    if (onPreferencesChange)
+        onPreferencesChange(changed);
+}
+
+void PaperStage::setShowsControls(bool shows)
+{
+    if (shows == (m_controlRow != nullptr))
+        return;
+    if (shows) {
+        m_controlRow = new DeskControlRow(m_hoverLabel, this);
+        connect(m_controlRow, &DeskControlRow::soundToggled, this, &PaperStage::toggleSound);
+        connect(m_controlRow, &DeskControlRow::focusModeToggled, this, &PaperStage::toggleFocusMode);
+        connect(m_controlRow, &DeskControlRow::nightModeToggled, this, &PaperStage::clickCapsule);
+        connect(m_controlRow, &DeskControlRow::exportRequested, this, [this] {
+            if (m_export)
+                m_export();
+        });
+        connect(m_controlRow, &DeskControlRow::settingsRequested, this, [this] {
+            if (m_settings)
+                m_settings();
+        });
+        // The letter's emphasis goes to whichever letter has the keys: no page named.
+        connect(m_controlRow, &DeskControlRow::emphasisRequested, this, [this](TextEmphasis emphasis) {
+            if (postNotification)
+                postNotification(PaperEditor::toggleEmphasisNotification,
+                    QVariant::fromValue(qlonglong(emphasis.rawValue)), {});
+        });
+        refreshControlRow();
+        placeButtons();
+        m_controlRow->show();
+    } else {
+        m_hoverLabel->hide();
+        delete m_controlRow;
+        m_controlRow = nullptr;
+    }
+}
+
+void PaperStage::setRowActions(std::function<void()> exportText, std::function<void()> settings)
+{
+    m_export = std::move(exportText);
+    m_settings = std::move(settings);
+    refreshControlRow();
+}
+
+void PaperStage::setPageDate(const QDate &date)
+{
+    m_pageDate = date;
+    refreshControlRow();
+}
+
+void PaperStage::refreshControlRow()
+{
+    if (!m_controlRow)
+        return;
+    DeskControlRow::State state;
+    state.date = m_pageDate;
+    state.letterMode = !m_markdownMode;
+    state.soundOn = m_preferences.soundEnabled;
+    state.focusMode = m_focusMode;
+    state.nightMode = m_preferences.nightMode;
+    state.canExport = bool(m_export);
+    state.hasSettings = bool(m_settings);
+    state.activeEmphasis = m_activeEmphasis;
+    m_controlRow->setState(state);
 }
 
 void PaperStage::setReduceMotion(bool reduce)
 {
     m_reduceMotion = reduce;
+    if (reduce)
+        m_caretTick.stop();
     refresh();
 }
 
@@ -128,15 +227,33 @@ double PaperStage::editorHeight() const
     return PaperStageLayout::markdownEditorHeight(height(), m_preferences.paperStartPosition);
 }
 
-double PaperStage::headX() const
+double PaperStage::targetHeadX() const
 {
     return PaperStageLayout::capsuleX(m_caret.x, m_editor->textView()->viewport()->width());
 }
 
-double PaperStage::railY() const
+double PaperStage::targetRailY() const
 {
     return PaperStageLayout::railY(m_caret, m_preferences.paperStartPosition, editorHeight(), height(),
         m_editor->textView()->document()->isEmpty());
+}
+
+double PaperStage::headX() const
+{
+    const double target = targetHeadX();
+    if (!m_caretTick.isActive())
+        return target;
+    return m_caretFrom.x()
+        + (target - m_caretFrom.x()) * m_caretMotion.progress(m_caretClock.elapsed() / 1000.0);
+}
+
+double PaperStage::railY() const
+{
+    const double target = targetRailY();
+    if (!m_caretTick.isActive())
+        return target;
+    return m_caretFrom.y()
+        + (target - m_caretFrom.y()) * m_caretMotion.progress(m_caretClock.elapsed() / 1000.0);
 }
 
 bool PaperStage::placeholderShown() const
@@ -233,8 +350,8 @@ void PaperStage::rebuildButtons()
     qDeleteAll(m_buttons);
     m_buttons.clear();
     m_hoverLabel->hide();
-    // Focus mode keeps the paper bare.
-    if (m_focusMode)
+    // Only Markdown has these marks to toggle, and focus mode keeps the paper bare.
+    if (m_focusMode || !m_markdownMode)
         return;
     struct Emphasis {
         const char *symbol;
@@ -283,21 +400,55 @@ void PaperStage::placeButtons()
         right -= 40;
         (*it)->setGeometry(right, y, 40, 40);
     }
+    if (m_controlRow) {
+        const int rowWidth = std::max(int(paper.width()) - 2 * DeskControlRow::sidePadding, 0);
+        m_controlRow->setGeometry(int(paper.left()) + DeskControlRow::sidePadding,
+            height() - DeskControlRow::bottomPadding - DeskControlRow::rowHeight, rowWidth,
+            DeskControlRow::rowHeight);
+    }
 }
 
 void PaperStage::setCaret(const CaretPosition &caret)
 {
-    const QUuid page = m_editor->content().pageID;
-    if (page != m_pageID) {
-        m_pageID = page;
+    const PaperEditorContent &content = m_editor->content();
+    if (content.usesMarkdownSource != m_markdownMode) {
+        m_markdownMode = content.usesMarkdownSource;
+        rebuildButtons();
+        refreshControlRow();
+    }
+    if (content.pageID != m_pageID) {
+        // Another page: the machine starts afresh, not from where the last one left it.
+        m_pageID = content.pageID;
         m_striking = false;
+        m_caret = freshCaret();
+        m_caretTick.stop();
+    }
+    const CaretMotion motion = CaretMotion::forCaret(m_caret, caret, !m_markdownMode,
+        m_preferences.paperStartPosition, m_preferences.paperMotion, m_reduceMotion);
+    if (motion.kind() == CaretMotion::Kind::immediate) {
+        m_caretTick.stop();
+    } else {
+        // From wherever the machine is now, also when it is still on its way.
+        m_caretFrom = QPointF(headX(), railY());
+        m_caretMotion = motion;
+        m_caretClock.start();
+        m_caretTick.start();
     }
     m_caret = caret;
     refresh();
 }
 
+void PaperStage::stepCaretMotion()
+{
+    if (m_caretMotion.finished(m_caretClock.elapsed() / 1000.0))
+        m_caretTick.stop();
+    refresh();
+}
+
 void PaperStage::handleStroke(StrokeKind kind)
 {
+    if (!onKeyEvent && m_preferences.soundEnabled && strokeSound)
+        strokeSound(kind, m_preferences.soundVolume, m_preferences.typewriterSound);
     // In Markdown mode the letter strike overlay shows the strike; arrows never strike.
     if (m_editor->content().usesMarkdownSource || kind == StrokeKind::navigation)
         return;
@@ -315,6 +466,7 @@ void PaperStage::handleStroke(StrokeKind kind)
 void PaperStage::setActiveEmphasis(TextEmphasis emphasis)
 {
     m_activeEmphasis = emphasis;
+    refreshControlRow();
     for (QuietButton *button : std::as_const(m_buttons)) {
         static const QHash<QString, TextEmphasis> bySymbol {{QStringLiteral("bold"), TextEmphasis::bold},
             {QStringLiteral("italic"), TextEmphasis::italic},

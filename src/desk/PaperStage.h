@@ -1,25 +1,37 @@
 #pragma once
 
+#include "CaretMotion.h"
 #include "CaretPosition.h"
 #include "PaperStageLayers.h"
 #include "StrokeKind.h"
 #include "TextEmphasis.h"
 #include "WritingPreferences.h"
 
+#include <QDate>
+#include <QElapsedTimer>
+#include <QPointF>
+#include <QTimer>
 #include <QUuid>
 #include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
 
+class DeskControlRow;
 class DeskHoverLabel;
+struct InkKeyEvent;
 class PaperEditor;
 class QuietButton;
 class QVariantAnimation;
 
 /// The writing desk of a window: the sheet of paper with the editor on it, the rail at the
 /// writing line with the machine's capsule following the caret, the placeholder of an empty
-/// page, the lamp-lit paper at night, and the Markdown formatting buttons under the paper.
+/// page, the lamp-lit paper at night, the Markdown formatting buttons under the paper in Markdown
+/// mode, and, when the host asks for them, the row of controls along the paper's bottom edge.
+///
+/// In letter mode the capsule and the rail travel to a new caret as the paper's motion does (an
+/// ease-out for a roll, a spring for a sheet) and each keystroke strikes; the strike's sound is
+/// played here unless the host takes the raw key events (`onKeyEvent`).
 ///
 /// The paper, the rail and the capsule are drawn in the editor viewport's own paint
 /// (`PaperStageLayers`), so the paper still scrolls by moving what is drawn; a caret move
@@ -44,6 +56,12 @@ public:
     void setDeskScene(const std::optional<DeskSceneLayout> &scene);
     /// The Insert and Table menu buttons appear once their callbacks are set.
     void setMenuActions(std::function<void()> insertMarkdown, std::function<void()> tableActions);
+    /// Shows the row of controls at the bottom of the paper.
+    void setShowsControls(bool shows);
+    /// The row's Export and Settings buttons appear once their callbacks are set.
+    void setRowActions(std::function<void()> exportText, std::function<void()> settings);
+    /// The date the row shows for the page.
+    void setPageDate(const QDate &date);
 
     /// The sheet, in the stage's coordinates.
     QRectF paperRect() const;
@@ -53,17 +71,32 @@ public:
     double railY() const;
     bool placeholderShown() const;
     bool striking() const { return m_striking; }
+    int strokeSequence() const { return m_strokeSequence; }
+    /// Whether the capsule and the rail are still on their way to the latest caret.
+    bool caretMoving() const { return m_caretTick.isActive(); }
     /// The formatting buttons shown now, left to right.
     QList<QuietButton *> formattingButtons() const;
+    /// The row of controls, when shown.
+    DeskControlRow *controlRow() const { return m_controlRow; }
     PaperStageLayers &layers() { return m_layers; }
 
     /// Toggles night mode as the capsule's click does, then gives the editor focus.
     void clickCapsule();
+    /// What the row's buttons and their shortcuts do.
+    void toggleSound();
+    void toggleFocusMode();
 
     /// A new value of the preferences the stage changed (the capsule's lamp).
     std::function<void(const WritingPreferences &)> onPreferencesChange;
+    /// Focus mode switched from the row; the host shows the plain desk around the paper.
+    std::function<void(bool)> onFocusModeChange;
     /// Posts a notification on the application's bus: name, object, user info.
     std::function<void(const QString &, const QVariant &, const QVariantMap &)> postNotification;
+    /// The editor's raw key events, for a host that plays the key sounds itself. Without it the
+    /// stage plays each stroke through `strokeSound`.
+    std::function<void(const InkKeyEvent &)> onKeyEvent;
+    /// Plays a stroke at a volume in a sound set; the shared `SoundEngine` unless replaced.
+    std::function<void(StrokeKind, double, TypewriterSound)> strokeSound;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -73,7 +106,12 @@ private:
     void placeEditor();
     void placeButtons();
     void rebuildButtons();
+    void refreshControlRow();
     void setCaret(const CaretPosition &caret);
+    void stepCaretMotion();
+    /// The capsule's x and the rail's y for the latest caret, without any motion.
+    double targetHeadX() const;
+    double targetRailY() const;
     void handleStroke(StrokeKind kind);
     void setActiveEmphasis(TextEmphasis emphasis);
     void postEmphasis(TextEmphasis emphasis);
@@ -87,7 +125,14 @@ private:
     CaretPosition m_caret;
     QUuid m_pageID;
     bool m_focusMode = false;
+    bool m_markdownMode = true;
     bool m_reduceMotion = false;
+    // The machine's way to the latest caret: where it set out from (capsule x, rail y), how it
+    // moves and since when.
+    CaretMotion m_caretMotion;
+    QPointF m_caretFrom;
+    QElapsedTimer m_caretClock;
+    QTimer m_caretTick;
     bool m_striking = false;
     int m_strokeSequence = 0;
     TextEmphasis m_activeEmphasis;
@@ -99,4 +144,8 @@ private:
     std::optional<DeskSceneLayout> m_deskScene;
     std::function<void()> m_insertMarkdown;
     std::function<void()> m_tableActions;
+    DeskControlRow *m_controlRow = nullptr;
+    std::function<void()> m_export;
+    std::function<void()> m_settings;
+    QDate m_pageDate;
 };

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 QuietButton::QuietButton(
     const QString &symbol, const QString &label, DeskHoverLabel *hoverLabel, QWidget *parent)
     : QAbstractButton(parent)
@@ -13,10 +15,38 @@ QuietButton::QuietButton(
     , m_label(label)
     , m_hoverLabel(hoverLabel)
 {
-    setAccessibleName(label);
+    setLabel(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     resize(sizeHint());
+}
+
+void QuietButton::setSymbol(const QString &symbol)
+{
+    if (m_symbol == symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void QuietButton::setLabel(const QString &label)
+{
+    const bool shown = m_hoverLabel && m_hoverLabel->isVisible() && m_hoverLabel->text() == m_label;
+    m_label = label;
+    const qsizetype dot = label.indexOf(QStringLiteral(" \u00b7 "));
+    setAccessibleName(dot < 0 ? label : label.left(dot));
+    setAccessibleDescription(dot < 0 ? QString() : label.mid(dot + 3));
+    // A label that changes under the pointer (the state it names changed) is shown anew.
+    if (shown)
+        showHoverLabel();
+}
+
+void QuietButton::setOpacity(double opacity)
+{
+    if (m_opacity == opacity)
+        return;
+    m_opacity = opacity;
+    update();
 }
 
 void QuietButton::setActive(bool active)
@@ -42,6 +72,7 @@ void QuietButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
     const QRectF control = QRectF(0, 0, 34, 34).translated(QRectF(rect()).center() - QPointF(17, 17));
     const QColor ink = m_onDark ? QColor(216, 214, 200) : QColor(QRgb(DeskPalette::ink));
     if (m_active || m_hovered || isDown()) {
@@ -68,17 +99,30 @@ void QuietButton::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
     update();
-    if (m_hoverLabel) {
-        m_hoverLabel->setText(m_label);
-        m_hoverLabel->setOnDark(m_onDark);
-        // To the left of the button row, so it never covers the paper's text.
-        const QPoint at
-            = mapTo(m_hoverLabel->parentWidget(), QPoint(0, (height() - m_hoverLabel->height()) / 2));
-        m_hoverLabel->move(at.x() - m_hoverLabel->width() - 6, at.y());
-        m_hoverLabel->show();
-        m_hoverLabel->raise();
-    }
+    showHoverLabel();
     QAbstractButton::enterEvent(event);
+}
+
+void QuietButton::showHoverLabel()
+{
+    if (!m_hoverLabel)
+        return;
+    m_hoverLabel->setText(m_label);
+    m_hoverLabel->setOnDark(m_onDark);
+    QWidget *parent = m_hoverLabel->parentWidget();
+    QPoint at;
+    if (m_labelAbove) {
+        // Centred over the button, kept inside the parent.
+        at = mapTo(parent, QPoint((width() - m_hoverLabel->width()) / 2, -m_hoverLabel->height() - 2));
+        at.setX(std::clamp(at.x(), 4, std::max(parent->width() - m_hoverLabel->width() - 4, 4)));
+    } else {
+        // To the left of the button row, so it never covers the paper's text.
+        at = mapTo(parent, QPoint(0, (height() - m_hoverLabel->height()) / 2));
+        at.rx() -= m_hoverLabel->width() + 6;
+    }
+    m_hoverLabel->move(at);
+    m_hoverLabel->show();
+    m_hoverLabel->raise();
 }
 
 void QuietButton::leaveEvent(QEvent *event)

@@ -9,6 +9,7 @@
 #include "MarkdownPaperCells.h"
 #include "PaperEditorCoordinator.h"
 #include "QuietButton.h"
+#include "PaperStage.h"
 #include "commands/Command.h"
 #include "commands/CommandState.h"
 #include "support/NotificationBus.h"
@@ -41,6 +42,22 @@ TEST(EditorArea, reportsEditsWithThePagesOwnLineEndingsAndNonBreakingSpaces)
         ASSERT_EQ(edits.count(), 1);
         EXPECT_EQ(edits.at(0).at(0).toString(), c.reported);
     }
+}
+
+TEST(EditorArea, keySoundsComeFromTheKeyEventsAloneNeverAlsoFromTheDesk)
+{
+    EditorArea editor;
+    editor.setPage(QUuid::createUuid(), QStringLiteral("a"));
+    auto *stage = editor.findChild<PaperStage *>();
+    ASSERT_NE(stage, nullptr);
+    int played = 0;
+    stage->strokeSound = [&played](StrokeKind, double, TypewriterSound) { ++played; };
+    int events = 0;
+    QObject::connect(&editor, &EditorHost::keyEvent, [&events](const InkKeyEvent &) { ++events; });
+    QTest::keyClick(editor.textView(), Qt::Key_X);
+    QTest::keyClick(editor.textView(), Qt::Key_Space);
+    EXPECT_EQ(events, 4); // each key down and up, for the sampler
+    EXPECT_EQ(played, 0);
 }
 
 TEST(EditorArea, showingTheDocumentsTextIsNotAnEditAndKeepsTheCaret)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "DeskControlRow.h"
+#include "DeskHoverLabel.h"
 #include "DeskPalette.h"
+#include "InkKeyEvent.h"
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
 #include "LampAppearance.h"
@@ -16,6 +19,7 @@
 #include "PaperSurface.h"
 #include "QuietButton.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -28,15 +32,19 @@
 namespace {
 
 struct Stage {
-    explicit Stage(const QString &text = {}, WritingPreferences preferences = {})
+    explicit Stage(const QString &text = {}, WritingPreferences preferences = {}, bool markdown = true)
     {
         PaperEditorContent content;
         content.pageID = QUuid::createUuid();
         content.text = text;
         content.preferences = preferences;
+        content.usesMarkdownSource = markdown;
         editor = new PaperEditor(content);
         stage = std::make_unique<PaperStage>(editor);
         stage->setReduceMotion(true);
+        stage->strokeSound = [this](StrokeKind kind, double volume, TypewriterSound set) {
+            sounds.append({kind, volume, set});
+        };
         stage->postNotification
             = [this](const QString &name, const QVariant &object, const QVariantMap &info) {
                   posted.append({name, object, info});
@@ -62,10 +70,23 @@ struct Stage {
         QVariant object;
         QVariantMap info;
     };
+    struct Sound {
+        StrokeKind kind;
+        double volume;
+        TypewriterSound set;
+    };
     PaperEditor *editor;
     std::unique_ptr<PaperStage> stage;
     QList<Post> posted;
+    QList<Sound> sounds;
 };
+
+WritingPreferences letterPreferences()
+{
+    WritingPreferences preferences;
+    preferences.paperTexture = PaperTexture::smooth;
+    return preferences;
+}
 
 // Collects what the viewport paints.
 class PaintRecorder : public QObject {
@@ -86,6 +107,38 @@ double luminance(const QColor &color)
         = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
     return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
         + 0.0722 * channel(color.blueF());
+}
+
+// What the window shows of the viewport, and what a full repaint of it draws.
+QImage shownViewport(Stage &s)
+{
+    QWidget *viewport = s.view()->viewport();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(s.stage->window()->winId())
+        .toImage()
+        .copy(QRect(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage fullyRepainted(Stage &s)
+{
+    return s.view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest channel difference over the first `rows` rows, outside `skipped`.
+int largestDifference(const QImage &a, const QImage &b, int rows, const QRect &skipped = {})
+{
+    int largest = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (skipped.contains(x, y))
+                continue;
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
 }
 
 TEST(PaperStageTest, PlaceholderShowsOnlyOnAnEmptyPage)
@@ -155,6 +208,302 @@ TEST(PaperStageTest, FocusModeShowsNoFormattingButtons)
     EXPECT_TRUE(opened);
 }
 
+TEST(PaperStageTest, LetterModeShowsNoMarkdownFormattingButtons)
+{
+    Stage letter(QStringLiteral("Dear Ann,"), {}, false);
+    EXPECT_TRUE(letter.stage->formattingButtons().isEmpty());
+    letter.stage->setMenuActions([] {}, [] {});
+    EXPECT_TRUE(letter.stage->formattingButtons().isEmpty());
+}
+
+TEST(PaperStageTest, FastTypingKeepsTheMachineStrikingUntilAfterTheLastKey)
+{
+    Stage s(QStringLiteral("Dear Ann,"), letterPreferences(), false);
+    s.view()->moveCursor(QTextCursor::End);
+    s.view()->setFocus();
+    ASSERT_FALSE(s.stage->striking());
+    QElapsedTimer clock;
+    QTest::keyClick(s.view(), 'a');
+    clock.start();
+    EXPECT_TRUE(s.stage->striking());
+    QTest::qWait(40);
+    QTest::keyClick(s.view(), 'b');
+    const qint64 second = clock.elapsed();
+    EXPECT_TRUE(s.stage->striking());
+    EXPECT_EQ(s.stage->strokeSequence(), 2);
+    // Past the first key's 65 ms the second keeps it striking.
+    while (clock.elapsed() < 75)
+        QTest::qWait(2);
+    const bool stillStriking = s.stage->striking();
+    if (clock.elapsed() - second >= 60)
+        GTEST_SKIP() << "the machine was too busy to sample between the two strikes' ends";
+    EXPECT_TRUE(stillStriking);
+    // It stops 65 ms after the last key, not before.
+    while (s.stage->striking() && clock.elapsed() < 2000)
+        QTest::qWait(1);
+    EXPECT_FALSE(s.stage->striking());
+    EXPECT_GE(clock.elapsed() - second, 65);
+}
+
+TEST(PaperStageTest, ArrowKeysAndMarkdownModeNeverStrike)
+{
+    Stage letter(QStringLiteral("Dear Ann,"), letterPreferences(), false);
+    letter.view()->setFocus();
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+        QTest::keyClick(letter.view(), key);
+        EXPECT_FALSE(letter.stage->striking()) << key;
+    }
+    EXPECT_EQ(letter.stage->strokeSequence(), 0);
+
+    Stage markdown(QStringLiteral("# Notes"));
+    markdown.view()->moveCursor(QTextCursor::End);
+    markdown.view()->setFocus();
+    QTest::keyClick(markdown.view(), 'a');
+    EXPECT_FALSE(markdown.stage->striking());
+    EXPECT_EQ(markdown.stage->strokeSequence(), 0);
+}
+
+TEST(PaperStageTest, StrokesSoundHereOnlyWhenTheHostTakesNoKeyEvents)
+{
+    WritingPreferences preferences = letterPreferences();
+    preferences.soundVolume = 0.4;
+    preferences.typewriterSound = TypewriterSound::soft;
+    for (const bool markdown : {false, true}) {
+        Stage s(QStringLiteral("Dear Ann,"), preferences, markdown);
+        s.view()->moveCursor(QTextCursor::End);
+        s.type(QStringLiteral("a "));
+        QTest::keyClick(s.view(), Qt::Key_Left);
+        ASSERT_EQ(s.sounds.size(), 3) << markdown;
+        EXPECT_EQ(s.sounds[0].kind, StrokeKind::key);
+        EXPECT_EQ(s.sounds[1].kind, StrokeKind::space);
+        EXPECT_EQ(s.sounds[2].kind, StrokeKind::navigation);
+        EXPECT_EQ(s.sounds[0].volume, 0.4);
+        EXPECT_EQ(s.sounds[0].set, TypewriterSound::soft);
+
+        // A host that takes the key events plays them itself: one sound per key, not two.
+        QList<InkKeyEvent> events;
+        s.stage->onKeyEvent = [&events](const InkKeyEvent &event) { events.append(event); };
+        s.type(QStringLiteral("b"));
+        EXPECT_EQ(s.sounds.size(), 3);
+        EXPECT_EQ(events.size(), 2); // down and up
+        s.stage->onKeyEvent = nullptr;
+
+        // Muted from the row's switch.
+        s.stage->toggleSound();
+        s.type(QStringLiteral("c"));
+        EXPECT_EQ(s.sounds.size(), 3);
+    }
+}
+
+TEST(PaperStageTest, InLetterModeTheMachineTravelsToTheCaretAsThePaperMoves)
+{
+    struct Case {
+        const char *what;
+        bool markdown;
+        PaperMotion motion;
+        bool reduceMotion;
+        bool travels;
+    };
+    const Case cases[] = {
+        {"sheet", false, PaperMotion::sheet, false, true},
+        {"roll", false, PaperMotion::roll, false, true},
+        {"reduce motion", false, PaperMotion::sheet, true, false},
+        {"Markdown", true, PaperMotion::sheet, false, false},
+    };
+    for (const Case &c : cases) {
+        WritingPreferences preferences = letterPreferences();
+        preferences.paperMotion = c.motion;
+        Stage s(QStringLiteral("Dear Ann, the lamps are lit"), preferences, c.markdown);
+        s.stage->setReduceMotion(c.reduceMotion);
+        s.view()->moveCursor(QTextCursor::End);
+        s.type(QStringLiteral("x"));
+        QTest::qWait(400);
+        const double before = s.stage->headX();
+        s.view()->setFocus();
+        QTest::keyClick(s.view(), 'w');
+        // The caret's report comes on the next pass of the event loop.
+        QTest::qWait(1);
+        const double target = PaperStageLayout::capsuleX(s.stage->caret().x, s.view()->viewport()->width());
+        ASSERT_GT(target, before + 4) << c.what;
+        if (c.travels) {
+            EXPECT_TRUE(s.stage->caretMoving()) << c.what;
+            EXPECT_LT(s.stage->headX(), target) << c.what;
+            EXPECT_GE(s.stage->headX(), before) << c.what;
+        } else {
+            EXPECT_FALSE(s.stage->caretMoving()) << c.what;
+            EXPECT_EQ(s.stage->headX(), target) << c.what;
+        }
+        // Every motion ends on the caret.
+        QTest::qWait(500);
+        EXPECT_FALSE(s.stage->caretMoving()) << c.what;
+        EXPECT_EQ(s.stage->headX(), target) << c.what;
+        EXPECT_EQ(s.stage->layers().state().headX, target) << c.what;
+    }
+}
+
+TEST(PaperStageTest, ControlRowLiesUnderTheEditorAndHoldsTheActionsItHas)
+{
+    for (const PaperStartPosition start : {PaperStartPosition::top, PaperStartPosition::bottom}) {
+        WritingPreferences preferences = letterPreferences();
+        preferences.paperStartPosition = start;
+        Stage s(QStringLiteral("Dear Ann,"), preferences, false);
+        EXPECT_EQ(s.stage->controlRow(), nullptr);
+        s.stage->setShowsControls(true);
+        s.stage->setPageDate(QDate(2026, 3, 9));
+        DeskControlRow *row = s.stage->controlRow();
+        ASSERT_NE(row, nullptr);
+        QStringList names;
+        for (const QuietButton *button : row->buttons())
+            names << button->accessibleName();
+        EXPECT_EQ(names,
+            QStringList({"Bold", "Italic", "Underline", "Mute sounds", "Enter Focus Mode", "Night writing"}));
+        s.stage->setRowActions([] {}, [] {});
+        names.clear();
+        for (const QuietButton *button : row->buttons())
+            names << button->accessibleName();
+        EXPECT_EQ(names.mid(6), QStringList({"Export text", "Make it yours"}));
+        EXPECT_EQ(row->button("Make it yours")->symbol(), QStringLiteral("slider.horizontal.3"));
+        EXPECT_TRUE(row->dateText().contains(QStringLiteral("2026")));
+
+        // On the strip of paper under the editor, 30 points in from the paper's sides and 18 up
+        // from its bottom, the buttons 4 points apart.
+        const QRect geometry = row->geometry();
+        EXPECT_GE(geometry.top(), s.editor->geometry().bottom());
+        EXPECT_EQ(geometry.bottom() + 1, s.stage->height() - 18);
+        EXPECT_EQ(geometry.left(), int(s.stage->paperRect().left()) + 30);
+        EXPECT_EQ(
+            geometry.right() + 1, int(s.stage->paperRect().left()) + int(s.stage->paperRect().width()) - 30);
+        const QList<QuietButton *> buttons = row->buttons();
+        EXPECT_EQ(buttons[1]->x() - buttons[0]->geometry().right() - 1, 4);
+        // The capsule rides clear of it.
+        EXPECT_LE(s.stage->layers().capsuleRect().bottom() + s.editor->y(), geometry.top());
+    }
+}
+
+TEST(PaperStageTest, HoverLabelsNameTheStateTheButtonsWouldChangeTo)
+{
+    Stage s(QStringLiteral("Dear Ann,"), letterPreferences(), false);
+    s.stage->setShowsControls(true);
+    QList<WritingPreferences> stored;
+    s.stage->onPreferencesChange = [&stored](const WritingPreferences &p) { stored.append(p); };
+    QList<bool> focus;
+    s.stage->onFocusModeChange = [&focus](bool on) { focus.append(on); };
+    DeskControlRow *row = s.stage->controlRow();
+    struct Case {
+        const char *before;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"Mute sounds \u00b7 Ctrl+Shift+M", "Turn sounds on \u00b7 Ctrl+Shift+M"},
+        {"Enter Focus Mode \u00b7 Ctrl+Shift+F", "Exit Focus Mode \u00b7 Ctrl+Shift+F"},
+        {"Night writing \u00b7 Ctrl+Shift+L", "Day writing \u00b7 Ctrl+Shift+L"},
+    };
+    for (const Case &c : cases) {
+        const QString before = QString::fromUtf8(c.before);
+        const QString name = before.left(before.indexOf(QStringLiteral(" \u00b7")));
+        QuietButton *button = row->button(name);
+        ASSERT_NE(button, nullptr) << c.before;
+        EXPECT_EQ(button->label(), before);
+        QTest::mouseClick(button, Qt::LeftButton);
+        // The same button, now naming the way back.
+        EXPECT_EQ(button->label(), QString::fromUtf8(c.after));
+    }
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_FALSE(stored[0].soundEnabled);
+    EXPECT_TRUE(stored[1].nightMode);
+    EXPECT_EQ(focus, QList<bool>({true}));
+    EXPECT_TRUE(s.stage->focusMode());
+
+    // A label on show follows its button's state.
+    DeskHoverLabel *label = s.stage->findChild<DeskHoverLabel *>();
+    ASSERT_NE(label, nullptr);
+    QuietButton *night = nullptr;
+    for (QuietButton *button : row->buttons())
+        if (button->label().startsWith(QStringLiteral("Day writing")))
+            night = button;
+    ASSERT_NE(night, nullptr);
+    QTest::mouseMove(night, night->rect().center());
+    QTest::qWait(20);
+    ASSERT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), night->label());
+    // Above the button, never over the editor.
+    EXPECT_LT(label->geometry().bottom(), night->mapTo(s.stage.get(), QPoint()).y());
+    EXPECT_GE(label->geometry().top(), s.editor->geometry().bottom());
+    s.stage->clickCapsule();
+    EXPECT_EQ(label->text(), QStringLiteral("Night writing \u00b7 Ctrl+Shift+L"));
+}
+
+TEST(PaperStageTest, InFocusModeTheRowIsNearlyInvisibleUntilThePointerIsOverIt)
+{
+    Stage s(QStringLiteral("Dear Ann,"), letterPreferences(), false);
+    s.stage->setShowsControls(true);
+    s.stage->setPageDate(QDate(2026, 3, 9));
+    DeskControlRow *row = s.stage->controlRow();
+    const QRect where = row->geometry();
+    // How far the row's drawing departs from the bare paper under it.
+    const auto departure = [&s, where](const QImage &bare) {
+        return largestDifference(
+            s.stage->grab(where).toImage().convertToFormat(QImage::Format_RGB32), bare, bare.height());
+    };
+    row->hide();
+    const QImage bare = s.stage->grab(where).toImage().convertToFormat(QImage::Format_RGB32);
+    row->show();
+    QTest::mouseMove(s.view()->viewport(), QPoint(50, 50));
+    QTest::qWait(20);
+    EXPECT_EQ(row->opacity(), 1);
+    EXPECT_GT(departure(bare), 100);
+
+    s.stage->setFocusMode(true);
+    EXPECT_EQ(row->opacity(), DeskControlRow::focusOpacity);
+    // A trace: 6 % of ink on paper is a dozen levels at most.
+    const int faded = departure(bare);
+    EXPECT_GT(faded, 0);
+    EXPECT_LE(faded, 12);
+
+    QuietButton *button = row->buttons().first();
+    QTest::mouseMove(button, button->rect().center());
+    QTest::qWait(20);
+    EXPECT_TRUE(row->hovered());
+    EXPECT_EQ(row->opacity(), 1);
+    EXPECT_GT(departure(bare), 100);
+    QTest::mouseMove(s.view()->viewport(), QPoint(50, 50));
+    QTest::qWait(20);
+    EXPECT_FALSE(row->hovered());
+    EXPECT_LE(departure(bare), 12);
+}
+
+TEST(PaperStageTest, LetterEmphasisButtonsPostTheToggleWithoutAPage)
+{
+    Stage s(QStringLiteral("Dear Ann,"), letterPreferences(), false);
+    s.stage->setShowsControls(true);
+    QTextCursor cursor = s.view()->textCursor();
+    cursor.setPosition(5);
+    cursor.setPosition(8, QTextCursor::KeepAnchor);
+    s.view()->setTextCursor(cursor);
+    const TextEmphasis emphases[] = {TextEmphasis::bold, TextEmphasis::italic, TextEmphasis::underline};
+    const QList<QuietButton *> buttons = s.stage->controlRow()->buttons();
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(buttons[i], Qt::LeftButton);
+        ASSERT_EQ(s.posted.size(), i + 1);
+        EXPECT_EQ(s.posted[i].name, PaperEditor::toggleEmphasisNotification);
+        EXPECT_EQ(s.posted[i].object.toLongLong(), emphases[i].rawValue);
+        EXPECT_TRUE(s.posted[i].info.isEmpty());
+    }
+    // The letter took them: "Ann" carries all three, and the buttons light up for it.
+    s.settle();
+    bool found = false;
+    for (const TextFormatRun &run : s.editor->formatting()) {
+        if (run.location == 5 && run.length == 3) {
+            found = true;
+            EXPECT_EQ(run.emphasis,
+                (TextEmphasis {TextEmphasis::bold, TextEmphasis::italic, TextEmphasis::underline}));
+        }
+    }
+    EXPECT_TRUE(found);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(buttons[i]->isActive()) << i;
+}
+
 TEST(PaperStageTest, CapsuleClickedTwiceReturnsNightModeToItsValue)
 {
     Stage s(QStringLiteral("a line"));
@@ -204,38 +553,6 @@ TEST(PaperStageTest, TheMachineNeverCoversTheLineBeingTyped)
         for (const QuietButton *button : s.stage->formattingButtons())
             EXPECT_LE(capsule.bottom(), button->geometry().top());
     }
-}
-
-// What the window shows of the viewport, and what a full repaint of it draws.
-QImage shownViewport(Stage &s)
-{
-    QWidget *viewport = s.view()->viewport();
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(s.stage->window()->winId())
-        .toImage()
-        .copy(QRect(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size()))
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-QImage fullyRepainted(Stage &s)
-{
-    return s.view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The largest channel difference over the first `rows` rows, outside `skipped`.
-int largestDifference(const QImage &a, const QImage &b, int rows, const QRect &skipped = {})
-{
-    int largest = 0;
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            if (skipped.contains(x, y))
-                continue;
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
 }
 
 TEST(PaperStageTest, KeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLine)

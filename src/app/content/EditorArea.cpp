@@ -57,7 +57,8 @@ EditorArea::EditorArea(QWidget *parent)
 
     connect(m_editor, &PaperEditor::edited, this, [this] { Q_EMIT textEdited(text()); });
     connect(m_editor, &PaperEditor::scrollFractionChanged, this, &EditorHost::scrollFractionChanged);
-    connect(m_editor, &PaperEditor::keyEvent, this, &EditorHost::keyEvent);
+    // The key sounds come from the sampler through the desk, so the stage plays none of its own.
+    m_stage->onKeyEvent = [this](const InkKeyEvent &event) { Q_EMIT keyEvent(event); };
     connect(&NotificationBus::shared(), &NotificationBus::posted, this, &EditorArea::notified);
 }
 

@@ -1,0 +1,56 @@
+#include "LetterDeskWindow.h"
+
+#include <gtest/gtest.h>
+
+#include "DeskControlRow.h"
+#include "InkTextView.h"
+#include "PageRepository.h"
+#include "PaperEditor.h"
+#include "PaperStage.h"
+#include "QuietButton.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Changing a setting (from the row, a shortcut, the capsule or the Settings window) restyles the
+// letter being written; it must never put back the text it had when it was opened.
+TEST(LetterDeskWindowTest, ChangingTheDeskKeepsWhatWasTyped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString library = folder.filePath(QStringLiteral("Library"));
+    {
+        LetterDeskWindow window(library);
+        window.resize(1200, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        InkTextView *view = window.editor()->textView();
+        view->setFocus();
+        QTest::keyClicks(view, QStringLiteral("Dear Ann"));
+        QTest::qWait(20);
+        ASSERT_EQ(window.editor()->text(), QStringLiteral("Dear Ann"));
+
+        window.stage()->toggleSound();
+        window.stage()->clickCapsule();
+        window.stage()->toggleFocusMode();
+        QTest::qWait(20);
+        EXPECT_EQ(window.editor()->text(), QStringLiteral("Dear Ann"));
+        // The row's own button does the same.
+        QuietButton *night = window.stage()->controlRow()->button(QStringLiteral("Day writing"));
+        ASSERT_NE(night, nullptr);
+        QTest::mouseClick(night, Qt::LeftButton);
+        QTest::keyClicks(view, QStringLiteral(","));
+        QTest::qWait(20);
+        EXPECT_EQ(window.editor()->text(), QStringLiteral("Dear Ann,"));
+        ASSERT_TRUE(window.saveNow());
+    }
+    PageRepository repository(library);
+    QStringList texts;
+    for (const Page &page : repository.load().pages)
+        texts << page.text();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Dear Ann,")}));
+}
+
+} // namespace
