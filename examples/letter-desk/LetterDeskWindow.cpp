@@ -18,10 +18,10 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
-#include <QShortcut>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -137,6 +137,19 @@ LetterDeskWindow::LetterDeskWindow(const QString &libraryFolder, QWidget *parent
     action(
         QStringLiteral("Night Writing"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
         [this] { m_stage->clickCapsule(); }, false);
+    // The row's emphasis buttons from the keyboard: the selection, or what is typed next.
+    const auto emphasisKey = [&](const QString &text, const QKeySequence &shortcut, TextEmphasis emphasis) {
+        action(
+            text, shortcut,
+            [this, emphasis] {
+                m_editor->handleNotification(PaperEditor::toggleEmphasisNotification,
+                    QVariant::fromValue(qlonglong(emphasis.rawValue)), {});
+            },
+            false);
+    };
+    emphasisKey(QStringLiteral("Bold"), QKeySequence::Bold, TextEmphasis::bold);
+    emphasisKey(QStringLiteral("Italic"), QKeySequence::Italic, TextEmphasis::italic);
+    emphasisKey(QStringLiteral("Underline"), QKeySequence::Underline, TextEmphasis::underline);
 
     connect(m_editor, &PaperEditor::edited, this, &LetterDeskWindow::letterEdited);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {

@@ -9,6 +9,7 @@
 #include "PaperStage.h"
 #include "QuietButton.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,35 @@ TEST(LetterDeskWindowTest, ChangingTheDeskKeepsWhatWasTyped)
     for (const Page &page : repository.load().pages)
         texts << page.text();
     EXPECT_EQ(texts, QStringList({QStringLiteral("Dear Ann,")}));
+}
+
+// The row's emphasis buttons have keys too: Ctrl+B turns bold on for what is typed next and off
+// again, and the saved letter keeps the run as Markdown does.
+TEST(LetterDeskWindowTest, EmphasisKeysEmboldenWhatIsTypedNext)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString library = folder.filePath(QStringLiteral("Library"));
+    {
+        LetterDeskWindow window(library);
+        window.resize(1200, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        InkTextView *view = window.editor()->textView();
+        view->setFocus();
+        QTest::keyClicks(view, QStringLiteral("Dear "));
+        QTest::keySequence(&window, QKeySequence::Bold);
+        QTest::keyClicks(view, QStringLiteral("Ann"));
+        QTest::keySequence(&window, QKeySequence::Bold);
+        QTest::keyClicks(view, QStringLiteral(","));
+        QTest::qWait(20);
+        ASSERT_EQ(window.editor()->text(), QStringLiteral("Dear Ann,"));
+        ASSERT_TRUE(window.saveNow());
+    }
+    const QList<Page> pages = PageRepository(library).load().pages;
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages.first().markdownText(), QStringLiteral("Dear **Ann**,"));
 }
 
 } // namespace
