@@ -359,7 +359,7 @@ InkBlockStyle MarkdownPaperStyler::finalStyle(int block) const
         if (box.range.end() > text.size())
             continue;
         const MarkdownTaskCheckboxTag tag {
-            int(box.toggleRange.location), int(box.toggleRange.length), box.checked};
+            int(box.toggleRange.location) - start, int(box.toggleRange.length), box.checked};
         const QVariant value = QVariant::fromValue(tag);
         const auto [from, to] = clampToBlock(box.range);
         overlay(style.formats, from, to, [&](const QTextCharFormat *existing) {
@@ -394,7 +394,7 @@ quint64 MarkdownPaperStyler::recipe(int block) const
     for (const int index : m_blocks.checkboxes(block)) {
         const Markup::TaskCheckbox &box = m_markup.checkboxes[index];
         mix(quint64(box.range.location - start) << 32 | quint64(box.range.length));
-        mix(quint64(box.toggleRange.location) << 32 | quint64(box.toggleRange.length) << 1
+        mix(quint64(box.toggleRange.location - start) << 32 | quint64(box.toggleRange.length) << 1
             | (box.checked ? 1 : 0));
     }
     return digest;

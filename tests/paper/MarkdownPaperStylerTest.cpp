@@ -512,6 +512,28 @@ TEST(MarkdownPaperStyler, clicking_a_checkbox_toggles_it_as_one_undo_step_withou
     EXPECT_FALSE(paper.view->document()->isUndoAvailable());
 }
 
+TEST(MarkdownPaperStyler, an_edit_above_task_boxes_leaves_them_as_written_and_they_still_toggle)
+{
+    const QString text = QStringLiteral("intro\n\n- [ ] open task\n- [x] done task\n");
+    Paper paper(text);
+    QTextCursor cursor(paper.view->document());
+    cursor.insertText(QStringLiteral("more "));
+    paper.refresh();
+    // The boxes moved with their lines; nothing in their blocks looks different.
+    EXPECT_EQ(paper.styler.lastTiming().blocksWritten, 0);
+
+    // The box of a later line toggles that line's box, where the text now has it.
+    const int second = int(paper.text().indexOf(QStringLiteral("- [x]"))) + 2;
+    paper.caret(0);
+    paper.refresh();
+    const QRectF box = paper.view->inkLayout()->caretRect(second);
+    const QPoint point = (box.center() + QPointF(3, 0)).toPoint()
+        - QPoint(paper.view->horizontalScrollBar()->value(), paper.view->verticalScrollBar()->value());
+    QTest::mouseClick(paper.view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    EXPECT_EQ(paper.text().replace(QChar::ParagraphSeparator, u'\n'),
+        QStringLiteral("more intro\n\n- [ ] open task\n- [ ] done task\n"));
+}
+
 // ------------------------------------------------------------------------------------------------
 // Tables
 
