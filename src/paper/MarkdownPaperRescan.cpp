@@ -172,12 +172,25 @@ Labels merged(const Labels &a, const Labels &b)
 }
 
 // Whether a block's definitions or uses bear on a region's: it defines what the region uses, or
-// uses what the region defines (a footnote is kept only while something refers to it).
-bool bearsOn(const Labels &block, const Labels &region)
+// uses the footnotes the region defines (a footnote is kept only while something refers to it).
+bool bearsOn(const Labels &block, const Labels &region, const QStringList &regionFootnotes)
 {
-    if ((block.unsure && !region.isEmpty()) || (region.unsure && !block.isEmpty()))
-        return true;
-    return Labels::meets(block.defined, region.used) || Labels::meets(block.used, footnotes(region.defined));
+    if (block.isEmpty())
+        return false;
+    if (block.unsure || region.unsure)
+        return !region.isEmpty();
+    return Labels::meets(block.defined, region.used) || Labels::meets(block.used, regionFootnotes);
+}
+
+// Whether `a` defines a footnote listed in `b`, both sorted; without making a list, as it is asked
+// of every block.
+bool definesFootnoteOf(const QStringList &a, const QStringList &b)
+{
+    for (const QString &label : a) {
+        if (isFootnote(label) && std::binary_search(b.cbegin(), b.cend(), label))
+            return true;
+    }
+    return false;
 }
 
 // Scans stretches of a text again into a markup whose blocks are those of `old` (moved by
@@ -273,12 +286,13 @@ private:
         const QList<Markup::Block> &blocks = m_markup.blocks;
         QString input;
         if (!labels.isEmpty()) {
+            const QStringList regionFootnotes = footnotes(labels.defined);
             for (qsizetype i = 0; i < blocks.size(); ++i) {
                 if (i == first) {
                     i = next - 1;
                     continue;
                 }
-                if (!bearsOn(blocks[i].labels, labels))
+                if (!bearsOn(blocks[i].labels, labels, regionFootnotes))
                     continue;
                 // A definition after the region loses to one in it, but would win placed before.
                 if (i > first && (own.unsure || blocks[i].labels.unsure)
@@ -432,8 +446,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
                 continue;
             if (block.labels.unsure && !block.labels.isEmpty())
                 return std::nullopt;
-            if (!Labels::meets(block.labels.used, reach)
-                && !Labels::meets(footnotes(block.labels.defined), reach))
+            if (!Labels::meets(block.labels.used, reach) && !definesFootnoteOf(block.labels.defined, reach))
                 continue;
             const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
             if (!scanned)
