@@ -193,6 +193,48 @@ bool definesFootnoteOf(const QStringList &a, const QStringList &b)
     return false;
 }
 
+// The labels of `labels` whose definitions in `before` and in `after` (two versions of a stretch
+// that starts where the parser starts afresh) differ in what a use of them sees: whether there is
+// one, and where a picture using it points. Uses of each are parsed ahead of the stretch (a use
+// finds a definition below it too), where nothing the stretch leaves open can swallow them.
+QStringList changedDefinitions(QStringView before, QStringView after, const QStringList &labels)
+{
+    QString probes;
+    QList<qsizetype> starts;
+    for (const QString &label : labels) {
+        starts.append(probes.size());
+        probes += u"![x]["_qs + label + u"]\n\n"_qs;
+        // A footnote's use is no link; unknown, it is text, and with "(x)" a link.
+        if (isFootnote(label))
+            probes += u"["_qs + label + u"](x)\n\n"_qs;
+    }
+    starts.append(probes.size());
+    const auto read = [&](QStringView text) {
+        const Markup markup(probes + text);
+        QStringList seen(labels.size());
+        for (const Markup::Image &image : markup.images) {
+            const auto at = std::upper_bound(starts.cbegin(), starts.cend(), image.range.location);
+            if (at != starts.cbegin() && at != starts.cend())
+                seen[at - starts.cbegin() - 1] += u"image:"_qs + image.destination + u'\n';
+        }
+        for (const Markup::StyledRange &styled : markup.styles) {
+            const auto at = std::upper_bound(starts.cbegin(), starts.cend(), styled.range.location);
+            if (std::holds_alternative<Markup::Link>(styled.style) && at != starts.cbegin()
+                && at != starts.cend())
+                seen[at - starts.cbegin() - 1] += u"link\n"_qs;
+        }
+        return seen;
+    };
+    const QStringList was = read(before);
+    const QStringList now = read(after);
+    QStringList changed;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (was[i] != now[i])
+            changed.append(labels[i]);
+    }
+    return changed;
+}
+
 // Scans stretches of a text again into a markup whose blocks are those of `old` (moved by
 // `delta` from the block `movedFrom` on, as the text after an edit moved them).
 class Rescanner {
@@ -261,7 +303,16 @@ public:
                 const qsizetype after = firstFrom(m_markup.blocks, to);
                 const qsizetype regionFirst = firstFrom(m_markup.blocks, from);
                 m_markup.labelBlocks(QStringView(m_now).mid(from, to - from), regionFirst, from, after);
-                m_touched = merged(m_touched, both);
+                // Of the definitions named, only those that read otherwise now reach their uses.
+                Labels touched = both;
+                const bool byteOrderMark = from == 0
+                    && ((!m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
+                        || (!m_old.isEmpty() && m_old.front() == QChar(0xFEFF)));
+                if (!both.unsure && !both.defined.isEmpty() && !byteOrderMark) {
+                    touched.defined = changedDefinitions(QStringView(m_old).mid(from, oldTo - from),
+                        QStringView(m_now).mid(from, to - from), both.defined);
+                }
+                m_touched = merged(m_touched, touched);
                 return TextRange {from, to - from};
             }
             if (toEnd)
