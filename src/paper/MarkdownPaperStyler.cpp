@@ -30,6 +30,31 @@ QString documentText(const QTextDocument &document)
     return text;
 }
 
+// The text after edits in [`start`, `end`) of it, made of the text before them and the edited
+// stretch alone: reading a long document whole costs more than a key may take. None when the
+// span does not fit the two texts.
+std::optional<QString> followedText(QTextDocument &document, const QString &before, int start, int end)
+{
+    const qsizetype length = std::max(document.characterCount() - 1, 0);
+    const qsizetype last = std::min<qsizetype>(end, length);
+    const qsizetype oldLast = last - (length - before.size());
+    if (start < 0 || start > last || oldLast < start || oldLast > before.size())
+        return std::nullopt;
+    QTextCursor cursor(&document);
+    cursor.setPosition(start);
+    cursor.setPosition(int(last), QTextCursor::KeepAnchor);
+    QString edited = cursor.selectedText();
+    if (edited.size() != last - start)
+        return std::nullopt;
+    std::replace(edited.begin(), edited.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+    QString text;
+    text.reserve(length);
+    text += QStringView(before).left(start);
+    text += edited;
+    text += QStringView(before).mid(oldLast);
+    return text;
+}
+
 // Replaces or changes the formats of [start, end) in a sorted list of non-overlapping ranges.
 // `make` receives the format found there (none in a gap) and gives the one to use.
 void overlay(QList<FormatRange> &ranges, int start, int end,
@@ -123,7 +148,10 @@ void MarkdownPaperStyler::refresh(
     QString text;
     bool changed = false;
     if (!m_source || edits.edited) {
-        text = documentText(*document);
+        std::optional<QString> followed;
+        if (m_source && !edits.whole)
+            followed = followedText(*document, *m_source, edits.start, edits.end);
+        text = followed ? std::move(*followed) : documentText(*document);
         changed = !m_source || *m_source != text;
     } else {
         text = *m_source;

@@ -500,6 +500,7 @@ TEST(MarkdownPaperStyler, random_edits_keep_styles_folds_and_block_lists_as_a_fr
         paper.caret(cursor.position());
         paper.refresh();
         followed += paper.styler.lastTiming().followed ? 1 : 0;
+        ASSERT_EQ(paper.styler.source(), paper.text().replace(QChar::ParagraphSeparator, u'\n'));
         Paper fresh(paper.text().replace(QChar::ParagraphSeparator, u'\n'));
         fresh.caret(paper.caret());
         fresh.refresh();
