@@ -168,18 +168,22 @@ Labels merged(const Labels &a, const Labels &b)
     std::set_union(
         a.used.cbegin(), a.used.cend(), b.used.cbegin(), b.used.cend(), std::back_inserter(both.used));
     both.unsure = a.unsure || b.unsure;
+    both.definedBits = a.definedBits | b.definedBits;
+    both.usedBits = a.usedBits | b.usedBits;
     return both;
 }
 
 // Whether a block's definitions or uses bear on a region's: it defines what the region uses, or
 // uses the footnotes the region defines (a footnote is kept only while something refers to it).
-bool bearsOn(const Labels &block, const Labels &region, const QStringList &regionFootnotes)
+bool bearsOn(
+    const Labels &block, const Labels &region, const QStringList &regionFootnotes, quint64 regionFootnoteBits)
 {
     if (block.isEmpty())
         return false;
     if (block.unsure || region.unsure)
         return !region.isEmpty();
-    return Labels::meets(block.defined, region.used) || Labels::meets(block.used, regionFootnotes);
+    return ((block.definedBits & region.usedBits) && Labels::meets(block.defined, region.used))
+        || ((block.usedBits & regionFootnoteBits) && Labels::meets(block.used, regionFootnotes));
 }
 
 // Whether `a` defines a footnote listed in `b`, both sorted; without making a list, as it is asked
@@ -239,10 +243,12 @@ QStringList changedDefinitions(QStringView before, QStringView after, const QStr
 // `delta` from the block `movedFrom` on, as the text after an edit moved them).
 class Rescanner {
 public:
-    Rescanner(Markup &markup, const QString &old, const QString &now)
+    // `touching` keeps what the stretches' definitions and uses named, for the blocks they reach.
+    Rescanner(Markup &markup, const QString &old, const QString &now, bool touching)
         : m_markup(markup)
         , m_old(old)
         , m_now(now)
+        , m_touching(touching)
     {
     }
 
@@ -303,6 +309,8 @@ public:
                 const qsizetype after = firstFrom(m_markup.blocks, to);
                 const qsizetype regionFirst = firstFrom(m_markup.blocks, from);
                 m_markup.labelBlocks(QStringView(m_now).mid(from, to - from), regionFirst, from, after);
+                if (!m_touching)
+                    return TextRange {from, to - from};
                 // Of the definitions named, only those that read otherwise now reach their uses.
                 Labels touched = both;
                 const bool byteOrderMark = from == 0
@@ -311,6 +319,7 @@ public:
                 if (!both.unsure && !both.defined.isEmpty() && !byteOrderMark) {
                     touched.defined = changedDefinitions(QStringView(m_old).mid(from, oldTo - from),
                         QStringView(m_now).mid(from, to - from), both.defined);
+                    touched.definedBits = Labels::bits(touched.defined);
                 }
                 m_touched = merged(m_touched, touched);
                 return TextRange {from, to - from};
@@ -338,12 +347,13 @@ private:
         QString input;
         if (!labels.isEmpty()) {
             const QStringList regionFootnotes = footnotes(labels.defined);
+            const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
             for (qsizetype i = 0; i < blocks.size(); ++i) {
                 if (i == first) {
                     i = next - 1;
                     continue;
                 }
-                if (!bearsOn(blocks[i].labels, labels, regionFootnotes))
+                if (!bearsOn(blocks[i].labels, labels, regionFootnotes, regionFootnoteBits))
                     continue;
                 // A definition after the region loses to one in it, but would win placed before.
                 if (i > first && (own.unsure || blocks[i].labels.unsure)
@@ -389,6 +399,7 @@ private:
     Markup &m_markup;
     const QString &m_old;
     const QString &m_now;
+    const bool m_touching;
     Labels m_touched;
 };
 
@@ -470,7 +481,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     const qsizetype first = std::max<qsizetype>(firstFrom(blocks, line) - 1, 0);
 
     Markup &markup = previous;
-    Rescanner rescanner(markup, before, after);
+    Rescanner rescanner(markup, before, after, true);
     const std::optional<TextRange> region = rescanner.rescan(first, oldEditEnd, delta);
     if (!region)
         return std::nullopt;
@@ -487,17 +498,20 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     QList<TextRange> more;
+    const quint64 reachBits = Labels::bits(reach);
     if (!reach.isEmpty()) {
         if (touched.unsure)
             return std::nullopt;
-        Rescanner again(markup, after, after);
+        Rescanner again(markup, after, after, false);
         for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
             const Markup::Block &block = markup.blocks[i];
             if (block.start >= region->location && block.start < region->end())
                 continue;
             if (block.labels.unsure && !block.labels.isEmpty())
                 return std::nullopt;
-            if (!Labels::meets(block.labels.used, reach) && !definesFootnoteOf(block.labels.defined, reach))
+            if (!((block.labels.usedBits & reachBits) && Labels::meets(block.labels.used, reach))
+                && !(
+                    (block.labels.definedBits & reachBits) && definesFootnoteOf(block.labels.defined, reach)))
                 continue;
             const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
             if (!scanned)

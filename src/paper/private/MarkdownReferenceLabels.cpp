@@ -1,5 +1,7 @@
 #include "MarkdownReferenceLabels.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -38,6 +40,16 @@ MarkdownReferenceLabels::MarkdownReferenceLabels(QStringView text)
     }
     settle(defined);
     settle(used);
+    definedBits = bits(defined);
+    usedBits = bits(used);
+}
+
+quint64 MarkdownReferenceLabels::bits(const QStringList &labels)
+{
+    quint64 found = 0;
+    for (const QString &label : labels)
+        found |= quint64(1) << (qHash(label) & 63);
+    return found;
 }
 
 bool MarkdownReferenceLabels::meets(const QStringList &a, const QStringList &b)
