@@ -307,8 +307,7 @@ bool InkTextView::handleTyping(QKeyEvent *event)
             }
         }
         text = QStringLiteral("\n");
-    }
-    else if (isTypedText(event))
+    } else if (isTypedText(event))
         text = event->text();
     else
         return false;
@@ -495,23 +494,25 @@ bool InkTextView::toggleTaskCheckbox(const QPointF &point)
     if (position < 0)
         return false;
     std::optional<MarkdownTaskCheckboxTag> tag;
+    int toggleLocation = 0;
     for (const int at : {position, position - 1, position + 1}) {
         if (at < 0 || at >= document()->characterCount() - 1)
             continue;
         const QVariant value = m_layout->formatAt(at).property(InkAttribute::taskCheckbox);
         if (value.canConvert<MarkdownTaskCheckboxTag>()) {
             tag = value.value<MarkdownTaskCheckboxTag>();
+            toggleLocation = document()->findBlock(at).position() + tag->toggleOffset;
             break;
         }
     }
-    if (!tag || tag->toggleLocation < 1 || tag->toggleLength < 1
-        || tag->toggleLocation + tag->toggleLength >= document()->characterCount())
+    if (!tag || toggleLocation < 1 || tag->toggleLength < 1
+        || toggleLocation + tag->toggleLength >= document()->characterCount())
         return false;
     // The box is drawn over the opening bracket and the two characters after it; compare on the
     // flat layout.
     const QPointF flat = m_layout->unprojectedPoint(point);
-    const QRectF first = m_layout->caretRect(tag->toggleLocation - 1);
-    const QRectF last = m_layout->caretRect(tag->toggleLocation + 2);
+    const QRectF first = m_layout->caretRect(toggleLocation - 1);
+    const QRectF last = m_layout->caretRect(toggleLocation + 2);
     QRectF box(first.left(), first.top(), std::max(last.left() - first.left(), 0.0), first.height());
     box.adjust(-8, -4, 8, 4);
     if (!box.contains(flat))
@@ -524,8 +525,8 @@ bool InkTextView::toggleTaskCheckbox(const QPointF &point)
         onWillEdit();
     breakUndoCoalescing();
     QTextCursor toggle(document());
-    toggle.setPosition(tag->toggleLocation);
-    toggle.setPosition(tag->toggleLocation + tag->toggleLength, QTextCursor::KeepAnchor);
+    toggle.setPosition(toggleLocation);
+    toggle.setPosition(toggleLocation + tag->toggleLength, QTextCursor::KeepAnchor);
     const UndoStepNames::Scope named(*m_undoNames, tr("Toggle Task"));
     toggle.beginEditBlock();
     toggle.insertText(tag->checked ? QStringLiteral(" ") : QStringLiteral("x"));

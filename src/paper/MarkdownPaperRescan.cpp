@@ -168,26 +168,87 @@ Labels merged(const Labels &a, const Labels &b)
     std::set_union(
         a.used.cbegin(), a.used.cend(), b.used.cbegin(), b.used.cend(), std::back_inserter(both.used));
     both.unsure = a.unsure || b.unsure;
+    both.definedBits = a.definedBits | b.definedBits;
+    both.usedBits = a.usedBits | b.usedBits;
     return both;
 }
 
 // Whether a block's definitions or uses bear on a region's: it defines what the region uses, or
-// uses what the region defines (a footnote is kept only while something refers to it).
-bool bearsOn(const Labels &block, const Labels &region)
+// uses the footnotes the region defines (a footnote is kept only while something refers to it).
+bool bearsOn(
+    const Labels &block, const Labels &region, const QStringList &regionFootnotes, quint64 regionFootnoteBits)
 {
-    if ((block.unsure && !region.isEmpty()) || (region.unsure && !block.isEmpty()))
-        return true;
-    return Labels::meets(block.defined, region.used) || Labels::meets(block.used, footnotes(region.defined));
+    if (block.isEmpty())
+        return false;
+    if (block.unsure || region.unsure)
+        return !region.isEmpty();
+    return ((block.definedBits & region.usedBits) && Labels::meets(block.defined, region.used))
+        || ((block.usedBits & regionFootnoteBits) && Labels::meets(block.used, regionFootnotes));
+}
+
+// Whether `a` defines a footnote listed in `b`, both sorted; without making a list, as it is asked
+// of every block.
+bool definesFootnoteOf(const QStringList &a, const QStringList &b)
+{
+    for (const QString &label : a) {
+        if (isFootnote(label) && std::binary_search(b.cbegin(), b.cend(), label))
+            return true;
+    }
+    return false;
+}
+
+// The labels of `labels` whose definitions in `before` and in `after` (two versions of a stretch
+// that starts where the parser starts afresh) differ in what a use of them sees: whether there is
+// one, and where a picture using it points. Uses of each are parsed ahead of the stretch (a use
+// finds a definition below it too), where nothing the stretch leaves open can swallow them.
+QStringList changedDefinitions(QStringView before, QStringView after, const QStringList &labels)
+{
+    QString probes;
+    QList<qsizetype> starts;
+    for (const QString &label : labels) {
+        starts.append(probes.size());
+        probes += u"![x]["_qs + label + u"]\n\n"_qs;
+        // A footnote's use is no link; unknown, it is text, and with "(x)" a link.
+        if (isFootnote(label))
+            probes += u"["_qs + label + u"](x)\n\n"_qs;
+    }
+    starts.append(probes.size());
+    const auto read = [&](QStringView text) {
+        const Markup markup(probes + text);
+        QStringList seen(labels.size());
+        for (const Markup::Image &image : markup.images) {
+            const auto at = std::upper_bound(starts.cbegin(), starts.cend(), image.range.location);
+            if (at != starts.cbegin() && at != starts.cend())
+                seen[at - starts.cbegin() - 1] += u"image:"_qs + image.destination + u'\n';
+        }
+        for (const Markup::StyledRange &styled : markup.styles) {
+            const auto at = std::upper_bound(starts.cbegin(), starts.cend(), styled.range.location);
+            if (std::holds_alternative<Markup::Link>(styled.style) && at != starts.cbegin()
+                && at != starts.cend())
+                seen[at - starts.cbegin() - 1] += u"link\n"_qs;
+        }
+        return seen;
+    };
+    const QStringList was = read(before);
+    const QStringList now = read(after);
+    QStringList changed;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (was[i] != now[i])
+            changed.append(labels[i]);
+    }
+    return changed;
 }
 
 // Scans stretches of a text again into a markup whose blocks are those of `old` (moved by
 // `delta` from the block `movedFrom` on, as the text after an edit moved them).
 class Rescanner {
 public:
-    Rescanner(Markup &markup, const QString &old, const QString &now)
+    // `touching` keeps what the stretches' definitions and uses named, for the blocks they reach.
+    Rescanner(Markup &markup, const QString &old, const QString &now, bool touching)
         : m_markup(markup)
         , m_old(old)
         , m_now(now)
+        , m_touching(touching)
     {
     }
 
@@ -248,7 +309,19 @@ public:
                 const qsizetype after = firstFrom(m_markup.blocks, to);
                 const qsizetype regionFirst = firstFrom(m_markup.blocks, from);
                 m_markup.labelBlocks(QStringView(m_now).mid(from, to - from), regionFirst, from, after);
-                m_touched = merged(m_touched, both);
+                if (!m_touching)
+                    return TextRange {from, to - from};
+                // Of the definitions named, only those that read otherwise now reach their uses.
+                Labels touched = both;
+                const bool byteOrderMark = from == 0
+                    && ((!m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
+                        || (!m_old.isEmpty() && m_old.front() == QChar(0xFEFF)));
+                if (!both.unsure && !both.defined.isEmpty() && !byteOrderMark) {
+                    touched.defined = changedDefinitions(QStringView(m_old).mid(from, oldTo - from),
+                        QStringView(m_now).mid(from, to - from), both.defined);
+                    touched.definedBits = Labels::bits(touched.defined);
+                }
+                m_touched = merged(m_touched, touched);
                 return TextRange {from, to - from};
             }
             if (toEnd)
@@ -273,12 +346,14 @@ private:
         const QList<Markup::Block> &blocks = m_markup.blocks;
         QString input;
         if (!labels.isEmpty()) {
+            const QStringList regionFootnotes = footnotes(labels.defined);
+            const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
             for (qsizetype i = 0; i < blocks.size(); ++i) {
                 if (i == first) {
                     i = next - 1;
                     continue;
                 }
-                if (!bearsOn(blocks[i].labels, labels))
+                if (!bearsOn(blocks[i].labels, labels, regionFootnotes, regionFootnoteBits))
                     continue;
                 // A definition after the region loses to one in it, but would win placed before.
                 if (i > first && (own.unsure || blocks[i].labels.unsure)
@@ -324,6 +399,7 @@ private:
     Markup &m_markup;
     const QString &m_old;
     const QString &m_now;
+    const bool m_touching;
     Labels m_touched;
 };
 
@@ -405,7 +481,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     const qsizetype first = std::max<qsizetype>(firstFrom(blocks, line) - 1, 0);
 
     Markup &markup = previous;
-    Rescanner rescanner(markup, before, after);
+    Rescanner rescanner(markup, before, after, true);
     const std::optional<TextRange> region = rescanner.rescan(first, oldEditEnd, delta);
     if (!region)
         return std::nullopt;
@@ -422,18 +498,20 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     QList<TextRange> more;
+    const quint64 reachBits = Labels::bits(reach);
     if (!reach.isEmpty()) {
         if (touched.unsure)
             return std::nullopt;
-        Rescanner again(markup, after, after);
+        Rescanner again(markup, after, after, false);
         for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
             const Markup::Block &block = markup.blocks[i];
             if (block.start >= region->location && block.start < region->end())
                 continue;
             if (block.labels.unsure && !block.labels.isEmpty())
                 return std::nullopt;
-            if (!Labels::meets(block.labels.used, reach)
-                && !Labels::meets(footnotes(block.labels.defined), reach))
+            if (!((block.labels.usedBits & reachBits) && Labels::meets(block.labels.used, reach))
+                && !(
+                    (block.labels.definedBits & reachBits) && definesFootnoteOf(block.labels.defined, reach)))
                 continue;
             const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
             if (!scanned)

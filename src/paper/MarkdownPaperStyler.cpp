@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -26,6 +27,31 @@ QString documentText(const QTextDocument &document)
     if (text.size() > length)
         text.truncate(length);
     std::replace(text.begin(), text.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+    return text;
+}
+
+// The text after edits in [`start`, `end`) of it, made of the text before them and the edited
+// stretch alone: reading a long document whole costs more than a key may take. None when the
+// span does not fit the two texts.
+std::optional<QString> followedText(QTextDocument &document, const QString &before, int start, int end)
+{
+    const qsizetype length = std::max(document.characterCount() - 1, 0);
+    const qsizetype last = std::min<qsizetype>(end, length);
+    const qsizetype oldLast = last - (length - before.size());
+    if (start < 0 || start > last || oldLast < start || oldLast > before.size())
+        return std::nullopt;
+    QTextCursor cursor(&document);
+    cursor.setPosition(start);
+    cursor.setPosition(int(last), QTextCursor::KeepAnchor);
+    QString edited = cursor.selectedText();
+    if (edited.size() != last - start)
+        return std::nullopt;
+    std::replace(edited.begin(), edited.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+    QString text;
+    text.reserve(length);
+    text += QStringView(before).left(start);
+    text += edited;
+    text += QStringView(before).mid(oldLast);
     return text;
 }
 
@@ -122,7 +148,10 @@ void MarkdownPaperStyler::refresh(
     QString text;
     bool changed = false;
     if (!m_source || edits.edited) {
-        text = documentText(*document);
+        std::optional<QString> followed;
+        if (m_source && !edits.whole)
+            followed = followedText(*document, *m_source, edits.start, edits.end);
+        text = followed ? std::move(*followed) : documentText(*document);
         changed = !m_source || *m_source != text;
     } else {
         text = *m_source;
@@ -166,12 +195,17 @@ void MarkdownPaperStyler::refresh(
         return;
     }
 
+    QList<int> previouslyRevealed;
     if (rebuild || !m_styled || m_blocks.count() != document->blockCount()) {
         if (!rebuild)
             m_appliedDigests.clear();
         rebuild = true;
         std::optional<MarkdownPaperRescan::Result> markup;
+        std::optional<Followed> followed;
         if (rescannable) {
+            followed = Followed {edits.start, edits.end, int(text.size() - previousSource->size())};
+            // What the caret revealed before, for the blocks the edit leaves where they were.
+            previouslyRevealed = revealedBlocks();
             QElapsedTimer rescanClock;
             rescanClock.start();
             // The scan is handed over to be brought up to date in place; rebuild() takes the
@@ -181,7 +215,7 @@ void MarkdownPaperStyler::refresh(
             m_timing.scan += rescanClock.nsecsElapsed();
             m_timing.rescanned = markup.has_value();
         }
-        this->rebuild(view, text, std::move(markup));
+        this->rebuild(view, text, std::move(markup), followed);
     }
 
     QElapsedTimer revealClock;
@@ -196,11 +230,24 @@ void MarkdownPaperStyler::refresh(
     if (rebuild) {
         m_revealed = revealed;
         m_expanded = expanded;
-        if (!m_appliedDigests.isEmpty()) {
-            m_dirtyFirst = m_blocks.blockOf(edits.start);
-            m_dirtyLast = m_blocks.blockOf(std::max(edits.end, edits.start));
+        if (m_followed && m_appliedDigests.size() == oldBlockCount) {
+            QList<int> more = m_alsoScanned;
+            const int oldLast = m_dirtyLast - m_dirtyShift;
+            for (const int block : std::as_const(previouslyRevealed)) {
+                if (block < m_dirtyFirst)
+                    more.append(block);
+                else if (block > oldLast)
+                    more.append(block + m_dirtyShift);
+            }
+            more += revealedBlocks();
+            applyFollowed(view, more);
+        } else {
+            if (!m_appliedDigests.isEmpty()) {
+                m_dirtyFirst = m_blocks.blockOf(edits.start);
+                m_dirtyLast = m_blocks.blockOf(std::max(edits.end, edits.start));
+            }
+            applyAll(view, false, oldBlockCount);
         }
-        applyAll(view, false, oldBlockCount);
     } else if (revealed != m_revealed || expanded != m_expanded) {
         const QList<int> blocks = m_reveal.blocksChangedBy(m_revealed, m_expanded, revealed, expanded);
         m_revealed = revealed;
@@ -247,8 +294,8 @@ bool MarkdownPaperStyler::foresee(InkTextView &view)
     return m_foresight.hasMore();
 }
 
-void MarkdownPaperStyler::rebuild(
-    InkTextView &view, const QString &text, std::optional<MarkdownPaperRescan::Result> rescanned)
+void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text,
+    std::optional<MarkdownPaperRescan::Result> rescanned, std::optional<Followed> edit)
 {
     QElapsedTimer clock;
     clock.start();
@@ -276,7 +323,12 @@ void MarkdownPaperStyler::rebuild(
     m_forgetFolds = false;
     m_baseFormat = view.baseFormat();
     const int oldCount = m_blocks.count();
-    m_blocks.setText(text);
+    // The blocks an edit left alone are only moved; those it touched are found again.
+    std::optional<std::pair<int, int>> edited;
+    if (edit && m_blocks.count() > 0)
+        edited = m_blocks.edit(text, edit->start, edit->end, edit->delta);
+    else
+        m_blocks.setText(text);
     const int count = m_blocks.count();
     const int shift = count - oldCount;
     int first = 0;
@@ -284,25 +336,78 @@ void MarkdownPaperStyler::rebuild(
     if (region && m_baseStyles.size() == oldCount) {
         first = m_blocks.blockOf(region->location);
         last = m_blocks.blockOf(region->end());
+        if (edited) {
+            first = std::min(first, edited->first);
+            last = std::max(last, edited->second);
+        }
         // The blocks after the region are the old ones moved by `shift`.
-        if (last - shift < first - 1 || last - shift >= oldCount)
-            first = 0, last = count - 1;
+        if (last - shift < first || last - shift >= oldCount)
+            first = 0, last = count - 1, region.reset();
     } else {
         region.reset();
     }
     const qreal pixelsPerPoint = view.viewport()->logicalDpiY() / 72.0;
     m_baseStyles.build(m_baseFormat, pixelsPerPoint, text, markup, m_blocks, first, last, shift);
     // Blocks whose definitions changed elsewhere are built again where they now stand.
+    m_alsoScanned.clear();
     if (region) {
         for (const TextRange &scanned : std::as_const(alsoScanned)) {
-            m_baseStyles.build(m_baseFormat, pixelsPerPoint, text, markup, m_blocks,
-                m_blocks.blockOf(scanned.location), m_blocks.blockOf(scanned.end()), 0);
+            const int from = m_blocks.blockOf(scanned.location);
+            const int to = m_blocks.blockOf(scanned.end());
+            m_baseStyles.build(m_baseFormat, pixelsPerPoint, text, markup, m_blocks, from, to, 0);
+            for (int block = from; block <= to; ++block)
+                m_alsoScanned.append(block);
         }
     }
-    m_folds.build(markup, text, m_baseFormat, m_assets, m_imageCache);
-    m_blocks.index(markup, m_folds.list());
+    // Tables and pictures, and the items each block lists, follow the edit likewise.
+    m_followed = false;
+    if (region && edited) {
+        // One stretch from the first block scanned again to the last: what lies between is only
+        // looked at, not styled again.
+        int spanFirst = first;
+        int spanLast = last;
+        for (const int block : std::as_const(m_alsoScanned)) {
+            spanFirst = std::min(spanFirst, block);
+            spanLast = std::max(spanLast, block);
+        }
+        const qsizetype from = m_blocks.start(spanFirst);
+        const qsizetype to
+            = spanLast + 1 < count ? m_blocks.start(spanLast + 1) : std::numeric_limits<qsizetype>::max();
+        m_followed = m_folds.follow(markup, text, m_baseFormat, m_assets, m_imageCache, from, to, edit->delta)
+            && m_blocks.follow(markup, m_folds.list(), spanFirst, spanLast, shift);
+    }
+    m_timing.followed = m_followed;
+    if (m_followed) {
+        m_dirtyFirst = first;
+        m_dirtyLast = last;
+        m_dirtyShift = shift;
+    } else {
+        m_folds.build(markup, text, m_baseFormat, m_assets, m_imageCache);
+        m_blocks.index(markup, m_folds.list());
+    }
     m_styled = true;
     m_timing.style = clock.nsecsElapsed();
+}
+
+QList<int> MarkdownPaperStyler::revealedBlocks() const
+{
+    QList<int> blocks;
+    const auto touch = [&](TextRange range) {
+        const int first = m_blocks.blockOf(range.location);
+        const int last = std::max(m_blocks.blockOf(std::max(range.end() - 1, range.location)), first);
+        for (int block = first; block <= last; ++block)
+            blocks.append(block);
+    };
+    for (const int index : m_revealed) {
+        if (index >= 0 && index < m_markup.markers.size())
+            touch(m_markup.markers[index].range);
+    }
+    const QList<Fold> &folds = m_folds.list();
+    for (qsizetype i = 0; i < m_expanded.size() && i < folds.size(); ++i) {
+        if (m_expanded[i])
+            touch(folds[i].range);
+    }
+    return blocks;
 }
 
 InkBlockStyle MarkdownPaperStyler::finalStyle(int block) const
@@ -359,7 +464,7 @@ InkBlockStyle MarkdownPaperStyler::finalStyle(int block) const
         if (box.range.end() > text.size())
             continue;
         const MarkdownTaskCheckboxTag tag {
-            int(box.toggleRange.location), int(box.toggleRange.length), box.checked};
+            int(box.toggleRange.location) - start, int(box.toggleRange.length), box.checked};
         const QVariant value = QVariant::fromValue(tag);
         const auto [from, to] = clampToBlock(box.range);
         overlay(style.formats, from, to, [&](const QTextCharFormat *existing) {
@@ -394,7 +499,7 @@ quint64 MarkdownPaperStyler::recipe(int block) const
     for (const int index : m_blocks.checkboxes(block)) {
         const Markup::TaskCheckbox &box = m_markup.checkboxes[index];
         mix(quint64(box.range.location - start) << 32 | quint64(box.range.length));
-        mix(quint64(box.toggleRange.location) << 32 | quint64(box.toggleRange.length) << 1
+        mix(quint64(box.toggleRange.location - start) << 32 | quint64(box.toggleRange.length) << 1
             | (box.checked ? 1 : 0));
     }
     return digest;
@@ -414,6 +519,41 @@ void MarkdownPaperStyler::applyBlocks(InkTextView &view, const QList<int> &block
         ++m_timing.blocksCompared;
         if (number < m_appliedDigests.size())
             m_appliedDigests[number] = recipe(number);
+        if (layout->blockStyle(block) == style)
+            continue;
+        layout->setBlockStyle(block, style);
+        ++m_timing.blocksWritten;
+    }
+    m_timing.apply += clock.nsecsElapsed();
+}
+
+void MarkdownPaperStyler::applyFollowed(InkTextView &view, QList<int> more)
+{
+    QElapsedTimer clock;
+    clock.start();
+    InkLayoutManager *layout = view.inkLayout();
+    QTextDocument *document = view.document();
+    // The digests of the blocks the edit replaced make way for those now there; the others move.
+    const int oldLast = m_dirtyLast - m_dirtyShift;
+    m_appliedDigests.remove(m_dirtyFirst, oldLast - m_dirtyFirst + 1);
+    m_appliedDigests.insert(m_dirtyFirst, m_dirtyLast - m_dirtyFirst + 1, 0);
+    for (int block = m_dirtyFirst; block <= m_dirtyLast; ++block)
+        more.append(block);
+    std::sort(more.begin(), more.end());
+    more.erase(std::unique(more.begin(), more.end()), more.end());
+    for (const int number : std::as_const(more)) {
+        if (number < 0 || number >= m_blocks.count() || number >= m_appliedDigests.size())
+            continue;
+        const quint64 digest = recipe(number);
+        const bool edited = number >= m_dirtyFirst && number <= m_dirtyLast;
+        if (!edited && m_appliedDigests[number] == digest)
+            continue;
+        m_appliedDigests[number] = digest;
+        const QTextBlock block = document->findBlockByNumber(number);
+        if (!block.isValid())
+            continue;
+        const InkBlockStyle style = finalStyle(number);
+        ++m_timing.blocksCompared;
         if (layout->blockStyle(block) == style)
             continue;
         layout->setBlockStyle(block, style);

@@ -53,6 +53,7 @@ public:
         int blocksWritten = 0;
         bool rebuilt = false;
         bool rescanned = false; // only the paragraphs an edit touched were scanned
+        bool followed = false; // and only their blocks styled again, the others moved
     };
 
     static constexpr qreal revealedAlpha = PaperMarkerLooks::revealedAlpha;
@@ -87,14 +88,28 @@ public:
     bool showingSource() const { return m_showingSource; }
     std::optional<int> previousCaret() const { return m_reveal.previousCaret(); }
     const Timing &lastTiming() const { return m_timing; }
+    /// Where the styled blocks start and which items touch each.
+    const PaperBlockMap &blockMap() const { return m_blocks; }
 
 private:
-    void rebuild(
-        InkTextView &view, const QString &text, std::optional<MarkdownPaperRescan::Result> rescanned);
+    /// The edit a rebuild follows: its span in the text now, and how much longer the text became.
+    struct Followed {
+        int start = 0;
+        int end = 0;
+        int delta = 0;
+    };
+
+    void rebuild(InkTextView &view, const QString &text, std::optional<MarkdownPaperRescan::Result> rescanned,
+        std::optional<Followed> edit);
+    /// The blocks, in the numbering after the edit being followed, of the revealed markers and
+    /// expanded folds now: their looks may differ from what was written.
+    QList<int> revealedBlocks() const;
     quint64 recipe(int block) const;
     InkBlockStyle finalStyle(int block) const;
     void applyBlocks(InkTextView &view, const QList<int> &blocks);
     void applyAll(InkTextView &view, bool plain, int oldBlockCount);
+    /// After a followed edit: the edited blocks, `more` and those whose digest changed among them.
+    void applyFollowed(InkTextView &view, QList<int> more);
 
     MarkdownPaperAssets m_assets;
     std::optional<MarkdownPaperAssets> m_pendingAssets;
@@ -124,6 +139,9 @@ private:
     QList<quint64> m_appliedDigests;
     int m_dirtyFirst = 0; // the blocks the last edits touched
     int m_dirtyLast = -1;
+    int m_dirtyShift = 0; // how many more blocks there are than before them
+    bool m_followed = false; // everything outside the dirty blocks was kept, moved
+    QList<int> m_alsoScanned; // blocks styled again because a definition they use changed
     PaperEditLog m_edits; // since the last refresh, so that a caret move need not read the whole text
     Timing m_timing;
 };

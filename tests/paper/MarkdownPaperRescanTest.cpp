@@ -175,6 +175,10 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
         QString reach; // the region covers it
         QString beyond; // and stops before it
     };
+    // A list of definitions: an edit of one reaches only the uses of that one.
+    const QString sources
+        = u"A [map][m] here.\n\nA [north][n] there.\n\nPlain.\n\n[m]: /map.png\n[n]: /n.png\n"_qs;
+    const qsizetype destination = sources.indexOf(u"map.png");
     const qsizetype plain = novel.indexOf(u"plain");
     const qsizetype label = novel.indexOf(u"[m]:") + 1;
     const qsizetype note = novel.indexOf(u"*note*");
@@ -184,6 +188,10 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
         {"a reference renamed", novel, {label, 1, u"n"_qs}, u"[the map]"_qs, QString()},
         {"a footnote's text", novel, {note, 0, u"long "_qs}, u"note"_qs, QString()},
         {"a footnote referred to", novel, {plain, 0, u"[^1] "_qs}, u"*note*"_qs, QString()},
+        {"one destination in a list of definitions", sources, {destination, 1, u"b"_qs}, u"[map]"_qs,
+            u"[north]"_qs},
+        {"one label in a list of definitions renamed", sources, {sources.indexOf(u"[n]:") + 1, 1, u"o"_qs},
+            u"[north]"_qs, u"[map]"_qs},
         // A footnote defined before the line where the parse meets the old one, and referred to
         // on that line only inside code that the line's cut hides.
         {"a footnote on the meeting line's cut", u"^\n\r`[^3]\r`"_qs, {1, 0, u"\n[^3]:"_qs}, QString(),

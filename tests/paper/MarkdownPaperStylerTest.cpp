@@ -424,6 +424,95 @@ TEST(MarkdownPaperStyler, typing_through_paragraphs_keeps_the_paper_as_if_styled
     EXPECT_GT(rescanned, 20);
 }
 
+TEST(MarkdownPaperStyler, random_edits_keep_styles_folds_and_block_lists_as_a_fresh_styling_makes_them)
+{
+    // Every kind of block, definitions and footnotes, tables and task lists; keys, deletions across
+    // blocks and pastes, each followed by the incremental styling and compared with one from scratch.
+    QString text;
+    for (int i = 0; i < 4; ++i) {
+        text += QStringLiteral(
+            "## Part %1\n\nA paragraph[^n%1] with **bold** and a [link][r%1].\nIts second line.\n\n"
+            "- [ ] a task\n- [x] done *it*\n  - nested\n\n> a quote\n> more\n\n"
+            "| a | b |\n|---|---|\n| 1 | `2` |\n\n```\ncode\n```\n\n[^n%1]: The note.\n\n")
+                    .arg(i);
+    }
+    text += QStringLiteral("[r0]: /a\n[r1]: /b\n[r2]: /c\n[r3]: /d\n");
+    Paper paper(text);
+    QRandomGenerator random(24);
+    const QStringList keys {u"a"_qs, u" "_qs, u"*"_qs, u"`"_qs, u"\n"_qs, u"\n\n"_qs, u"["_qs, u"]"_qs,
+        u"|"_qs, u"- [ ] "_qs, u"```\n"_qs, u"[^n1]"_qs, u"]: /x"_qs, u"> "_qs};
+    const auto lists = [](const PaperBlockMap &map) {
+        QList<QList<int>> all;
+        for (int block = 0; block < map.count(); ++block) {
+            const auto list
+                = [&](std::span<const int> items) { return QList<int>(items.begin(), items.end()); };
+            all << QList<int> {map.start(block)} << list(map.markers(block))
+                << list(map.revealCandidates(block)) << list(map.folds(block)) << list(map.checkboxes(block));
+        }
+        return all;
+    };
+    const auto foldRanges = [](const MarkdownPaperStyler &styler) {
+        QList<std::pair<qsizetype, qsizetype>> ranges;
+        for (const MarkdownPaperStyler::Fold &fold : styler.folds()) {
+            ranges.append({fold.range.location, fold.range.length});
+            for (const auto &element : fold.elements)
+                ranges.append({element->sourceLocation(), element->sourceLength()});
+        }
+        return ranges;
+    };
+    // Elements are made anew by a fresh styling: they compare by what they draw and where.
+    const auto comparable = [](QList<InkBlockStyle> styles) {
+        for (InkBlockStyle &style : styles) {
+            for (QTextLayout::FormatRange &range : style.formats) {
+                const auto element
+                    = range.format.property(InkAttribute::paperElement).value<InkPaperElementPointer>();
+                if (element) {
+                    range.format.setProperty(InkAttribute::paperElement,
+                        QStringLiteral("%1 %2+%3")
+                            .arg(int(element->kind()))
+                            .arg(element->sourceLocation())
+                            .arg(element->sourceLength()));
+                }
+            }
+        }
+        return styles;
+    };
+    int followed = 0;
+    for (int step = 0; step < 160; ++step) {
+        const QString current = paper.text().replace(QChar::ParagraphSeparator, u'\n');
+        const int at = random.bounded(int(current.size()) + 1);
+        QTextCursor cursor(paper.view->document());
+        cursor.setPosition(at);
+        switch (step % 8) {
+        case 5: // a deletion that may join blocks
+            cursor.setPosition(
+                std::min(at + random.bounded(1, 12), int(current.size())), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+        case 7: { // a stretch of the text pasted elsewhere
+            const int from = random.bounded(int(current.size()));
+            cursor.insertText(current.mid(from, random.bounded(1, 60)));
+            break;
+        }
+        default:
+            cursor.insertText(keys[random.bounded(int(keys.size()))]);
+        }
+        paper.caret(cursor.position());
+        paper.refresh();
+        followed += paper.styler.lastTiming().followed ? 1 : 0;
+        ASSERT_EQ(paper.styler.source(), paper.text().replace(QChar::ParagraphSeparator, u'\n'));
+        Paper fresh(paper.text().replace(QChar::ParagraphSeparator, u'\n'));
+        fresh.caret(paper.caret());
+        fresh.refresh();
+        ASSERT_EQ(comparable(paper.blockStyles()), comparable(fresh.blockStyles())) << "step " << step;
+        ASSERT_EQ(lists(paper.styler.blockMap()), lists(fresh.styler.blockMap())) << "step " << step;
+        ASSERT_EQ(foldRanges(paper.styler), foldRanges(fresh.styler)) << "step " << step;
+        ASSERT_EQ(paper.styler.expanded(), fresh.styler.expanded()) << "step " << step;
+    }
+    // Most edits were followed rather than styled whole.
+    EXPECT_GT(followed, 80);
+}
+
 // ------------------------------------------------------------------------------------------------
 // The text is never changed
 
@@ -510,6 +599,28 @@ TEST(MarkdownPaperStyler, clicking_a_checkbox_toggles_it_as_one_undo_step_withou
     paper.view->undoEdit();
     EXPECT_TRUE(paper.text().startsWith(QStringLiteral("- [ ] open task")));
     EXPECT_FALSE(paper.view->document()->isUndoAvailable());
+}
+
+TEST(MarkdownPaperStyler, an_edit_above_task_boxes_leaves_them_as_written_and_they_still_toggle)
+{
+    const QString text = QStringLiteral("intro\n\n- [ ] open task\n- [x] done task\n");
+    Paper paper(text);
+    QTextCursor cursor(paper.view->document());
+    cursor.insertText(QStringLiteral("more "));
+    paper.refresh();
+    // The boxes moved with their lines; nothing in their blocks looks different.
+    EXPECT_EQ(paper.styler.lastTiming().blocksWritten, 0);
+
+    // The box of a later line toggles that line's box, where the text now has it.
+    const int second = int(paper.text().indexOf(QStringLiteral("- [x]"))) + 2;
+    paper.caret(0);
+    paper.refresh();
+    const QRectF box = paper.view->inkLayout()->caretRect(second);
+    const QPoint point = (box.center() + QPointF(3, 0)).toPoint()
+        - QPoint(paper.view->horizontalScrollBar()->value(), paper.view->verticalScrollBar()->value());
+    QTest::mouseClick(paper.view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    EXPECT_EQ(paper.text().replace(QChar::ParagraphSeparator, u'\n'),
+        QStringLiteral("more intro\n\n- [ ] open task\n- [ ] done task\n"));
 }
 
 // ------------------------------------------------------------------------------------------------

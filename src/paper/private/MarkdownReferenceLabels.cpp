@@ -1,5 +1,7 @@
 #include "MarkdownReferenceLabels.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -38,11 +40,28 @@ MarkdownReferenceLabels::MarkdownReferenceLabels(QStringView text)
     }
     settle(defined);
     settle(used);
+    definedBits = bits(defined);
+    usedBits = bits(used);
+}
+
+quint64 MarkdownReferenceLabels::bits(const QStringList &labels)
+{
+    quint64 found = 0;
+    for (const QString &label : labels)
+        found |= quint64(1) << (qHash(label) & 63);
+    return found;
 }
 
 bool MarkdownReferenceLabels::meets(const QStringList &a, const QStringList &b)
 {
-    // Both sorted: a merge walk.
+    // Both sorted. A block's few labels are looked up in a long list rather than walked past it.
+    const QStringList &shorter = a.size() <= b.size() ? a : b;
+    const QStringList &longer = a.size() <= b.size() ? b : a;
+    if (shorter.size() * 8 < longer.size()) {
+        return std::any_of(shorter.cbegin(), shorter.cend(), [&longer](const QString &label) {
+            return std::binary_search(longer.cbegin(), longer.cend(), label);
+        });
+    }
     auto i = a.cbegin();
     auto j = b.cbegin();
     while (i != a.cend() && j != b.cend()) {

@@ -18,9 +18,14 @@ public:
     QStringList used; // sorted, each once
     /// A label with letters beyond ASCII, which the parser may fold otherwise than Qt does.
     bool unsure = false;
+    /// A bit per label of each list (`bits()`), so that lists that cannot meet are told apart
+    /// without comparing their labels: a long document's blocks are all asked at every key.
+    quint64 definedBits = 0;
+    quint64 usedBits = 0;
 
     bool isEmpty() const { return defined.isEmpty() && used.isEmpty() && !unsure; }
     static bool meets(const QStringList &a, const QStringList &b);
+    static quint64 bits(const QStringList &labels);
     static QString fold(QStringView label);
 
     friend bool operator==(const MarkdownReferenceLabels &, const MarkdownReferenceLabels &) = default;

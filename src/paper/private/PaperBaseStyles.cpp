@@ -63,9 +63,19 @@ void PaperBaseStyles::build(const QTextCharFormat &base, qreal pixelsPerPoint, c
         m_styles = std::move(styles);
         m_digests = std::move(digests);
     } else {
+        // In place, so that a long document's styles are moved, not copied.
         const int oldAfter = last + 1 - shift;
-        m_styles = m_styles.mid(0, first) + styles + m_styles.mid(oldAfter);
-        m_digests = m_digests.mid(0, first) + digests + m_digests.mid(oldAfter);
+        const auto splice = [&](auto &list, auto &fresh) {
+            const qsizetype common = std::min<qsizetype>(oldAfter - first, fresh.size());
+            std::move(fresh.begin(), fresh.begin() + common, list.begin() + first);
+            if (fresh.size() > common)
+                list.insert(first + common, fresh.size() - common, {});
+            else
+                list.remove(first + common, oldAfter - first - common);
+            std::move(fresh.begin() + common, fresh.end(), list.begin() + first + common);
+        };
+        splice(m_styles, styles);
+        splice(m_digests, digests);
     }
 }
 
@@ -87,7 +97,32 @@ void PaperBaseStyles::buildBlocks(const QTextCharFormat &base, qreal pixelsPerPo
         for (qsizetype i = from; i < to; ++i)
             change(keys[size_t(i - spanStart)]);
     };
-    for (const Markup::StyledRange &styled : markup.styles) {
+    // The styles of a top-level block lie in it and come after those of the blocks above, so only
+    // those of the top-level blocks the span meets are looked at.
+    const QList<Markup::Block> &tops = markup.blocks;
+    const auto startsBefore = [&](qsizetype position) {
+        return std::partition_point(tops.cbegin(), tops.cend(), [position](const Markup::Block &top) {
+            return top.start < position;
+        }) - tops.cbegin();
+    };
+    const auto stylesFrom = [&](qsizetype position) {
+        return std::partition_point(markup.styles.cbegin(), markup.styles.cend(),
+                   [position](const Markup::StyledRange &styled) { return styled.range.location < position; })
+            - markup.styles.cbegin();
+    };
+    qsizetype stylesBegin = 0;
+    qsizetype stylesEnd = markup.styles.size();
+    if (!tops.isEmpty() && tops.front().start == 0) {
+        const qsizetype top = std::partition_point(tops.cbegin(), tops.cend(),
+                                  [&](const Markup::Block &block) { return block.start <= spanStart; })
+            - tops.cbegin() - 1;
+        stylesBegin = stylesFrom(tops[std::max<qsizetype>(top, 0)].start);
+        const qsizetype after = startsBefore(spanEnd);
+        if (after < tops.size())
+            stylesEnd = std::max(stylesBegin, stylesFrom(tops[after].start));
+    }
+    for (qsizetype i = stylesBegin; i < stylesEnd; ++i) {
+        const Markup::StyledRange &styled = markup.styles[i];
         if (styled.range.end() <= spanStart || styled.range.location >= spanEnd)
             continue;
         if (const auto *emphasis = std::get_if<Markup::Emphasis>(&styled.style)) {

@@ -21,6 +21,16 @@ public:
     /// Lists the markup's markers and checkboxes and the folds by the blocks they touch.
     void index(const MarkdownPaperMarkup &markup, const QList<PaperFolds::Fold> &folds);
 
+    /// Follows an edit of [`editStart`, `editEnd`) of `text`, which was `delta` shorter there:
+    /// the blocks before stay, those after move, those inside are found again. Gives the edited
+    /// blocks, now. The lists of items wait for `follow()`.
+    std::pair<int, int> edit(const QString &text, qsizetype editStart, qsizetype editEnd, qsizetype delta);
+    /// Brings the lists up to date after `edit()` and a scan of the markup again from block `first`
+    /// to block `last` (now; they were `shift` blocks fewer): items before stay, those after are
+    /// the old ones moved. False when the markup does not bear that out; index() then.
+    bool follow(const MarkdownPaperMarkup &markup, const QList<PaperFolds::Fold> &folds, int first, int last,
+        int shift);
+
     int count() const { return int(m_starts.size()); }
     const QList<int> &starts() const { return m_starts; }
     int start(int block) const { return m_starts[block]; }
@@ -49,6 +59,7 @@ private:
     struct Index {
         QList<int> starts; // where each block's items begin in `items`, and one past the last block
         QList<int> items;
+        qsizetype itemCount = 0; // the items the lists were made of
         std::span<const int> value(qsizetype block) const
         {
             if (block < 0 || block + 1 >= starts.size())
@@ -57,6 +68,10 @@ private:
         }
         qsizetype size() const { return std::max<qsizetype>(starts.size() - 1, 0); }
     };
+
+    template<typename RangeOf> void build(Index &index, qsizetype itemCount, const RangeOf &rangeOf);
+    template<typename Items, typename RangeOf>
+    bool follow(Index &index, const Items &items, const RangeOf &rangeOf, int first, int last, int shift);
 
     QList<int> m_starts;
     Index m_markers;

@@ -11,21 +11,59 @@
 #include <QMultiHash>
 #include <QTextCharFormat>
 
+#include <limits>
 #include <memory>
+#include <optional>
+
+namespace {
+
+using Markup = MarkdownPaperMarkup;
+
+void moveTable(PaperFolds::Fold &fold, const Markup::Table &table)
+{
+    for (qsizetype row = 0; row < table.rows.size(); ++row)
+        fold.elements[row]->moveTo(table.rows[row].range);
+    fold.elements.last()->moveTo(table.separator);
+    if (const std::shared_ptr<MarkdownPaperTable> paperTable = fold.elements.first()->table())
+        paperTable->moveTo(table);
+}
+
+} // namespace
 
 void PaperFolds::clear()
 {
     m_folds.clear();
     m_sources.clear();
+    m_tableCount = 0;
 }
 
 void PaperFolds::build(const MarkdownPaperMarkup &markup, const QString &text, const QTextCharFormat &base,
     const MarkdownPaperAssets &assets, MarkdownPaperImages &images)
 {
-    using Markup = MarkdownPaperMarkup;
+    fold(markup, text, base, assets, images, 0, std::numeric_limits<qsizetype>::max(), 0);
+}
+
+bool PaperFolds::follow(const MarkdownPaperMarkup &markup, const QString &text, const QTextCharFormat &base,
+    const MarkdownPaperAssets &assets, MarkdownPaperImages &images, qsizetype from, qsizetype to,
+    qsizetype delta)
+{
+    return fold(markup, text, base, assets, images, from, to, delta);
+}
+
+bool PaperFolds::fold(const MarkdownPaperMarkup &markup, const QString &text, const QTextCharFormat &base,
+    const MarkdownPaperAssets &assets, MarkdownPaperImages &images, qsizetype from, qsizetype to,
+    qsizetype delta)
+{
+    constexpr qsizetype end = std::numeric_limits<qsizetype>::max();
+    const qsizetype oldTo = to == end ? end : to - delta;
+    const auto inside = [&](qsizetype location) { return location >= from && location < to; };
+    // Old folds in the stretch folded again may be taken again when their source reads the same.
     QMultiHash<QString, qsizetype> previous;
-    for (qsizetype i = 0; i < m_folds.size(); ++i)
-        previous.insert(m_sources.value(i), i);
+    for (qsizetype i = 0; i < m_folds.size(); ++i) {
+        const qsizetype location = m_folds[i].range.location;
+        if (location >= from && location < oldTo)
+            previous.insert(m_sources.value(i), i);
+    }
     QList<bool> taken(m_folds.size(), false);
     const auto reusable = [&](const QString &key, qsizetype elementCount) -> const Fold * {
         const QList<qsizetype> candidates = previous.values(key);
@@ -43,15 +81,28 @@ void PaperFolds::build(const MarkdownPaperMarkup &markup, const QString &text, c
     const QFont paperFont = base.hasProperty(QTextFormat::FontFamilies) ? base.font() : QFont(QString(), 18);
     const MarkdownPaperTable::FormatForEmphasis formatFor
         = [base](TextEmphasis emphasis) { return PaperBaseStyles::emphasisFormat(base, emphasis); };
-    for (const Markup::Table &table : markup.tables) {
+    const qsizetype tableGrow = markup.tables.size() - m_tableCount;
+    for (qsizetype t = 0; t < markup.tables.size(); ++t) {
+        const Markup::Table &table = markup.tables[t];
+        if (!inside(table.range.location)) {
+            // Outside the stretch: the same table as before, at the same place in the list.
+            const bool before = table.range.location < from;
+            const qsizetype old = before ? t : t - tableGrow;
+            const qsizetype by = before ? 0 : delta;
+            if (old < 0 || old >= m_tableCount
+                || m_folds[old].range != TextRange {table.range.location - by, table.range.length})
+                return false;
+            Fold fold {table.range, m_folds[old].elements};
+            if (by != 0)
+                moveTable(fold, table);
+            folds.append(fold);
+            sources.append(m_sources.value(old));
+            continue;
+        }
         const QString key = QStringLiteral("table:") + text.mid(table.range.location, table.range.length);
         if (const Fold *old = reusable(key, table.rows.size() + 1)) {
             Fold fold {table.range, old->elements};
-            for (qsizetype row = 0; row < table.rows.size(); ++row)
-                fold.elements[row]->moveTo(table.rows[row].range);
-            fold.elements.last()->moveTo(table.separator);
-            if (const std::shared_ptr<MarkdownPaperTable> paperTable = fold.elements.first()->table())
-                paperTable->moveTo(table);
+            moveTable(fold, table);
             folds.append(fold);
             sources.append(key);
             continue;
@@ -67,13 +118,34 @@ void PaperFolds::build(const MarkdownPaperMarkup &markup, const QString &text, c
         folds.append(fold);
         sources.append(key);
     }
+    const qsizetype tableCount = folds.size();
     if (!markup.images.isEmpty()) {
-        QList<ScopedImageAccess> grants;
-        if (assets.access)
-            grants.append(*assets.access);
-        MarkdownImages resolver(assets.documentURL.value_or(QUrl()), grants);
+        std::optional<MarkdownImages> resolver;
+        qsizetype oldImage = m_tableCount;
         for (const Markup::Image &image : markup.images) {
-            const QImage picture = images.image(image.destination, resolver);
+            if (!inside(image.range.location)) {
+                // Outside the stretch: the picture as it was folded, if it was.
+                const qsizetype by = image.range.location < from ? 0 : delta;
+                const TextRange was {image.range.location - by, image.range.length};
+                while (oldImage < m_folds.size() && m_folds[oldImage].range.location < was.location)
+                    ++oldImage;
+                if (oldImage < m_folds.size() && m_folds[oldImage].range == was) {
+                    const Fold &old = m_folds[oldImage];
+                    if (by != 0)
+                        old.elements.first()->moveTo(image.range);
+                    folds.append({image.range, old.elements});
+                    sources.append(m_sources.value(oldImage));
+                    ++oldImage;
+                }
+                continue;
+            }
+            if (!resolver) {
+                QList<ScopedImageAccess> grants;
+                if (assets.access)
+                    grants.append(*assets.access);
+                resolver.emplace(assets.documentURL.value_or(QUrl()), grants);
+            }
+            const QImage picture = images.image(image.destination, *resolver);
             if (picture.isNull())
                 continue;
             const QString key = QStringLiteral("image:") + text.mid(image.range.location, image.range.length);
@@ -93,4 +165,6 @@ void PaperFolds::build(const MarkdownPaperMarkup &markup, const QString &text, c
     }
     m_folds = std::move(folds);
     m_sources = std::move(sources);
+    m_tableCount = tableCount;
+    return true;
 }

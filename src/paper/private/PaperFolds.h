@@ -32,8 +32,20 @@ public:
     /// Folds the markup's tables and the pictures the cache can read, in the paper's `base` format.
     void build(const MarkdownPaperMarkup &markup, const QString &text, const QTextCharFormat &base,
         const MarkdownPaperAssets &assets, MarkdownPaperImages &images);
+    /// Follows an edit after which the markup from `from` to `to` of the text was scanned again:
+    /// the folds before it stay, those after are the old ones moved by `delta`, and only the
+    /// tables and pictures between are folded again. False when the folds do not bear that out
+    /// (build() then).
+    bool follow(const MarkdownPaperMarkup &markup, const QString &text, const QTextCharFormat &base,
+        const MarkdownPaperAssets &assets, MarkdownPaperImages &images, qsizetype from, qsizetype to,
+        qsizetype delta);
 
 private:
-    QList<Fold> m_folds;
+    bool fold(const MarkdownPaperMarkup &markup, const QString &text, const QTextCharFormat &base,
+        const MarkdownPaperAssets &assets, MarkdownPaperImages &images, qsizetype from, qsizetype to,
+        qsizetype delta);
+
+    QList<Fold> m_folds; // the tables', then the pictures', each in text order
     QStringList m_sources; // per fold, what it was made from
+    qsizetype m_tableCount = 0;
 };
