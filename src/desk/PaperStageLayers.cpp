@@ -30,6 +30,9 @@ template<typename Paint> void eachClipRect(QPainter &painter, const QRect &expos
     painter.restore();
 }
 
+// Where the rail's end caps stand in from the paper's edges.
+constexpr double railLeft = 10;
+
 } // namespace
 
 void PaperStageLayers::paintUnder(QPainter &painter, const QRect &exposed, const QPointF &scroll)
@@ -101,7 +104,8 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
             m_rail.setDevicePixelRatio(ratio);
             m_rail.fill(Qt::transparent);
             QPainter picture(&m_rail);
-            RailView::paint(picture, 10, width - 10, rail.height() / 2, p.effectiveRailFinish(), brightness);
+            RailView::paint(
+                picture, railLeft, width - railLeft, rail.height() / 2, p.effectiveRailFinish(), brightness);
         }
         painter.drawImage(rail.topLeft(), m_rail);
     }
@@ -156,7 +160,8 @@ QRegion PaperStageLayers::fixedRegion() const
 
 QRegion PaperStageLayers::machineRegion() const
 {
-    QRegion region = PaperStageLayout::railBand(m_state.railY, m_state.paper.width()).toAlignedRect();
+    // The rail's own pixels rather than its band: a rail or scroll move repaints half as much.
+    QRegion region = RailView::footprint(railLeft, m_state.paper.width() - railLeft, m_state.railY);
     region += PaperStageLayout::capsuleBand(m_state.headX, m_state.railY, m_state.preferences.nightMode)
                   .toAlignedRect();
     return region;

@@ -15,6 +15,7 @@
 #include "PaperStageLayout.h"
 #include "PaperSurface.h"
 #include "QuietButton.h"
+#include "RailView.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -289,6 +290,22 @@ TEST(PaperStageTest, TheRailFollowsTheCaretToAnotherLineWithoutLeavingItselfBehi
     const CaretPosition caret = s.stage->caret();
     const QRect blinking(int(caret.x) - 3, int(caret.top) - 3, 7, int(caret.bottom - caret.top) + 6);
     EXPECT_LE(largestDifference(shown, full, full.height(), blinking), 4);
+}
+
+TEST(PaperStageTest, TheRailRepaintsOnlyTheRowsItDrawsWhenItMoves)
+{
+    Stage s(QStringLiteral("A short line"));
+    const QRegion machine = s.stage->layers().machineRegion();
+    const QRectF band = PaperStageLayout::railBand(s.stage->railY(), s.view()->viewport()->width());
+    // Across the middle of the paper, away from the capsule and the end caps: the bar and its
+    // shadow, not the bare paper around them.
+    const int column = int(band.width()) - 120;
+    ASSERT_FALSE(s.stage->layers().capsuleBand().contains(QPointF(column, s.stage->railY())));
+    int rows = 0;
+    for (int y = int(band.top()) - 40; y < int(band.bottom()) + 40; ++y)
+        rows += machine.contains(QPoint(column, y));
+    EXPECT_GE(rows, int(RailView::barHeight));
+    EXPECT_LE(rows, int(RailView::barHeight / 2 + RailView::shadowDepth) + 3);
 }
 
 TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftStale)
