@@ -307,8 +307,7 @@ bool InkTextView::handleTyping(QKeyEvent *event)
             }
         }
         text = QStringLiteral("\n");
-    }
-    else if (isTypedText(event))
+    } else if (isTypedText(event))
         text = event->text();
     else
         return false;
@@ -572,6 +571,9 @@ void InkTextView::paintEvent(QPaintEvent *event)
 void InkTextView::setPaperLayers(InkPaperLayers *layers)
 {
     m_paperLayers = layers;
+    // The layers draw every pixel of the paper: a background filled first would be thrown away,
+    // over the whole lamp's pool at each line fed by night.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, layers != nullptr);
     viewport()->update();
 }
 
