@@ -192,13 +192,16 @@ void PaperStage::paintEvent(QPaintEvent *event)
     const QRectF strip(paper.left(), top, paper.width(), height() - top);
     if (!strip.intersects(event->rect()))
         return;
-    painter.setClipRect(strip);
     painter.translate(paper.topLeft());
-    const QRectF local = strip.translated(-paper.topLeft());
     // The strip's paper stays put while the sheet above it feeds, so scrolling never has to
-    // draw it again.
-    PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, m_preferences.nightMode);
-    m_layers.paintMachine(painter, local);
+    // draw it again. A capsule move asks for its two bands only: draw those, not the strip.
+    const QRegion asked = event->region() & strip.toAlignedRect();
+    for (const QRect &rect : asked) {
+        const QRectF local = QRectF(rect).translated(-paper.topLeft()) & strip.translated(-paper.topLeft());
+        painter.setClipRect(local);
+        PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, m_preferences.nightMode);
+        m_layers.paintMachine(painter, local);
+    }
 }
 
 void PaperStage::resizeEvent(QResizeEvent *event)
