@@ -555,9 +555,13 @@ void InkTextView::paintEvent(QPaintEvent *event)
             event->region().translated(horizontalScrollBar()->value(), verticalScrollBar()->value()));
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     if (m_paperLayers) {
-        QPainter painter(viewport());
-        painter.setClipRegion(event->region());
-        m_paperLayers->paintUnder(painter, event->rect(), scroll);
+        // Under the capsule's housing and the rail's bar the paper and its text are hidden anyway.
+        const QRegion under = event->region() - m_paperLayers->opaqueRegion();
+        if (!under.isEmpty()) {
+            QPainter painter(viewport());
+            painter.setClipRegion(under);
+            m_paperLayers->paintUnder(painter, under.boundingRect(), scroll);
+        }
     }
     QTextEdit::paintEvent(event);
     m_layout->setPaintRegion(std::nullopt);
