@@ -4,6 +4,7 @@
 #include "DeskPalette.h"
 #include "LampFootprint.h"
 #include "LitPaperSurface.h"
+#include "MechanismStyle.h"
 #include "PaperOutline.h"
 #include "PaperRoll.h"
 #include "PaperStageLayout.h"
@@ -155,6 +156,30 @@ QRegion PaperStageLayers::fixedRegion() const
     QRegion region = machineRegion() + lampRegion() + rollRegion();
     if (m_state.placeholder)
         region += placeholderRect().toAlignedRect();
+    return region;
+}
+
+QRegion PaperStageLayers::opaqueRegion() const
+{
+    // The whole pixels inside `rect`, two in from its edges: the pictures land on the pixel
+    // grid rounded and their edges are antialiased.
+    const auto inside = [](const QRectF &rect) {
+        const QRectF inner = rect.adjusted(2, 2, -2, -2);
+        const QPoint topLeft(int(std::ceil(inner.left())), int(std::ceil(inner.top())));
+        const QPoint end(int(std::floor(inner.right())), int(std::floor(inner.bottom())));
+        return end.x() > topLeft.x() && end.y() > topLeft.y() ? QRegion(QRect(topLeft, end - QPoint(1, 1)))
+                                                              : QRegion();
+    };
+    // The housing's body within its rounded corners, wherever a strike dips it.
+    QRectF body = capsuleRect();
+    body.setTop(body.top() + CapsuleView::strikeDip);
+    const double radius = material(m_state.preferences.mechanismStyle).cornerRadius;
+    QRegion region
+        = inside(body.adjusted(radius, 0, -radius, 0)) + inside(body.adjusted(0, radius, 0, -radius));
+    // The rail's bar between its caps.
+    const double width = m_state.paper.width();
+    region += inside(QRectF(railLeft + RailView::capWidth, m_state.railY - RailView::barHeight / 2,
+        width - 2 * (railLeft + RailView::capWidth), RailView::barHeight));
     return region;
 }
 

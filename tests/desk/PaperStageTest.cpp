@@ -308,6 +308,45 @@ TEST(PaperStageTest, TheRailRepaintsOnlyTheRowsItDrawsWhenItMoves)
     EXPECT_LE(rows, int(RailView::barHeight / 2 + RailView::shadowDepth) + 3);
 }
 
+TEST(PaperStageLayersTest, WhatTheMachineCoversOpaquelyItDrawsOpaque)
+{
+    // The paper and its text are left undrawn under the opaque region: any pixel of it the rail
+    // or the capsule let through would show whatever was there before.
+    for (const MechanismStyle style :
+        {MechanismStyle::classic, MechanismStyle::walnut, MechanismStyle::champagne})
+        for (const bool night : {false, true})
+            for (const bool striking : {false, true}) {
+                PaperStageLayers layers;
+                PaperStageLayers::State state;
+                state.preferences.mechanismStyle = style;
+                state.preferences.nightMode = night;
+                state.nightBlend = night ? 1 : 0;
+                state.paper = QSizeF(600, 400);
+                state.headX = 200.5;
+                state.railY = 300.4;
+                state.striking = striking;
+                layers.setState(state);
+                QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                layers.paintMachine(painter, image.rect());
+                painter.end();
+                const QRegion opaque = layers.opaqueRegion();
+                ASSERT_TRUE(opaque.contains(layers.capsuleRect().center().toPoint()));
+                ASSERT_TRUE(opaque.contains(QPoint(400, 300)));
+                int seen = 0;
+                for (const QRect &rect : opaque)
+                    for (int y = rect.top(); y <= rect.bottom(); ++y)
+                        for (int x = rect.left(); x <= rect.right(); ++x) {
+                            ++seen;
+                            ASSERT_EQ(qAlpha(image.pixel(x, y)), 255)
+                                << int(style) << " night " << night << " striking " << striking << " at " << x
+                                << "," << y;
+                        }
+                EXPECT_GT(seen, 2000);
+            }
+}
+
 TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftStale)
 {
     WritingPreferences night;
