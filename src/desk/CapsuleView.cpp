@@ -34,7 +34,7 @@ void CapsuleView::paint(QPainter &painter, const QRectF &housing) const
             housing.center() + QPointF(0, -10), housing.width() * 0.7, housing.height() * 0.9);
     }
 
-    const QRectF body = striking && !reduceMotion ? housing.translated(0, 1.5) : housing;
+    const QRectF body = striking && !reduceMotion ? housing.translated(0, strikeDip) : housing;
     if (style == MechanismStyle::classic)
         paintClassicHousing(painter, body, finish, lampOn);
     else

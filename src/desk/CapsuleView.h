@@ -18,6 +18,8 @@ struct CapsuleView {
     double lampWarmth = 0.65;
     double lampIntensity = 0.82;
     bool reduceMotion = false;
+    /// How far the housing dips while a key strikes.
+    static constexpr double strikeDip = 1.5;
 
     /// Paints the capsule whose housing is `housing` (110 × 46 points).
     void paint(QPainter &painter, const QRectF &housing) const;

@@ -42,6 +42,33 @@ QImage makeWash(const LampRGB &light, double strength, QRgb paper)
     return wash;
 }
 
+// The parts of the wash that are not clear, a band of rows at a time: the cone's faint edges
+// round to nothing, and drawing nothing still reads it.
+QList<QRect> litBands(const QImage &wash)
+{
+    constexpr int rows = 16;
+    QList<QRect> bands;
+    for (int top = 0; top < wash.height(); top += rows) {
+        int left = wash.width();
+        int right = -1;
+        const int bottom = std::min(top + rows, wash.height());
+        for (int y = top; y < bottom; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(wash.constScanLine(y));
+            int x = 0;
+            while (x < left && line[x] == 0)
+                ++x;
+            left = std::min(left, x);
+            x = wash.width() - 1;
+            while (x > right && line[x] == 0)
+                --x;
+            right = std::max(right, x);
+        }
+        if (right >= left)
+            bands.append(QRect(left, top, right - left + 1, bottom - top));
+    }
+    return bands;
+}
+
 } // namespace
 
 void LitPaperSurface::paintWash(
@@ -55,17 +82,22 @@ void LitPaperSurface::paintWash(
     static double cachedStrength = -1;
     static QRgb cachedPaper = 0;
     static QImage wash;
+    static QList<QRect> bands;
     if (!(lamp.lightRGB() == cachedLight) || strength != cachedStrength || paper != cachedPaper
         || wash.isNull()) {
         cachedLight = lamp.lightRGB();
         cachedStrength = strength;
         cachedPaper = paper;
         wash = makeWash(cachedLight, strength, paper);
+        bands = litBands(wash);
     }
     const QRect pool = washRect(headX, railY).toRect();
     const QRect exposed = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() & pool : pool;
-    if (!exposed.isEmpty())
-        painter.drawImage(exposed, wash, exposed.translated(-pool.topLeft()));
+    for (const QRect &band : std::as_const(bands)) {
+        const QRect lit = band.translated(pool.topLeft()) & exposed;
+        if (!lit.isEmpty())
+            painter.drawImage(lit, wash, lit.translated(-pool.topLeft()));
+    }
 }
 
 QRectF LitPaperSurface::washRect(double headX, double railY)

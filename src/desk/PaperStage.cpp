@@ -318,17 +318,20 @@ void PaperStage::paintEvent(QPaintEvent *event)
     const QRectF strip(paper.left(), top, paper.width(), height() - top);
     if (!strip.intersects(event->rect()))
         return;
-    painter.setClipRect(strip);
     painter.translate(paper.topLeft());
-    const QRectF local = strip.translated(-paper.topLeft());
     // The strip's paper stays put while the sheet above it feeds, so scrolling never has to
-    // draw it again.
-    if (m_preferences.nightMode)
-        LitPaperSurface::paint(painter, local, m_layers.state().paper, m_layers.lampX(), railY(),
-            m_preferences, 0, m_layers.state().deskScene);
-    else
-        PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, false);
-    m_layers.paintMachine(painter, local);
+    // draw it again. A capsule move asks for its two bands only: draw those, not the strip.
+    const QRegion asked = event->region() & strip.toAlignedRect();
+    for (const QRect &rect : asked) {
+        const QRectF local = QRectF(rect).translated(-paper.topLeft()) & strip.translated(-paper.topLeft());
+        painter.setClipRect(local);
+        if (m_preferences.nightMode)
+            LitPaperSurface::paint(painter, local, m_layers.state().paper, m_layers.lampX(), railY(),
+                m_preferences, 0, m_layers.state().deskScene);
+        else
+            PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, false);
+        m_layers.paintMachine(painter, local);
+    }
 }
 
 void PaperStage::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include "DeskPaperLightMask.h"
 #include "LampFootprint.h"
 #include "LitPaperSurface.h"
+#include "MechanismStyle.h"
 #include "PaperOutline.h"
 #include "PaperRoll.h"
 #include "PaperStageLayout.h"
@@ -31,6 +32,9 @@ template<typename Paint> void eachClipRect(QPainter &painter, const QRect &expos
     }
     painter.restore();
 }
+
+// Where the rail's end caps stand in from the paper's edges.
+constexpr double railLeft = 10;
 
 } // namespace
 
@@ -110,7 +114,8 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
             m_rail.setDevicePixelRatio(ratio);
             m_rail.fill(Qt::transparent);
             QPainter picture(&m_rail);
-            RailView::paint(picture, 10, width - 10, rail.height() / 2, p.effectiveRailFinish(), brightness);
+            RailView::paint(
+                picture, railLeft, width - railLeft, rail.height() / 2, p.effectiveRailFinish(), brightness);
         }
         painter.drawImage(rail.topLeft(), m_rail);
     }
@@ -176,9 +181,34 @@ QRegion PaperStageLayers::paperLightRegion() const
     return DeskPaperLightMask::region(*scene, m_state.paper.toSize());
 }
 
+QRegion PaperStageLayers::opaqueRegion() const
+{
+    // The whole pixels inside `rect`, two in from its edges: the pictures land on the pixel
+    // grid rounded and their edges are antialiased.
+    const auto inside = [](const QRectF &rect) {
+        const QRectF inner = rect.adjusted(2, 2, -2, -2);
+        const QPoint topLeft(int(std::ceil(inner.left())), int(std::ceil(inner.top())));
+        const QPoint end(int(std::floor(inner.right())), int(std::floor(inner.bottom())));
+        return end.x() > topLeft.x() && end.y() > topLeft.y() ? QRegion(QRect(topLeft, end - QPoint(1, 1)))
+                                                              : QRegion();
+    };
+    // The housing's body within its rounded corners, wherever a strike dips it.
+    QRectF body = capsuleRect();
+    body.setTop(body.top() + CapsuleView::strikeDip);
+    const double radius = material(m_state.preferences.mechanismStyle).cornerRadius;
+    QRegion region
+        = inside(body.adjusted(radius, 0, -radius, 0)) + inside(body.adjusted(0, radius, 0, -radius));
+    // The rail's bar between its caps.
+    const double width = m_state.paper.width();
+    region += inside(QRectF(railLeft + RailView::capWidth, m_state.railY - RailView::barHeight / 2,
+        width - 2 * (railLeft + RailView::capWidth), RailView::barHeight));
+    return region;
+}
+
 QRegion PaperStageLayers::machineRegion() const
 {
-    QRegion region = PaperStageLayout::railBand(m_state.railY, m_state.paper.width()).toAlignedRect();
+    // The rail's own pixels rather than its band: a rail or scroll move repaints half as much.
+    QRegion region = RailView::footprint(railLeft, m_state.paper.width() - railLeft, m_state.railY);
     region += PaperStageLayout::capsuleBand(m_state.headX, m_state.railY, m_state.preferences.nightMode)
                   .toAlignedRect();
     return region;

@@ -46,6 +46,7 @@ public:
     void paintUnder(QPainter &painter, const QRect &exposed, const QPointF &scroll) override;
     void paintOver(QPainter &painter, const QRect &exposed, const QPointF &scroll) override;
     QRegion fixedRegion() const override;
+    QRegion opaqueRegion() const override;
     bool press(const QPointF &point) override;
     QString toolTip(const QPointF &point) const override;
 

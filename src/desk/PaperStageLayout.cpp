@@ -58,7 +58,8 @@ QRectF PaperStageLayout::railBand(double railY, double paperWidth)
 
 QRectF PaperStageLayout::capsuleBand(double centreX, double railY, bool lampOn)
 {
-    // The shadow reaches a little past the sides and below; the lamp's glow far above.
-    return lampOn ? capsuleRect(centreX, railY).adjusted(-26, -36, 26, 22)
+    // The shadow reaches a little past the sides and below; the lamp's glow far above and past
+    // the sides. Each keystroke draws the band twice, so it holds them and no more.
+    return lampOn ? capsuleRect(centreX, railY).adjusted(-22, -30, 22, 10)
                   : capsuleRect(centreX, railY).adjusted(-14, -2, 14, 8);
 }

@@ -32,11 +32,11 @@ void RailView::paint(
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     // The shadow falls a little below the bar and fades out.
-    QLinearGradient shadow(0, y, 0, y + 11);
+    QLinearGradient shadow(0, y, 0, y + shadowDepth);
     shadow.setColorAt(0, QColor(0, 0, 0, 46));
     shadow.setColorAt(1, QColor(0, 0, 0, 0));
     painter.setBrush(shadow);
-    painter.drawRoundedRect(QRectF(left + 6, y, right - left - 12, 11), 4, 4);
+    painter.drawRoundedRect(QRectF(left + 6, y, right - left - 12, shadowDepth), 4, 4);
 
     const QRectF bar(left + capWidth - 2, y - barHeight / 2, right - left - 2 * capWidth + 4, barHeight);
     painter.setBrush(finishGradient(finish, bar.top(), bar.bottom(), brightness));
@@ -54,4 +54,19 @@ void RailView::paint(
         painter.drawRoundedRect(cap, 4, 4);
     }
     painter.restore();
+}
+
+QRegion RailView::footprint(double left, double right, double y)
+{
+    // A pixel beyond the drawn edges for antialiasing and for where the picture lands on the
+    // pixel grid.
+    constexpr double margin = 1;
+    QRegion region = QRectF(left - margin, y - barHeight / 2 - margin, right - left + 2 * margin,
+        barHeight / 2 + shadowDepth + 2 * margin)
+                         .toAlignedRect();
+    for (const double capLeft : {left, right - capWidth})
+        region += QRectF(
+            capLeft - margin, y - capHeight / 2 - margin, capWidth + 2 * margin, capHeight + 2 * margin)
+                      .toAlignedRect();
+    return region;
 }

@@ -23,6 +23,9 @@ public:
     /// The viewport region whose pixels do not move with the paper; scrolling redraws it where it
     /// was carried to and where it stays.
     virtual QRegion fixedRegion() const = 0;
+    /// What the layers over the text cover with opaque pixels, in viewport coordinates: the
+    /// layers under the text need not be drawn there.
+    virtual QRegion opaqueRegion() const { return {}; }
     /// A left click in viewport coordinates; answers whether a layer took it.
     virtual bool press(const QPointF &) { return false; }
     /// The tooltip of a layer under a viewport point, or none.

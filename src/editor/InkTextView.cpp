@@ -557,9 +557,13 @@ void InkTextView::paintEvent(QPaintEvent *event)
             event->region().translated(horizontalScrollBar()->value(), verticalScrollBar()->value()));
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     if (m_paperLayers) {
-        QPainter painter(viewport());
-        painter.setClipRegion(event->region());
-        m_paperLayers->paintUnder(painter, event->rect(), scroll);
+        // Under the capsule's housing and the rail's bar the paper and its text are hidden anyway.
+        const QRegion under = event->region() - m_paperLayers->opaqueRegion();
+        if (!under.isEmpty()) {
+            QPainter painter(viewport());
+            painter.setClipRegion(under);
+            m_paperLayers->paintUnder(painter, under.boundingRect(), scroll);
+        }
     }
     QTextEdit::paintEvent(event);
     m_layout->setPaintRegion(std::nullopt);
@@ -573,6 +577,9 @@ void InkTextView::paintEvent(QPaintEvent *event)
 void InkTextView::setPaperLayers(InkPaperLayers *layers)
 {
     m_paperLayers = layers;
+    // The layers draw every pixel of the paper: a background filled first would be thrown away,
+    // over the whole lamp's pool at each line fed by night.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, layers != nullptr);
     viewport()->update();
 }
 

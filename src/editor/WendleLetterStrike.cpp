@@ -260,10 +260,13 @@ void WendleLetterStrike::moveEvent(QMoveEvent *event)
     update();
 }
 
-void WendleLetterStrike::paintEvent(QPaintEvent *)
+void WendleLetterStrike::paintEvent(QPaintEvent *event)
 {
     if (m_animator.isEmpty())
         return;
+    // The overlay covers the viewport, so it is painted with whatever the viewport repaints (the
+    // desk's capsule bands at each key); a letter's path costs the same however little shows.
+    const QRegion asked = event->region();
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -271,7 +274,7 @@ void WendleLetterStrike::paintEvent(QPaintEvent *)
     for (const LetterStrikeAnimator::Strike &strike : m_animator.strikes()) {
         const auto glyph = m_glyphs.constFind(strike.id);
         const std::optional<LetterStrikeFrame> frame = m_animator.frame(strike);
-        if (glyph == m_glyphs.cend() || !frame)
+        if (glyph == m_glyphs.cend() || !frame || !asked.intersects(glyph->bounds.toAlignedRect()))
             continue;
 
         painter.save();

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "CapsuleView.h"
+
+#include <QImage>
+#include <QPainter>
+
 #include <limits>
 
 namespace {
@@ -61,6 +66,38 @@ TEST(PaperStageLayoutTest, CapsuleHousingIsCentredOnTheRail)
     EXPECT_TRUE(PaperStageLayout::capsuleBand(200, 300, false).contains(housing));
     EXPECT_TRUE(PaperStageLayout::capsuleBand(200, 300, true)
                     .contains(PaperStageLayout::capsuleBand(200, 300, false)));
+}
+
+TEST(PaperStageLayoutTest, CapsuleBandHoldsWhatTheCapsuleDrawsWithLittleToSpare)
+{
+    // Every pixel of the band is drawn again at each keystroke: it holds the shadow and the
+    // lamp's glow, and hardly any bare paper around them.
+    const QRectF housing = PaperStageLayout::capsuleRect(200.5, 300);
+    for (const bool lampOn : {false, true})
+        for (const MechanismStyle style : {MechanismStyle::classic, MechanismStyle::walnut})
+            for (const bool striking : {false, true}) {
+                CapsuleView capsule;
+                capsule.style = style;
+                capsule.lampOn = lampOn;
+                capsule.lampIntensity = 1;
+                capsule.striking = striking;
+                QImage image(400, 500, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                capsule.paint(painter, housing);
+                painter.end();
+                QRect drawn;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (qAlpha(image.pixel(x, y)) > 0)
+                            drawn |= QRect(x, y, 1, 1);
+                const QRect band = PaperStageLayout::capsuleBand(200.5, 300, lampOn).toAlignedRect();
+                EXPECT_TRUE(band.contains(drawn)) << lampOn << " " << int(style) << " " << striking;
+                EXPECT_TRUE(drawn.adjusted(-3, -3, 3, 3).contains(band))
+                    << "lamp " << lampOn << " drawn " << drawn.top() << "-" << drawn.bottom() << " band "
+                    << band.top() << "-" << band.bottom() << ", " << drawn.left() << "-" << drawn.right()
+                    << " band " << band.left() << "-" << band.right();
+            }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "PaperStageLayout.h"
 #include "PaperSurface.h"
 #include "QuietButton.h"
+#include "RailView.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -606,6 +607,61 @@ TEST(PaperStageTest, TheRailFollowsTheCaretToAnotherLineWithoutLeavingItselfBehi
     const CaretPosition caret = s.stage->caret();
     const QRect blinking(int(caret.x) - 3, int(caret.top) - 3, 7, int(caret.bottom - caret.top) + 6);
     EXPECT_LE(largestDifference(shown, full, full.height(), blinking), 4);
+}
+
+TEST(PaperStageTest, TheRailRepaintsOnlyTheRowsItDrawsWhenItMoves)
+{
+    Stage s(QStringLiteral("A short line"));
+    const QRegion machine = s.stage->layers().machineRegion();
+    const QRectF band = PaperStageLayout::railBand(s.stage->railY(), s.view()->viewport()->width());
+    // Across the middle of the paper, away from the capsule and the end caps: the bar and its
+    // shadow, not the bare paper around them.
+    const int column = int(band.width()) - 120;
+    ASSERT_FALSE(s.stage->layers().capsuleBand().contains(QPointF(column, s.stage->railY())));
+    int rows = 0;
+    for (int y = int(band.top()) - 40; y < int(band.bottom()) + 40; ++y)
+        rows += machine.contains(QPoint(column, y));
+    EXPECT_GE(rows, int(RailView::barHeight));
+    EXPECT_LE(rows, int(RailView::barHeight / 2 + RailView::shadowDepth) + 3);
+}
+
+TEST(PaperStageLayersTest, WhatTheMachineCoversOpaquelyItDrawsOpaque)
+{
+    // The paper and its text are left undrawn under the opaque region: any pixel of it the rail
+    // or the capsule let through would show whatever was there before.
+    for (const MechanismStyle style :
+        {MechanismStyle::classic, MechanismStyle::walnut, MechanismStyle::champagne})
+        for (const bool night : {false, true})
+            for (const bool striking : {false, true}) {
+                PaperStageLayers layers;
+                PaperStageLayers::State state;
+                state.preferences.mechanismStyle = style;
+                state.preferences.nightMode = night;
+                state.nightBlend = night ? 1 : 0;
+                state.paper = QSizeF(600, 400);
+                state.headX = 200.5;
+                state.railY = 300.4;
+                state.striking = striking;
+                layers.setState(state);
+                QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                layers.paintMachine(painter, image.rect());
+                painter.end();
+                const QRegion opaque = layers.opaqueRegion();
+                ASSERT_TRUE(opaque.contains(layers.capsuleRect().center().toPoint()));
+                ASSERT_TRUE(opaque.contains(QPoint(400, 300)));
+                int seen = 0;
+                for (const QRect &rect : opaque)
+                    for (int y = rect.top(); y <= rect.bottom(); ++y)
+                        for (int x = rect.left(); x <= rect.right(); ++x) {
+                            ++seen;
+                            ASSERT_EQ(qAlpha(image.pixel(x, y)), 255)
+                                << int(style) << " night " << night << " striking " << striking << " at " << x
+                                << "," << y;
+                        }
+                EXPECT_GT(seen, 2000);
+            }
 }
 
 TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftStale)

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "InkPaperLayers.h"
 #include "MarkdownTaskCheckboxTag.h"
 #include "UndoStepNames.h"
 #include "WendleLetterStrike.h"
 
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTest>
 
 using namespace EditorTest;
@@ -329,4 +331,39 @@ TEST(InkTextView, strikes_typed_letters_but_not_spaces_pastes_or_hidden_syntax)
     // Letter mode strikes nothing.
     view->setUsesMarkdownSource(false);
     EXPECT_LE(strikes([&] { QTest::keyClick(view.get(), Qt::Key_B); }), 0);
+}
+
+TEST(InkTextView, paper_layers_are_not_drawn_under_what_covers_them)
+{
+    // Layers that cover a block of the viewport with something opaque, and note where the paper
+    // under the text is drawn.
+    struct Layers : InkPaperLayers {
+        QRect cover {100, 60, 200, 40};
+        QRegion under;
+        QRegion over;
+        void paintUnder(QPainter &painter, const QRect &exposed, const QPointF &) override
+        {
+            under += painter.hasClipping() ? painter.clipRegion() : QRegion(exposed);
+        }
+        void paintOver(QPainter &painter, const QRect &exposed, const QPointF &) override
+        {
+            over += painter.hasClipping() ? painter.clipRegion() : QRegion(exposed);
+        }
+        QRegion fixedRegion() const override { return cover; }
+        QRegion opaqueRegion() const override { return cover; }
+    };
+    auto view = makeView(QStringLiteral("Some text on the paper"));
+    Layers layers;
+    view->setPaperLayers(&layers);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    layers.under = {};
+    layers.over = {};
+    view->viewport()->repaint();
+    EXPECT_FALSE(layers.under.isEmpty());
+    EXPECT_FALSE(layers.under.intersects(layers.cover));
+    // What covers it is still drawn, and all the rest of the paper.
+    EXPECT_TRUE(layers.over.contains(layers.cover));
+    EXPECT_EQ(layers.under + layers.cover, QRegion(view->viewport()->rect()));
+    view->setPaperLayers(nullptr);
 }
