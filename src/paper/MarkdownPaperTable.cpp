@@ -57,13 +57,21 @@ QSizeF layOut(const MarkdownPaperTable::Cell &cell, const QFont &font, std::opti
 MarkdownPaperTable::MarkdownPaperTable(MarkdownPaperMarkup::Table source, const QFont &paperFont,
     const QColor &ink, const FormatForEmphasis &formatFor)
     : m_source(std::move(source))
+    , m_formatFor(formatFor)
     , m_ink(ink)
     , m_cellFont(paperFont)
 {
     const qreal size = 0.9 * pointSize(paperFont);
     m_cellFont.setPointSizeF(size);
     m_minimumRowHeight = std::ceil(size * 1.4) + 2 * verticalInset;
+}
 
+void MarkdownPaperTable::build() const
+{
+    if (m_built)
+        return;
+    m_built = true;
+    const qreal size = m_cellFont.pointSizeF();
     QFont code = monospacedFont();
     code.setPointSizeF(size);
 
@@ -79,7 +87,7 @@ MarkdownPaperTable::MarkdownPaperTable(MarkdownPaperMarkup::Table source, const 
                 TextEmphasis emphasis = run.emphasis;
                 if (row.isHeader)
                     emphasis |= TextEmphasis::bold;
-                QTextCharFormat format = formatFor ? formatFor(emphasis) : QTextCharFormat();
+                QTextCharFormat format = m_formatFor ? m_formatFor(emphasis) : QTextCharFormat();
                 // Code takes the monospaced face; everything else keeps the editor's face for the
                 // emphasis, with what it leaves unset taken from the paper font.
                 QFont font = code;
@@ -137,6 +145,7 @@ void MarkdownPaperTable::prepareColumns(qreal width)
     m_rowHeights.clear();
     m_cellLayouts.clear();
     m_cellLayoutWidths.clear();
+    build();
     m_columns = fittedWidths(m_preferredWidths, width);
     m_totalColumnWidth = std::accumulate(m_columns.cbegin(), m_columns.cend(), qreal(0));
 }
@@ -189,6 +198,7 @@ std::optional<qsizetype> MarkdownPaperTable::column(QPointF point, const QRectF 
 
 void MarkdownPaperTable::draw(QPainter &painter, qsizetype row, const QRectF &rect)
 {
+    build();
     if (row < 0 || row >= m_contents.size())
         return;
     // The row was sized for the paper's width, and the rectangle is only as wide as its columns:
