@@ -67,6 +67,12 @@ public:
     /// Lays out, and pictures, the blocks whose syntax the next caret move up, down, right or
     /// left would reveal or hide, so that the move draws them from pictures.
     bool foresee(InkTextView &view) override;
+    /// Styles blocks a refresh left for later, those near the view first.
+    bool catchUp(InkTextView &view) override;
+    /// Documents of more blocks than this have the blocks far from view and from the caret styled
+    /// after the first paint, by catchUp(), rather than in the refresh that scans them.
+    void setDeferFrom(int blocks) { m_deferFrom = blocks; }
+    static constexpr int defaultDeferFrom = 2000;
     void refresh(InkTextView &view, bool showingSource, bool reset, const MarkdownPaperAssets &assets);
 
     /// The assets the interface's refresh uses; a change takes effect at the next refresh.
@@ -122,6 +128,8 @@ private:
     // that after an edit only blocks whose digest changed, or that the edit touched, are built
     // and compared.
     QList<quint64> m_appliedDigests;
+    int m_deferFrom = defaultDeferFrom;
+    int m_owedNext = 0; // catchUp() looks for blocks still owed their styling from here
     int m_dirtyFirst = 0; // the blocks the last edits touched
     int m_dirtyLast = -1;
     PaperEditLog m_edits; // since the last refresh, so that a caret move need not read the whole text
