@@ -77,6 +77,8 @@ void MarkdownPaperTable::build() const
 
     const qsizetype columns = m_source.columnCount();
     m_preferredWidths = QList<qreal>(columns, 0);
+    // A table's runs take a few looks over and over: each is made once and shared.
+    QHash<int, QTextCharFormat> looks;
     for (const Table::Row &row : m_source.rows) {
         QList<Cell> cells;
         for (qsizetype column = 0; column < row.cells.size(); ++column) {
@@ -87,18 +89,24 @@ void MarkdownPaperTable::build() const
                 TextEmphasis emphasis = run.emphasis;
                 if (row.isHeader)
                     emphasis |= TextEmphasis::bold;
-                QTextCharFormat format = m_formatFor ? m_formatFor(emphasis) : QTextCharFormat();
-                // Code takes the monospaced face; everything else keeps the editor's face for the
-                // emphasis, with what it leaves unset taken from the paper font.
-                QFont font = code;
-                if (emphasis.contains(TextEmphasis::code))
-                    font.setBold(emphasis.contains(TextEmphasis::bold));
-                else
-                    font = format.font().resolve(m_cellFont);
-                font.setPointSizeF(size);
-                format.setFont(font, QTextCharFormat::FontPropertiesAll);
-                if (run.link)
-                    format.setFontUnderline(true);
+                const int look = int(emphasis.rawValue) << 1 | (run.link ? 1 : 0);
+                auto known = looks.find(look);
+                if (known == looks.end()) {
+                    QTextCharFormat format = m_formatFor ? m_formatFor(emphasis) : QTextCharFormat();
+                    // Code takes the monospaced face; everything else keeps the editor's face for
+                    // the emphasis, with what it leaves unset taken from the paper font.
+                    QFont font = code;
+                    if (emphasis.contains(TextEmphasis::code))
+                        font.setBold(emphasis.contains(TextEmphasis::bold));
+                    else
+                        font = format.font().resolve(m_cellFont);
+                    font.setPointSizeF(size);
+                    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+                    if (run.link)
+                        format.setFontUnderline(true);
+                    known = looks.insert(look, format);
+                }
+                const QTextCharFormat &format = *known;
                 QString text = run.text;
                 text.replace(u'\n', QChar::LineSeparator);
                 cell.formats.append({int(cell.text.size()), int(text.size()), format});

@@ -130,10 +130,10 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
         if (!current.isEmpty())
             layout->clearFormats();
         if (data) {
-            data->earlier.clear();
-            data->ownFormats.clear();
-            data->layoutFormats.clear();
-            data->runs.clear();
+            data->earlier = {};
+            data->ownFormats = {};
+            data->layoutFormats = {};
+            data->runs = {};
         }
         return;
     }
@@ -181,7 +181,7 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
         // Only a restyle keeps the text the earlier stylings were laid out over.
         const bool restyle = edit && *edit == std::array<int, 3> {0, 0, 0} && !composing;
         if (!restyle) {
-            data->earlier.clear();
+            data->earlier = {};
         } else if (data->change == InkBlockData::Change::none && !data->hasElements && !data->lines.isEmpty()
             && data->ownFormats != own) {
             m_revisions->keepStyling(block, *data, own);
@@ -200,7 +200,7 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
         if (edit) {
             keepRuns(block, *data, std::move(runs));
         } else {
-            data->runs.clear();
+            data->runs = {};
         }
     }
     if (current != formats)
@@ -217,7 +217,7 @@ void InkBlockLayout::keepRuns(const QTextBlock &block, InkBlockData &data, QList
     if (const std::optional<QTextBlock> old
         = InkBlockRuns::keepAmong(m_blocksWithRuns, block, keptRunBlocks)) {
         if (InkBlockData *oldData = InkBlockRuns::data(*old))
-            oldData->runs.clear();
+            oldData->runs = {};
     }
 }
 
@@ -316,6 +316,12 @@ void InkBlockLayout::release(const QTextBlock &block)
     // The lines' revisions and earlier stylings only serve pictures of lines in view; laid out
     // again, the block's lines are new ones.
     if (InkBlockData *data = InkBlockRuns::data(block)) {
+        if (data->style.isEmpty() && data->misspelt.isEmpty() && data->ownFormats.isEmpty()
+            && data->layoutFormats.isEmpty() && data->runs.isEmpty() && !data->hasElements) {
+            // A plain block keeps nothing but what laying it out again makes anew.
+            QTextBlock(block).setUserData(nullptr);
+            return;
+        }
         data->lines = {};
         data->earlier = {};
         data->change = InkBlockData::Change::unknown;
