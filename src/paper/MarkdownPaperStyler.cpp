@@ -453,19 +453,19 @@ void MarkdownPaperStyler::applyAll(InkTextView &view, bool plain, int oldBlockCo
                 layout->setBlockStyle(block, {});
             continue;
         }
-        const quint64 digest = recipe(number);
         // Blocks the edits did not touch keep what was written, unless what they are made of
         // changed (a marker revealed, an element moved); those still owed stay owed.
         const bool untouched = number < m_dirtyFirst || number > m_dirtyLast;
         const int old = number < m_dirtyFirst ? number : number - shift;
         const bool known = !previous.isEmpty() && untouched && old >= 0 && old < previous.size();
-        if (known && previous[old] == digest) {
-            digests.append(digest);
-            continue;
-        }
         if ((previous.isEmpty() || (known && previous[old] == owedDigest)) && later(number)) {
             digests.append(owedDigest);
             owed = true;
+            continue;
+        }
+        const quint64 digest = recipe(number);
+        if (known && previous[old] == digest) {
+            digests.append(digest);
             continue;
         }
         digests.append(digest);
