@@ -46,7 +46,8 @@
 // first paint of the styled page (and the main thread's CPU time for it, "first_page_cpu_ms", which
 // a busy machine does not inflate), then every block laid out and keys typed at the end and in the
 // middle; "rss_peak_mb" is the most the process held resident, "rss_base_mb" what it held before
-// the document. BENCH_POS=memory runs only these; BENCH_MEMORY=off leaves them out.
+// the document. BENCH_POS=memory runs only these; BENCH_MEMORY=off leaves them out;
+// BENCH_MEMORY_KEYS=N types N keys at each place instead (0: opening, styling and layout only).
 //
 // `bench-typing --doc FILE [--pos WORD|FRACTION]` measures a Markdown file of one's own
 // ("doc=file"): every position it has, or with --pos typing, Return, Backspace, pasting and caret
@@ -64,8 +65,8 @@
 #include "PaperSpelling.h"
 #include "PaperStage.h"
 #include "ProcessMemory.h"
-#include "SpellChecker.h"
 #include "RapworthAudio.h"
+#include "SpellChecker.h"
 #include "TypingDocuments.h"
 #include "TypingPositions.h"
 #include "WritingFontLookup.h"
@@ -361,6 +362,9 @@ void openLaidOut(OpenEditor &opened, const QString &text, bool styled, Desk desk
     open(opened, text, styled, desk);
     settle();
     opened.editor->coordinator()->flushUpdate();
+    if (auto *styler = dynamic_cast<MarkdownPaperStyler *>(opened.editor->styler())) {
+        while (styler->catchUp(*opened.editor->textView())) { }
+    }
     opened.editor->textView()->inkLayout()->ensureLaidOut();
     settle();
 }
@@ -525,7 +529,11 @@ void measureMemory(const Document &doc, int keys)
     const double firstPageCpu = threadCpuMs() - cpuStart;
     const double opening = ProcessMemory::residentMb();
 
-    // Every block laid out, as the background layout leaves a document that stays open.
+    // Every block styled and laid out, as the background styling and layout leave a document that
+    // stays open.
+    if (auto *styler = dynamic_cast<MarkdownPaperStyler *>(editor.styler())) {
+        while (styler->catchUp(*editor.textView())) { }
+    }
     editor.textView()->inkLayout()->ensureLaidOut();
     settle();
     InkTextView *view = editor.textView();
@@ -737,7 +745,12 @@ int main(int argc, char **argv)
         }
         if (!doc || doc->text.isEmpty())
             return 1;
-        measureMemory(*doc, doc->text.size() > 5'000'000 ? 30 : 100);
+        // BENCH_MEMORY_KEYS sets how many keys are typed at each place (0: opening and layout only).
+        const int keys = qEnvironmentVariableIsSet("BENCH_MEMORY_KEYS")
+            ? qEnvironmentVariableIntValue("BENCH_MEMORY_KEYS")
+            : doc->text.size() > 5'000'000 ? 30
+                                           : 100;
+        measureMemory(*doc, keys);
         return 0;
     }
 

@@ -124,12 +124,21 @@ int TypingPositions::find(const QTextDocument &document, const QString &position
         return row.position() + int(end);
     }
     if (position == QStringLiteral("backspace")) {
-        const QTextBlock block = findBlock(document, [](const QTextBlock &block) {
-            const QTextBlock blank = block.previous();
-            return isPlainParagraph(block) && blank.isValid() && blank.text().isEmpty()
-                && blank.previous().isValid() && isPlainParagraph(blank.previous());
-        });
-        return block.isValid() ? block.position() : -1;
+        // Notes never hold two plain paragraphs in a row: there Backspace joins a paragraph to the
+        // list item above it.
+        for (const auto &above :
+            {std::function<bool(const QTextBlock &)>([](const QTextBlock &b) { return isPlainParagraph(b); }),
+                std::function<bool(const QTextBlock &)>(
+                    [](const QTextBlock &b) { return isListItem(b.text()); })}) {
+            const QTextBlock block = findBlock(document, [&](const QTextBlock &block) {
+                const QTextBlock blank = block.previous();
+                return isPlainParagraph(block) && blank.isValid() && blank.text().isEmpty()
+                    && blank.previous().isValid() && above(blank.previous());
+            });
+            if (block.isValid())
+                return block.position();
+        }
+        return -1;
     }
     if (position == QStringLiteral("paste")) {
         const QTextBlock block = findBlock(

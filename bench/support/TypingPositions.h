@@ -19,7 +19,8 @@ public:
     /// "list", "quote", "table" (the end of a heading, list item or quoted line, the end of the
     /// first cell of a table's body row); "after-list" (the end of the paragraph right after a
     /// list); "return" (a word boundary in a long plain paragraph); "backspace" (the start of a
-    /// plain paragraph right after another, so that Backspace joins the two); "paste" (the start
+    /// plain paragraph right after another, so that Backspace joins the two, or where there is
+    /// none, right after a list item, which it then joins); "paste" (the start
     /// of a plain paragraph); "caret" (as "middle").
     static int find(const QTextDocument &document, const QString &position);
 

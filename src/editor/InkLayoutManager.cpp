@@ -3,6 +3,7 @@
 #include "private/InkBlockHeights.h"
 #include "private/InkBlockLayout.h"
 #include "private/InkBlockRuns.h"
+#include "private/InkFormatPool.h"
 #include "private/InkHitTester.h"
 #include "private/InkLayoutPainter.h"
 #include "private/InkLinePictures.h"
@@ -179,6 +180,7 @@ void InkLayoutManager::setBlockStyle(const QTextBlock &block, const InkBlockStyl
         QTextBlock(block).setUserData(data);
     }
     data->style = style;
+    m_blocks->formats().share(data->style.formats);
     restyleBlock(block);
 }
 
@@ -311,8 +313,12 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
             heights.reset(blockCount, 0);
         else
             heights.markAllInexact();
+        // Plain blocks that were never styled have nothing to hand their layouts, which are made
+        // only when needed: a long document's are much of what it costs to open.
+        const bool glyphKeys = m_blocks->documentHasGlyphKeys();
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-            m_blocks->applyFormats(block);
+            if (InkBlockRuns::data(block) || (glyphKeys && InkBlockLayout::hasGlyphKeys(block)))
+                m_blocks->applyFormats(block);
             if (fresh)
                 heights.setHeight(block.blockNumber(), m_blocks->estimatedHeight(block), false);
         }
@@ -357,10 +363,21 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
         edit = m_restyling ? std::array<int, 3> {0, 0, 0}
                            : std::array<int, 3> {from - firstBlock.position(), charsRemoved, charsAdded};
     int laidOut = 0;
+    std::optional<bool> glyphKeys;
     for (QTextBlock block = firstBlock; block.isValid(); block = block.next()) {
         const int number = block.blockNumber();
         if (number >= first + changed)
             break;
+        if (laidOut >= immediateBlocks && !InkBlockRuns::data(block)) {
+            // Plain blocks of a long insertion (a document loaded) wait for the background, and
+            // have no formats to take.
+            if (!glyphKeys)
+                glyphKeys = m_blocks->documentHasGlyphKeys();
+            if (!*glyphKeys || !InkBlockLayout::hasGlyphKeys(block)) {
+                heights.setHeight(number, m_blocks->estimatedHeight(block), false);
+                continue;
+            }
+        }
         m_blocks->applyFormats(block, edit);
         if (m_restyling && oneBlock && !m_foreseeing && farFromView(number)) {
             // A restyle far from view (the styler's first pass over a long document) waits for
@@ -462,6 +479,18 @@ bool InkLayoutManager::farFromView(int blockNumber) const
     const qreal reach = keptViews * visible.height();
     const qreal top = m_blocks->topInset() + heights.top(blockNumber);
     return top > visible.bottom() + reach || top + heights.height(blockNumber) < visible.top() - reach;
+}
+
+std::pair<int, int> InkLayoutManager::blocksNearView() const
+{
+    const InkBlockHeights &heights = m_blocks->heights();
+    if (heights.count() == 0)
+        return {0, -1};
+    const QRectF visible = m_visibleRect.height() > 0 ? m_visibleRect : QRectF(0, 0, 1, 1000);
+    const qreal reach = keptViews * visible.height();
+    const int first = heights.blockAt(visible.top() - reach - m_blocks->topInset());
+    const int last = heights.blockAt(visible.bottom() + reach - m_blocks->topInset());
+    return {std::max(first, 0), last < 0 ? heights.count() - 1 : last};
 }
 
 void InkLayoutManager::layoutToSettle(const QTextBlock &block)

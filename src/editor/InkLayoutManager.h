@@ -110,6 +110,11 @@ public:
     qreal textBottom() const;
     /// Lays out every block that is still estimated.
     void ensureLaidOut();
+    /// Whether a block lies so far from what is in view (by the heights known now, estimated or
+    /// not) that its lines will not be needed soon.
+    bool farFromView(int blockNumber) const;
+    /// The first and last block not far from view, by the same measure.
+    std::pair<int, int> blocksNearView() const;
     /// How many block layouts have run since creation (incremental layout is measurable).
     quint64 blockLayoutCount() const;
     /// Whether unchanged lines are repainted from pictures kept of them (on by default); off, every
@@ -169,8 +174,6 @@ private:
     /// The width of the caret the text control asks for.
     qreal caretWidth() const;
     void layoutInBackground();
-    /// Whether a block lies so far from what is in view that its lines will not be needed soon.
-    bool farFromView(int blockNumber) const;
     /// Lays a block out to settle its height, letting its lines go again when it is far from view.
     void layoutToSettle(const QTextBlock &block);
     void scheduleSizeCheck() const;

@@ -21,6 +21,14 @@ public:
         return false;
     }
 
+    /// Between keys: styles some of the blocks a refresh left for later (far from view in a long
+    /// document), in a slice of a few milliseconds. True when some remain, for another call.
+    virtual bool catchUp(InkTextView &view)
+    {
+        (void)view;
+        return false;
+    }
+
     /// Letter mode: restyles the Markdown blocks of the paragraphs in [location, location + length).
     virtual void refreshBlocks(InkTextView &view, int location, int length)
     {

@@ -62,6 +62,8 @@ PaperEditorCoordinator::PaperEditorCoordinator(
     connect(&m_feedTimer, &QTimer::timeout, this, &PaperEditorCoordinator::advancePaperFeed);
     m_foresightTimer.setSingleShot(true);
     connect(&m_foresightTimer, &QTimer::timeout, this, &PaperEditorCoordinator::foresee);
+    m_catchUpTimer.setSingleShot(true);
+    connect(&m_catchUpTimer, &QTimer::timeout, this, &PaperEditorCoordinator::catchUp);
 
     view->setUsesMarkdownSource(content.usesMarkdownSource);
     view->onLayout = [this] { scheduleCaretUpdate(false); };
@@ -253,8 +255,22 @@ void PaperEditorCoordinator::deferredUpdate()
         }
     }
     m_scheduled = false;
-    if (m_styler && m_parent.usesMarkdownSource)
+    if (m_styler && m_parent.usesMarkdownSource) {
         m_foresightTimer.start(foresightDelayMs);
+        m_catchUpTimer.start(0);
+    }
+}
+
+void PaperEditorCoordinator::catchUp()
+{
+    // A pending update goes first, and starts this again when it is done.
+    if (!m_view || !m_styler || !m_parent.usesMarkdownSource || m_view->hasMarkedText() || m_scheduled)
+        return;
+    m_updating = true;
+    const bool more = m_styler->catchUp(*m_view);
+    m_updating = false;
+    if (more)
+        m_catchUpTimer.start(0);
 }
 
 void PaperEditorCoordinator::foresee()

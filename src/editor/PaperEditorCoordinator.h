@@ -3,11 +3,11 @@
 #include "CaretPosition.h"
 #include "PaperEditor.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QSize>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -56,6 +56,7 @@ private:
     void deferredUpdate();
     /// Between keys: has the styler ready what the next caret moves will show.
     void foresee();
+    void catchUp();
     bool updatePaperLayout();
     void applyStyle();
     void followInsertionPoint(bool animate, std::optional<QPointF> origin);
@@ -103,6 +104,7 @@ private:
     bool m_animateNextFeed = false;
     QTimer m_feedTimer;
     QTimer m_foresightTimer;
+    QTimer m_catchUpTimer;
     QElapsedTimer m_sinceEdit;
     QPointF m_feedOrigin;
     std::optional<QPointF> m_feedTarget;

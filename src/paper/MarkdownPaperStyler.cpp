@@ -106,6 +106,12 @@ void overlay(QList<FormatRange> &ranges, int start, int end,
     fill(end);
 }
 
+// The digest of a block whose styling is owed: written later by catchUp(). No recipe is this.
+constexpr quint64 owedDigest = 0;
+// Blocks this near the caret are styled at once even when far from the view.
+constexpr int caretReach = 64;
+constexpr qint64 catchUpSliceNs = 4'000'000;
+
 // The end of the user-perceived character at `position`; looks at a few code units only, so
 // that it costs nothing on a long text.
 qsizetype clusterEnd(const QString &text, qsizetype position)
@@ -502,7 +508,7 @@ quint64 MarkdownPaperStyler::recipe(int block) const
         mix(quint64(box.toggleRange.location - start) << 32 | quint64(box.toggleRange.length) << 1
             | (box.checked ? 1 : 0));
     }
-    return digest;
+    return digest == owedDigest ? owedDigest + 1 : digest;
 }
 
 void MarkdownPaperStyler::applyBlocks(InkTextView &view, const QList<int> &blocks)
@@ -569,25 +575,40 @@ void MarkdownPaperStyler::applyAll(InkTextView &view, bool plain, int oldBlockCo
     InkLayoutManager *layout = view.inkLayout();
     const QList<quint64> previous = plain ? QList<quint64> {} : m_appliedDigests;
     const int shift = m_blocks.count() - oldBlockCount;
+    // In a long document the blocks styled for the first time (or restyled from scratch) far from
+    // the view and the caret are left for catchUp(): the first page shows without waiting for them.
+    const bool defers = !plain && m_blocks.count() > m_deferFrom;
+    const int caretBlock = view.textCursor().blockNumber();
+    const auto later = [&](int number) {
+        return defers && std::abs(number - caretBlock) > caretReach && layout->farFromView(number);
+    };
     QList<quint64> digests;
     if (!plain)
         digests.reserve(m_blocks.count());
     int number = 0;
+    bool owed = false;
     for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next(), ++number) {
         if (plain || number >= m_blocks.count()) {
             if (!layout->blockStyle(block).isEmpty())
                 layout->setBlockStyle(block, {});
             continue;
         }
-        const quint64 digest = recipe(number);
-        digests.append(digest);
         // Blocks the edits did not touch keep what was written, unless what they are made of
-        // changed (a marker revealed, an element moved).
-        if (!previous.isEmpty() && (number < m_dirtyFirst || number > m_dirtyLast)) {
-            const int old = number < m_dirtyFirst ? number : number - shift;
-            if (old >= 0 && old < previous.size() && previous[old] == digest)
-                continue;
+        // changed (a marker revealed, an element moved); those still owed stay owed.
+        const bool untouched = number < m_dirtyFirst || number > m_dirtyLast;
+        const int old = number < m_dirtyFirst ? number : number - shift;
+        const bool known = !previous.isEmpty() && untouched && old >= 0 && old < previous.size();
+        if ((previous.isEmpty() || (known && previous[old] == owedDigest)) && later(number)) {
+            digests.append(owedDigest);
+            owed = true;
+            continue;
         }
+        const quint64 digest = recipe(number);
+        if (known && previous[old] == digest) {
+            digests.append(digest);
+            continue;
+        }
+        digests.append(digest);
         const InkBlockStyle style = finalStyle(number);
         ++m_timing.blocksCompared;
         if (layout->blockStyle(block) == style)
@@ -596,5 +617,41 @@ void MarkdownPaperStyler::applyAll(InkTextView &view, bool plain, int oldBlockCo
         ++m_timing.blocksWritten;
     }
     m_appliedDigests = digests;
+    if (owed)
+        m_owedNext = 0;
     m_timing.apply += clock.nsecsElapsed();
+}
+
+bool MarkdownPaperStyler::catchUp(InkTextView &view)
+{
+    QTextDocument *document = view.document();
+    InkLayoutManager *layout = view.inkLayout();
+    // Digests hold only for the text of the last refresh; the next refresh comes first.
+    if (!document || !layout || m_showingSource || !m_styled || !m_source || m_edits.edited()
+        || m_appliedDigests.size() != m_blocks.count() || document->blockCount() != m_blocks.count())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const auto write = [&](int number) {
+        const QTextBlock block = document->findBlockByNumber(number);
+        const InkBlockStyle style = finalStyle(number);
+        m_appliedDigests[number] = recipe(number);
+        if (layout->blockStyle(block) != style)
+            layout->setBlockStyle(block, style);
+    };
+    // What scrolled into view first, then the rest in order.
+    const auto [nearFirst, nearLast] = layout->blocksNearView();
+    for (int number = std::max(nearFirst, 0); number <= nearLast && number < m_appliedDigests.size();
+         ++number) {
+        if (m_appliedDigests[number] == owedDigest)
+            write(number);
+    }
+    while (m_owedNext < m_appliedDigests.size()) {
+        if (clock.nsecsElapsed() > catchUpSliceNs)
+            return true;
+        if (m_appliedDigests[m_owedNext] == owedDigest)
+            write(m_owedNext);
+        ++m_owedNext;
+    }
+    return false;
 }

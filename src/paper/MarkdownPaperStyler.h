@@ -68,6 +68,12 @@ public:
     /// Lays out, and pictures, the blocks whose syntax the next caret move up, down, right or
     /// left would reveal or hide, so that the move draws them from pictures.
     bool foresee(InkTextView &view) override;
+    /// Styles blocks a refresh left for later, those near the view first.
+    bool catchUp(InkTextView &view) override;
+    /// Documents of more blocks than this have the blocks far from view and from the caret styled
+    /// after the first paint, by catchUp(), rather than in the refresh that scans them.
+    void setDeferFrom(int blocks) { m_deferFrom = blocks; }
+    static constexpr int defaultDeferFrom = 2000;
     void refresh(InkTextView &view, bool showingSource, bool reset, const MarkdownPaperAssets &assets);
 
     /// The assets the interface's refresh uses; a change takes effect at the next refresh.
@@ -137,6 +143,8 @@ private:
     // that after an edit only blocks whose digest changed, or that the edit touched, are built
     // and compared.
     QList<quint64> m_appliedDigests;
+    int m_deferFrom = defaultDeferFrom;
+    int m_owedNext = 0; // catchUp() looks for blocks still owed their styling from here
     int m_dirtyFirst = 0; // the blocks the last edits touched
     int m_dirtyLast = -1;
     int m_dirtyShift = 0; // how many more blocks there are than before them

@@ -57,18 +57,28 @@ QSizeF layOut(const MarkdownPaperTable::Cell &cell, const QFont &font, std::opti
 MarkdownPaperTable::MarkdownPaperTable(MarkdownPaperMarkup::Table source, const QFont &paperFont,
     const QColor &ink, const FormatForEmphasis &formatFor)
     : m_source(std::move(source))
+    , m_formatFor(formatFor)
     , m_ink(ink)
     , m_cellFont(paperFont)
 {
     const qreal size = 0.9 * pointSize(paperFont);
     m_cellFont.setPointSizeF(size);
     m_minimumRowHeight = std::ceil(size * 1.4) + 2 * verticalInset;
+}
 
+void MarkdownPaperTable::build() const
+{
+    if (m_built)
+        return;
+    m_built = true;
+    const qreal size = m_cellFont.pointSizeF();
     QFont code = monospacedFont();
     code.setPointSizeF(size);
 
     const qsizetype columns = m_source.columnCount();
     m_preferredWidths = QList<qreal>(columns, 0);
+    // A table's runs take a few looks over and over: each is made once and shared.
+    QHash<int, QTextCharFormat> looks;
     for (const Table::Row &row : m_source.rows) {
         QList<Cell> cells;
         for (qsizetype column = 0; column < row.cells.size(); ++column) {
@@ -79,18 +89,24 @@ MarkdownPaperTable::MarkdownPaperTable(MarkdownPaperMarkup::Table source, const 
                 TextEmphasis emphasis = run.emphasis;
                 if (row.isHeader)
                     emphasis |= TextEmphasis::bold;
-                QTextCharFormat format = formatFor ? formatFor(emphasis) : QTextCharFormat();
-                // Code takes the monospaced face; everything else keeps the editor's face for the
-                // emphasis, with what it leaves unset taken from the paper font.
-                QFont font = code;
-                if (emphasis.contains(TextEmphasis::code))
-                    font.setBold(emphasis.contains(TextEmphasis::bold));
-                else
-                    font = format.font().resolve(m_cellFont);
-                font.setPointSizeF(size);
-                format.setFont(font, QTextCharFormat::FontPropertiesAll);
-                if (run.link)
-                    format.setFontUnderline(true);
+                const int look = int(emphasis.rawValue) << 1 | (run.link ? 1 : 0);
+                auto known = looks.find(look);
+                if (known == looks.end()) {
+                    QTextCharFormat format = m_formatFor ? m_formatFor(emphasis) : QTextCharFormat();
+                    // Code takes the monospaced face; everything else keeps the editor's face for
+                    // the emphasis, with what it leaves unset taken from the paper font.
+                    QFont font = code;
+                    if (emphasis.contains(TextEmphasis::code))
+                        font.setBold(emphasis.contains(TextEmphasis::bold));
+                    else
+                        font = format.font().resolve(m_cellFont);
+                    font.setPointSizeF(size);
+                    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+                    if (run.link)
+                        format.setFontUnderline(true);
+                    known = looks.insert(look, format);
+                }
+                const QTextCharFormat &format = *known;
                 QString text = run.text;
                 text.replace(u'\n', QChar::LineSeparator);
                 cell.formats.append({int(cell.text.size()), int(text.size()), format});
@@ -137,6 +153,7 @@ void MarkdownPaperTable::prepareColumns(qreal width)
     m_rowHeights.clear();
     m_cellLayouts.clear();
     m_cellLayoutWidths.clear();
+    build();
     m_columns = fittedWidths(m_preferredWidths, width);
     m_totalColumnWidth = std::accumulate(m_columns.cbegin(), m_columns.cend(), qreal(0));
 }
@@ -189,6 +206,7 @@ std::optional<qsizetype> MarkdownPaperTable::column(QPointF point, const QRectF 
 
 void MarkdownPaperTable::draw(QPainter &painter, qsizetype row, const QRectF &rect)
 {
+    build();
     if (row < 0 || row >= m_contents.size())
         return;
     // The row was sized for the paper's width, and the rectangle is only as wide as its columns:

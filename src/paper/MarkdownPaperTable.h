@@ -52,10 +52,18 @@ public:
     /// Takes the same table scanned at another place (text before it was edited): only its
     /// ranges differ, so what was built and measured stays valid.
     void moveTo(MarkdownPaperMarkup::Table source) { m_source = std::move(source); }
-    const QList<QList<Cell>> &contents() const { return m_contents; }
+    const QList<QList<Cell>> &contents() const
+    {
+        build();
+        return m_contents;
+    }
     QColor ink() const { return m_ink; }
     /// Per column, the widest cell's natural width plus padding, at most 380.
-    const QList<qreal> &preferredWidths() const { return m_preferredWidths; }
+    const QList<qreal> &preferredWidths() const
+    {
+        build();
+        return m_preferredWidths;
+    }
     /// The height of a row of one line.
     qreal minimumRowHeight() const { return m_minimumRowHeight; }
     /// The width the columns were last fitted to; 0 before the first fit.
@@ -83,15 +91,20 @@ public:
     static QList<qreal> fittedWidths(const QList<qreal> &preferred, qreal available);
 
 private:
+    /// Styles and measures the cells, when first asked: a long document holds many tables that
+    /// are not shown for a while, and opening it should not wait for them.
+    void build() const;
     void prepareColumns(qreal width);
     qreal measure(const Cell &cell, qreal width) const;
     QTextLayout &cellLayout(qsizetype row, qsizetype column);
 
     MarkdownPaperMarkup::Table m_source;
-    QList<QList<Cell>> m_contents;
+    FormatForEmphasis m_formatFor;
+    mutable bool m_built = false;
+    mutable QList<QList<Cell>> m_contents;
     QColor m_ink;
     QFont m_cellFont;
-    QList<qreal> m_preferredWidths;
+    mutable QList<qreal> m_preferredWidths;
     qreal m_minimumRowHeight = 0;
     qreal m_offered = 0;
     QList<qreal> m_columns;

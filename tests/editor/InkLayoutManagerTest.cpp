@@ -486,6 +486,34 @@ TEST(InkLayoutManager, blocks_far_from_view_keep_their_height_but_not_their_line
         layout->caretRect(other.position() + 12).x(), layout->caretRect(plain.position() + 12).x() - 20);
 }
 
+TEST(InkLayoutManager, a_long_text_inserted_at_once_keeps_the_glyph_keys_of_its_own_formats)
+{
+    // Plain blocks of a long insertion are laid out later without formats; blocks whose own
+    // character formats hide letters must still hide them, however far down they are.
+    auto view = makeView();
+    QTextCharFormat hidden;
+    hidden.setProperty(InkAttribute::hiddenGlyph, true);
+    QTextCursor cursor(view->document());
+    cursor.beginEditBlock();
+    for (int i = 0; i < 1000; ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        if (i % 10 == 9)
+            cursor.insertText(QStringLiteral("####"), hidden);
+        cursor.insertText(QStringLiteral("Line %1 of words").arg(i, 4, 10, QChar(u'0')), QTextCharFormat());
+    }
+    cursor.endEditBlock();
+    InkLayoutManager *layout = view->inkLayout();
+    layout->ensureLaidOut();
+    for (const int number : {9, 509, 999}) {
+        const QTextBlock marked = view->document()->findBlockByNumber(number);
+        const QTextBlock plain = marked.previous();
+        EXPECT_NEAR(layout->caretRect(marked.position() + 4 + 6).x(),
+            layout->caretRect(plain.position() + 6).x(), 0.5)
+            << number;
+    }
+}
+
 TEST(InkLayoutManager, draws_selections_under_the_text_to_the_end_of_lines_they_run_past)
 {
     auto view = makeView(QStringLiteral("aaaa cccc\naaaa"), {400, 200});

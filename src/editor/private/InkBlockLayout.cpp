@@ -2,6 +2,7 @@
 
 #include "InkAttribute.h"
 #include "InkBlockHeights.h"
+#include "InkFormatPool.h"
 #include "InkLayoutFormats.h"
 #include "InkLineRevisions.h"
 #include "InkSpacingFormats.h"
@@ -33,6 +34,7 @@ InkBlockLayout::InkBlockLayout(const QAbstractTextDocumentLayout *owner)
     , m_heights(std::make_unique<InkBlockHeights>())
     , m_revisions(std::make_unique<InkLineRevisions>())
     , m_layoutFormats(std::make_unique<InkLayoutFormats>())
+    , m_formatPool(std::make_unique<InkFormatPool>())
 {
 }
 
@@ -76,6 +78,29 @@ qreal InkBlockLayout::defaultBandHeight() const
     return std::round(defaultLineHeight() + m_lineSpacing);
 }
 
+bool InkBlockLayout::hasGlyphKeys(const QTextBlock &block)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (format.hasProperty(InkAttribute::hiddenGlyph)
+            || format.hasProperty(InkAttribute::replacementGlyph)
+            || format.hasProperty(InkAttribute::paperElement))
+            return true;
+    }
+    return false;
+}
+
+bool InkBlockLayout::documentHasGlyphKeys() const
+{
+    for (const QTextFormat &format : m_owner->document()->allFormats()) {
+        if (format.hasProperty(InkAttribute::hiddenGlyph)
+            || format.hasProperty(InkAttribute::replacementGlyph)
+            || format.hasProperty(InkAttribute::paperElement))
+            return true;
+    }
+    return false;
+}
+
 void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::array<int, 3>> edit)
 {
     QTextLayout *layout = block.layout();
@@ -99,22 +124,16 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
         data->shift = added - removed;
     };
 
-    bool glyphKeys = data && !data->style.formats.isEmpty();
-    for (auto it = block.begin(); !glyphKeys && !it.atEnd(); ++it) {
-        const QTextCharFormat format = it.fragment().charFormat();
-        glyphKeys = format.hasProperty(InkAttribute::hiddenGlyph)
-            || format.hasProperty(InkAttribute::replacementGlyph)
-            || format.hasProperty(InkAttribute::paperElement);
-    }
+    const bool glyphKeys = (data && !data->style.formats.isEmpty()) || hasGlyphKeys(block);
     if (!glyphKeys && !composing) {
         noteChange({});
         if (!current.isEmpty())
             layout->clearFormats();
         if (data) {
-            data->earlier.clear();
-            data->ownFormats.clear();
-            data->layoutFormats.clear();
-            data->runs.clear();
+            data->earlier = {};
+            data->ownFormats = {};
+            data->layoutFormats = {};
+            data->runs = {};
         }
         return;
     }
@@ -141,6 +160,7 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
     const QList<QTextLayout::FormatRange> spacing = InkSpacingFormats::forRuns(block, runs,
         m_owner->document()->defaultFont(), m_owner->paintDevice(), std::max(containerWidth() - 1, 1.0));
     own += spacing;
+    m_formatPool->share(own);
 
     const QList<QTextLayout::FormatRange> laid
         = m_layoutFormats->forRuns(block, runs, spacing, m_owner->document()->defaultFont());
@@ -161,7 +181,7 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
         // Only a restyle keeps the text the earlier stylings were laid out over.
         const bool restyle = edit && *edit == std::array<int, 3> {0, 0, 0} && !composing;
         if (!restyle) {
-            data->earlier.clear();
+            data->earlier = {};
         } else if (data->change == InkBlockData::Change::none && !data->hasElements && !data->lines.isEmpty()
             && data->ownFormats != own) {
             m_revisions->keepStyling(block, *data, own);
@@ -180,11 +200,15 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
         if (edit) {
             keepRuns(block, *data, std::move(runs));
         } else {
-            data->runs.clear();
+            data->runs = {};
         }
     }
     if (current != formats)
         layout->setFormats(formats);
+    // The layout holds its formats as the document's shared copies; keeping those instead of our
+    // own merged ones spares a copy of every format in every block.
+    if (data && !composing)
+        data->layoutFormats = layout->formats();
 }
 
 void InkBlockLayout::keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs)
@@ -193,7 +217,7 @@ void InkBlockLayout::keepRuns(const QTextBlock &block, InkBlockData &data, QList
     if (const std::optional<QTextBlock> old
         = InkBlockRuns::keepAmong(m_blocksWithRuns, block, keptRunBlocks)) {
         if (InkBlockData *oldData = InkBlockRuns::data(*old))
-            oldData->runs.clear();
+            oldData->runs = {};
     }
 }
 
@@ -289,6 +313,19 @@ void InkBlockLayout::release(const QTextBlock &block)
     layout->beginLayout();
     layout->endLayout();
     layout->setCacheEnabled(true);
+    // The lines' revisions and earlier stylings only serve pictures of lines in view; laid out
+    // again, the block's lines are new ones.
+    if (InkBlockData *data = InkBlockRuns::data(block)) {
+        if (data->style.isEmpty() && data->misspelt.isEmpty() && data->ownFormats.isEmpty()
+            && data->layoutFormats.isEmpty() && data->runs.isEmpty() && !data->hasElements) {
+            // A plain block keeps nothing but what laying it out again makes anew.
+            QTextBlock(block).setUserData(nullptr);
+            return;
+        }
+        data->lines = {};
+        data->earlier = {};
+        data->change = InkBlockData::Change::unknown;
+    }
 }
 
 void InkBlockLayout::ensureExact(const QTextBlock &block)

@@ -15,6 +15,7 @@
 #include <optional>
 
 class InkBlockHeights;
+class InkFormatPool;
 class InkLayoutFormats;
 class InkLineRevisions;
 class QAbstractTextDocumentLayout;
@@ -56,12 +57,20 @@ public:
     InkBlockHeights &heights() { return *m_heights; }
     const InkBlockHeights &heights() const { return *m_heights; }
     InkLineRevisions &revisions() { return *m_revisions; }
+    /// Where the styling of every block shares its equal formats.
+    InkFormatPool &formats() { return *m_formatPool; }
     /// How many block layouts have run.
     quint64 layoutCount() const { return m_layoutCount; }
 
     /// Hands the block's formats to its layout. `edit` is what changed in the block's text since
     /// it was last laid out (an edit of nothing for a restyle); none when that is not known.
     void applyFormats(const QTextBlock &block, std::optional<std::array<int, 3>> edit = std::nullopt);
+    /// Whether the document's own formats of the block carry glyph keys (hidden or replaced
+    /// characters, paper elements), which its layout must be given.
+    static bool hasGlyphKeys(const QTextBlock &block);
+    /// Whether any format the document holds carries glyph keys: when none does, no block's
+    /// own formats need looking at.
+    bool documentHasGlyphKeys() const;
     /// Keeps a block's runs for drawing, for as long as it is among the blocks kept last.
     void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs);
     /// Lays the block out and settles its height, which it answers.
@@ -86,6 +95,7 @@ private:
     std::unique_ptr<InkBlockHeights> m_heights;
     std::unique_ptr<InkLineRevisions> m_revisions;
     std::unique_ptr<InkLayoutFormats> m_layoutFormats;
+    std::unique_ptr<InkFormatPool> m_formatPool;
     std::function<void()> m_heightChanged;
     qreal m_horizontalInset = 0;
     qreal m_topInset = 0;

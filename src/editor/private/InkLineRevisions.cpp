@@ -125,6 +125,6 @@ void InkLineRevisions::keepStyling(
     if (const std::optional<QTextBlock> old
         = InkBlockRuns::keepAmong(m_blocksWithStylings, block, keptStylingBlocks)) {
         if (InkBlockData *oldData = InkBlockRuns::data(*old))
-            oldData->earlier.clear();
+            oldData->earlier = {};
     }
 }
