@@ -12,9 +12,6 @@
 
 namespace {
 
-// How far the wash lifts the dark paper at the pool's brightest point.
-constexpr double washStrength = 0.2;
-
 // The lamp's light screened over the night paper, d + a·s·(1 − d) for paper d, light s and the
 // pool's strength a, made as one image drawn over the paper: the screen blend costs twenty times
 // what drawing over does. Per channel it is drawing over with an alpha of a·s; one alpha for all

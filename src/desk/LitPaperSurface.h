@@ -14,6 +14,10 @@ class QPainter;
 /// the dark sheet only so far that the light night ink keeps its contrast.
 class LitPaperSurface {
 public:
+    /// How far the wash lifts the dark paper at the pool's brightest point: low enough that the
+    /// faintest night ink keeps a contrast of 4.5:1 there on every paper and light.
+    static constexpr double washStrength = 0.16;
+
     /// Paints the wash over paper already drawn, in the coordinates of `headX` and `railY`.
     static void paintWash(
         QPainter &painter, double headX, double railY, const WritingPreferences &preferences);

@@ -766,6 +766,7 @@ TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
             WritingPreferences preferences;
             preferences.nightMode = true;
             preferences.paper = kind;
+            preferences.paperTexture = PaperTexture::smooth;
             preferences.lampWarmth = warmth;
             preferences.lampIntensity = 1;
             preferences.inkStrength = WritingPreferences::inkStrengthRange.minimum;
@@ -782,12 +783,21 @@ TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
             QPainter painter(&paper);
             PaperSurface::paint(painter, QRectF(0, 0, 800, 600), QPointF(), 800, preferences, true);
             LitPaperSurface::paintWash(painter, 400, 500, preferences);
-            // The ink drawn over the brightest part of the pool.
-            const QColor lit = paper.pixelColor(400, 500 - 22 - 60);
-            painter.fillRect(QRect(0, 0, 4, 4), lit);
-            painter.fillRect(QRect(0, 0, 4, 4), ink);
             painter.end();
-            const QColor inked = paper.pixelColor(1, 1);
+            // The ink over the brightest part of the pool, wherever that is.
+            QColor lit = paper.pixelColor(0, 0);
+            for (int y = 0; y < paper.height(); ++y) {
+                for (int x = 0; x < paper.width(); x += 2) {
+                    if (luminance(paper.pixelColor(x, y)) > luminance(lit))
+                        lit = paper.pixelColor(x, y);
+                }
+            }
+            QImage swatch(1, 1, QImage::Format_RGB32);
+            swatch.setPixelColor(0, 0, lit);
+            QPainter inking(&swatch);
+            inking.fillRect(swatch.rect(), ink);
+            inking.end();
+            const QColor inked = swatch.pixelColor(0, 0);
             const double lighter = std::max(luminance(inked), luminance(lit));
             const double darker = std::min(luminance(inked), luminance(lit));
             EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5)
@@ -821,7 +831,8 @@ TEST(LitPaperSurfaceTest, WashLightsThePaperAsTheLampsLightScreenedOverIt)
         // The light's colour screened over the paper through the footprint, at the wash's strength.
         const LampAppearance lamp(warmth, preferences.lampIntensity);
         const LampRGB light = lamp.lightRGB();
-        const double strength = LampAppearance::paperTintOpacity * 0.2 * lamp.intensity();
+        const double strength
+            = LampAppearance::paperTintOpacity * LitPaperSurface::washStrength * lamp.intensity();
         const QRect pool = LitPaperSurface::washRect(400, 500).toRect();
         int largest = 0;
         int lifted = 0;
