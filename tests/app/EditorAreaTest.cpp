@@ -8,8 +8,8 @@
 #include "MarkdownPaperCellEditor.h"
 #include "MarkdownPaperCells.h"
 #include "PaperEditorCoordinator.h"
-#include "QuietButton.h"
 #include "PaperStage.h"
+#include "QuietButton.h"
 #include "commands/Command.h"
 #include "commands/CommandState.h"
 #include "support/NotificationBus.h"
@@ -20,6 +20,27 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+
+namespace {
+
+// An editor showing `page` in a window of its own, styled and with the keys.
+EditorArea *shownEditor(QWidget &window, const QString &page)
+{
+    auto *editor = new EditorArea(&window);
+    window.resize(900, 700);
+    editor->resize(900, 700);
+    editor->setPage(QUuid::createUuid(), page);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    editor->textView()->setFocus();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        editor->paperEditor()->coordinator()->flushUpdate();
+    }
+    return editor;
+}
+
+} // namespace
 
 TEST(EditorArea, reportsEditsWithThePagesOwnLineEndingsAndNonBreakingSpaces)
 {
@@ -125,17 +146,7 @@ TEST(EditorArea, stylesMarkdownOnThePaperAndShowsTheRawSourceWhenAsked)
 TEST(EditorArea, theEditMenuNamesTheUndoStepAndActsOnAnOpenTableCell)
 {
     QWidget window;
-    auto *editor = new EditorArea(&window);
-    window.resize(900, 700);
-    editor->resize(900, 700);
-    editor->setPage(QUuid::createUuid(), QStringLiteral("| a | b |\r\n|---|---|\r\n| 1 | 2 |\r\n"));
-    window.show();
-    QApplication::setActiveWindow(&window);
-    editor->textView()->setFocus();
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        editor->paperEditor()->coordinator()->flushUpdate();
-    }
+    EditorArea *editor = shownEditor(window, QStringLiteral("| a | b |\r\n|---|---|\r\n| 1 | 2 |\r\n"));
     const auto state = [&](const QString &command) {
         CommandState result;
         result.enabled = true;
@@ -182,17 +193,7 @@ TEST(EditorArea, theEditMenuNamesTheUndoStepAndActsOnAnOpenTableCell)
 TEST(EditorArea, theTableButtonOffersInsertTableFirstThenTheOpenCellsCommands)
 {
     QWidget window;
-    auto *editor = new EditorArea(&window);
-    window.resize(900, 700);
-    editor->resize(900, 700);
-    editor->setPage(QUuid::createUuid(), QStringLiteral("Intro\n\n| a | b |\n|---|---|\n| 1 | 2 |\n"));
-    window.show();
-    QApplication::setActiveWindow(&window);
-    editor->textView()->setFocus();
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        editor->paperEditor()->coordinator()->flushUpdate();
-    }
+    EditorArea *editor = shownEditor(window, QStringLiteral("Intro\n\n| a | b |\n|---|---|\n| 1 | 2 |\n"));
     QuietButton *tableButton = nullptr;
     for (QuietButton *button : window.findChildren<QuietButton *>()) {
         if (button->accessibleName() == QStringLiteral("Table"))

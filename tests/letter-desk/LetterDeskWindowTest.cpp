@@ -15,6 +15,22 @@
 
 namespace {
 
+// A letter desk on a fresh library, shown with its paper taking the keys.
+struct ShownDesk {
+    LetterDeskWindow window;
+    InkTextView *view;
+    explicit ShownDesk(const QString &library)
+        : window(library)
+    {
+        window.resize(1200, 800);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        view = window.editor()->textView();
+        view->setFocus();
+    }
+};
+
 // Changing a setting (from the row, a shortcut, the capsule or the Settings window) restyles the
 // letter being written; it must never put back the text it had when it was opened.
 TEST(LetterDeskWindowTest, ChangingTheDeskKeepsWhatWasTyped)
@@ -23,12 +39,9 @@ TEST(LetterDeskWindowTest, ChangingTheDeskKeepsWhatWasTyped)
     ASSERT_TRUE(folder.isValid());
     const QString library = folder.filePath(QStringLiteral("Library"));
     {
-        LetterDeskWindow window(library);
-        window.resize(1200, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        InkTextView *view = window.editor()->textView();
-        view->setFocus();
+        ShownDesk desk(library);
+        LetterDeskWindow &window = desk.window;
+        InkTextView *view = desk.view;
         QTest::keyClicks(view, QStringLiteral("Dear Ann"));
         QTest::qWait(20);
         ASSERT_EQ(window.editor()->text(), QStringLiteral("Dear Ann"));
@@ -62,13 +75,9 @@ TEST(LetterDeskWindowTest, EmphasisKeysEmboldenWhatIsTypedNext)
     ASSERT_TRUE(folder.isValid());
     const QString library = folder.filePath(QStringLiteral("Library"));
     {
-        LetterDeskWindow window(library);
-        window.resize(1200, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QApplication::setActiveWindow(&window);
-        InkTextView *view = window.editor()->textView();
-        view->setFocus();
+        ShownDesk desk(library);
+        LetterDeskWindow &window = desk.window;
+        InkTextView *view = desk.view;
         QTest::keyClicks(view, QStringLiteral("Dear "));
         QTest::keySequence(&window, QKeySequence::Bold);
         QTest::keyClicks(view, QStringLiteral("Ann"));
