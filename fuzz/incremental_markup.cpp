@@ -8,10 +8,10 @@
 namespace {
 
 // Snippets an edit inserts, picked by a byte; the others insert the byte itself.
-const char16_t *const pieces[]
-    = {u"\n", u"\n\n", u"\r\n", u"\r", u"\uFEFF", u"# ", u"- ", u"1. ", u"> ", u"```", u"~~~", u"    ", u"  ",
-        u"[", u"]", u"](u)", u"[x]", u"[x]: /u", u"[^1]", u"[^1]: n", u"*", u"**", u"_", u"`", u"|", u"|-|-|",
-        u"===", u"---", u"<div>", u"<!--", u"-->", u"[ ] ", u"é", u"\U0001F600", u"![p](q)", u"www.a.org"};
+const char16_t *const pieces[] = {u"\n", u"\n\n", u"\r\n", u"\r", u"\uFEFF", u"# ", u"- ", u"1. ", u"> ",
+    u"```", u"~~~", u"    ", u"  ", u"[", u"]", u"](u)", u"[x]", u"[x]: /u", u"[^1]", u"[^1]: n", u"[^2]",
+    u"\n\n[^2]: n\n", u"*", u"**", u"_", u"`", u"|", u"|-|-|", u"===", u"---", u"<div>", u"<!--", u"-->",
+    u"[ ] ", u"é", u"\U0001F600", u"![p](q)", u"www.a.org"};
 constexpr std::size_t pieceCount = sizeof(pieces) / sizeof(pieces[0]);
 
 } // namespace

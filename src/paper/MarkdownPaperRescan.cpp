@@ -197,6 +197,22 @@ bool definesFootnoteOf(const QStringList &a, const QStringList &b)
     return false;
 }
 
+// Whether the block whose first line is parsed after a region (`line` its labels) need not be
+// placed ahead of it as well: it defines only footnotes, all on that line, so the line defines
+// them in place (a footnote's use reads only whether it is defined), and it uses none of the
+// footnotes the region defines (`own`). Placed ahead, it would define them twice, and the parser
+// would drop the copy on the line, so the parse would never agree there.
+bool definesOnlyOnFirstLine(const Labels &block, const Labels &line, const Labels &own)
+{
+    if (block.unsure || line.unsure || own.unsure || block.defined.isEmpty())
+        return false;
+    const bool inPlace = std::all_of(
+        block.defined.cbegin(), block.defined.cend(), [&line](const QString &label) {
+            return isFootnote(label) && std::binary_search(line.defined.cbegin(), line.defined.cend(), label);
+        });
+    return inPlace && !Labels::meets(block.used, footnotes(own.defined));
+}
+
 // The labels of `labels` whose definitions in `before` and in `after` (two versions of a stretch
 // that starts where the parser starts afresh) differ in what a use of them sees: whether there is
 // one, and where a picture using it points. Uses of each are parsed ahead of the stretch (a use
@@ -289,7 +305,7 @@ public:
             Markup fresh;
             qsizetype offset = 0;
             const Outcome outcome
-                = parse(first, candidate, from, to, contextLabels, newLabels, fresh, offset);
+                = parse(first, candidate, from, to, contextLabels, newLabels, lineLabels, fresh, offset);
             if (outcome == Outcome::unsure)
                 return std::nullopt;
 
@@ -341,18 +357,22 @@ private:
     // `labels`; `own` are the region's alone. `offset` is where the region starts in what was
     // parsed. Agreed when the parser opens a block at `to` (or `to` is the end).
     Outcome parse(qsizetype first, qsizetype next, qsizetype from, qsizetype to, const Labels &labels,
-        const Labels &own, Markup &fresh, qsizetype &offset)
+        const Labels &own, const Labels &line, Markup &fresh, qsizetype &offset)
     {
         const QList<Markup::Block> &blocks = m_markup.blocks;
         QString input;
         if (!labels.isEmpty()) {
             const QStringList regionFootnotes = footnotes(labels.defined);
             const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
+            const bool nextDefinedInPlace
+                = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
             for (qsizetype i = 0; i < blocks.size(); ++i) {
                 if (i == first) {
                     i = next - 1;
                     continue;
                 }
+                if (i == next && nextDefinedInPlace)
+                    continue;
                 if (!bearsOn(blocks[i].labels, labels, regionFootnotes, regionFootnoteBits))
                     continue;
                 // A definition after the region loses to one in it, but would win placed before.

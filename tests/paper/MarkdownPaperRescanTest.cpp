@@ -192,6 +192,14 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
             u"[north]"_qs},
         {"one label in a list of definitions renamed", sources, {sources.indexOf(u"[n]:") + 1, 1, u"o"_qs},
             u"[north]"_qs, u"[map]"_qs},
+        // A chapter's last paragraph and its footnotes: the parse meets the old one at the first
+        // definition, which is not read ahead of the region a second time.
+        {"the paragraph before a chapter's footnotes",
+            u"One[^1].\n\nTwo[^2] typed.\n\n[^1]: A.\n\n[^2]: B.\n\n[^3]: C.\n\n# Next\n\nThree[^3].\n"_qs,
+            {18, 0, u"x"_qs}, u"typed"_qs, u"[^3]: C"_qs},
+        // The parser reads "[^ 2]" as a reference to "[^2]".
+        {"a footnote referred to with a blank after its caret",
+            u"A[^ 2] b.\n\nOther.\n\nPlain.\n\n[^2]: Two\n"_qs, {33, 0, u"x"_qs}, u"xTwo"_qs, u"Other"_qs},
         // A footnote defined before the line where the parse meets the old one, and referred to
         // on that line only inside code that the line's cut hides.
         {"a footnote on the meeting line's cut", u"^\n\r`[^3]\r`"_qs, {1, 0, u"\n[^3]:"_qs}, QString(),

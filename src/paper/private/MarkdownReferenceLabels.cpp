@@ -83,7 +83,8 @@ QString MarkdownReferenceLabels::fold(QStringView label)
     bool blank = false;
     for (const QChar c : label) {
         if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
-            blank = !folded.isEmpty();
+            // The parser reads "[^ 2]" as a reference to the footnote "[^2]".
+            blank = !folded.isEmpty() && folded != u"^";
             continue;
         }
         if (blank)
