@@ -7,6 +7,7 @@
 #include "InkTextView.h"
 #include "LampAppearance.h"
 #include "LitPaperSurface.h"
+#include "NightInkContrast.h"
 #include "NightLighting.h"
 #include "PaperEditor.h"
 #include "PaperStageLayers.h"
@@ -31,13 +32,6 @@ DeskSceneLayout linenScene()
 }
 
 const QSize sheet(720, 900);
-
-double luminance(const QColor &c)
-{
-    const auto channel
-        = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
 
 // Values worked out by hand from the lamps' layout and their light on the desk and the paper.
 TEST(DeskLightPools, lightOnTheDeskFollowsEachLampsBeamTheRightOneMirrored)
@@ -186,14 +180,7 @@ TEST(DeskLitPaperMaterial, nightInkStaysReadableWhereverTheLampsLightThePaperMos
             preferences.inkStrength = WritingPreferences::inkStrengthRange.minimum;
             // Smooth paper, so that the brightest point is the light's, not a fleck of the grain.
             preferences.paperTexture = PaperTexture::smooth;
-            PaperEditorContent content;
-            content.pageID = QUuid::createUuid();
-            content.preferences = preferences;
-            PaperEditor editor(content);
-            editor.resize(800, 600);
-            editor.show();
-            QTest::qWait(20);
-            const QColor ink = editor.textView()->palette().color(QPalette::Text);
+            const QColor ink = editorInk(preferences);
 
             // The machine's lamp near either edge too: its wash is not laid over the lamps' light.
             for (const double headX : {48.0, 360.0, 672.0}) {
@@ -202,19 +189,8 @@ TEST(DeskLitPaperMaterial, nightInkStaysReadableWhereverTheLampsLightThePaperMos
                 LitPaperSurface::paint(
                     painter, QRectF(QPointF(), sheet), sheet, headX, 500, preferences, 0, brassScene());
                 painter.end();
-                QColor brightest = paper.pixelColor(0, 0);
-                for (int y = 0; y < paper.height(); y += 2)
-                    for (int x = 0; x < paper.width(); x += 2)
-                        if (luminance(paper.pixelColor(x, y)) > luminance(brightest))
-                            brightest = paper.pixelColor(x, y);
-                QImage inked(1, 1, QImage::Format_RGB32);
-                inked.fill(brightest);
-                QPainter pen(&inked);
-                pen.fillRect(0, 0, 1, 1, ink);
-                pen.end();
-                const double lighter = std::max(luminance(inked.pixelColor(0, 0)), luminance(brightest));
-                const double darker = std::min(luminance(inked.pixelColor(0, 0)), luminance(brightest));
-                EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5)
+                const QColor brightest = brightestPixel(paper);
+                EXPECT_GE(inkContrast(ink, brightest), 4.5)
                     << int(kind) << " " << warmth << " head " << headX << " paper "
                     << brightest.name().toStdString() << " ink " << ink.name(QColor::HexArgb).toStdString();
             }

@@ -12,6 +12,7 @@
 #include "LampBeamProfile.h"
 #include "LampFootprint.h"
 #include "LitPaperSurface.h"
+#include "NightInkContrast.h"
 #include "NightLighting.h"
 #include "PaperEditor.h"
 #include "PaperEditorCoordinator.h"
@@ -101,14 +102,6 @@ public:
         return false;
     }
 };
-
-double luminance(const QColor &color)
-{
-    const auto channel
-        = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
-        + 0.0722 * channel(color.blueF());
-}
 
 // What the window shows of the viewport, and what a full repaint of it draws.
 QImage shownViewport(Stage &s)
@@ -770,14 +763,7 @@ TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
             preferences.lampWarmth = warmth;
             preferences.lampIntensity = 1;
             preferences.inkStrength = WritingPreferences::inkStrengthRange.minimum;
-            PaperEditorContent content;
-            content.pageID = QUuid::createUuid();
-            content.preferences = preferences;
-            PaperEditor editor(content);
-            editor.resize(800, 600);
-            editor.show();
-            QTest::qWait(20);
-            const QColor ink = editor.textView()->palette().color(QPalette::Text);
+            const QColor ink = editorInk(preferences);
 
             QImage paper(800, 600, QImage::Format_RGB32);
             QPainter painter(&paper);
@@ -785,22 +771,8 @@ TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
             LitPaperSurface::paintWash(painter, 400, 500, preferences);
             painter.end();
             // The ink over the brightest part of the pool, wherever that is.
-            QColor lit = paper.pixelColor(0, 0);
-            for (int y = 0; y < paper.height(); ++y) {
-                for (int x = 0; x < paper.width(); x += 2) {
-                    if (luminance(paper.pixelColor(x, y)) > luminance(lit))
-                        lit = paper.pixelColor(x, y);
-                }
-            }
-            QImage swatch(1, 1, QImage::Format_RGB32);
-            swatch.setPixelColor(0, 0, lit);
-            QPainter inking(&swatch);
-            inking.fillRect(swatch.rect(), ink);
-            inking.end();
-            const QColor inked = swatch.pixelColor(0, 0);
-            const double lighter = std::max(luminance(inked), luminance(lit));
-            const double darker = std::min(luminance(inked), luminance(lit));
-            EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5)
+            const QColor lit = brightestPixel(paper);
+            EXPECT_GE(inkContrast(ink, lit), 4.5)
                 << int(kind) << " " << warmth << " ink " << ink.name(QColor::HexArgb).toStdString()
                 << " paper " << lit.name().toStdString();
             // The lamp does light the paper.
