@@ -204,6 +204,8 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
         // on that line only inside code that the line's cut hides.
         {"a footnote on the meeting line's cut", u"^\n\r`[^3]\r`"_qs, {1, 0, u"\n[^3]:"_qs}, QString(),
             QString()},
+        // The parser moves a footnote defined in a list item out of the list, but the list still
+        // holds its lines: once the list is gone they read otherwise.
         // "[^]" is a link label of its own.
         {"a caret alone as a label", u"[^]:2\n\r[^]]"_qs, {1, 1, QString()}, QString(), QString()},
     };
@@ -231,6 +233,18 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
                 [&](TextRange region) { return region.location <= at && region.end() > at; }));
         }
     }
+}
+
+TEST(MarkdownPaperRescan, aFootnoteMovedOutOfAListIsNoPlaceToStop)
+{
+    // The parser moves "[^3]:: n" out of the list item it is written in; a "]" typed before the
+    // list turns it into a paragraph, and the lines under it read otherwise from there on.
+    QString text = u"ites [a] and a te[^1].:\r\n\r\n- item [b][a] a\r\n\r\n    [^3]:: n\r\nnd` [^2]\r\n"
+                   u"  - nes:ted [`c]\r\n\r\n> q\r\n\r\n[^3]: n\r\nuoted [^1 ![p\r\nic][b]\r\n\r\n[^1]```\r\n"
+                   u"[a[^3]]: in\r\nPlain word\r\n\r\n[a]: https:/]/a.org\r /b.png \"t\"\r:\n\r\n\r\n"
+                   u"[^3]: n\r\n\r\n\r\n[a]: /x\r\n[^1]: One *note*.\r\n\r[^3]\n^[^2]`: Two\r\n    "_qs;
+    Markup markup(text);
+    editAndCompare(text, markup, {27, 0, u"]"_qs});
 }
 
 TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)

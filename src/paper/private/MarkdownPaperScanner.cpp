@@ -80,8 +80,14 @@ void MarkdownPaperScanner::scan(cmark_node *root)
     std::stable_sort(children.begin(), children.end(), [](cmark_node *a, cmark_node *b) {
         return cmark_node_get_start_line(a) < cmark_node_get_start_line(b);
     });
+    // A footnote defined inside a list or a quote is moved out of it too; it starts no block of
+    // the text, and the parser is not at the top there, so it is no place for a rescan to stop.
+    int lastLine = 0;
     for (cmark_node *child : std::as_const(children)) {
-        if (const std::optional<TextRange> first = line(cmark_node_get_start_line(child))) {
+        const bool nested = cmark_node_get_start_line(child) <= lastLine;
+        lastLine = std::max(lastLine, cmark_node_get_end_line(child));
+        if (const std::optional<TextRange> first
+            = nested ? std::nullopt : line(cmark_node_get_start_line(child))) {
             // Code and HTML name no labels, and one left open would swallow what follows it.
             qsizetype labelsFrom = first->location;
             const cmark_node_type type = cmark_node_get_type(child);
