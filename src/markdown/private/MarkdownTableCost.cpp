@@ -84,7 +84,9 @@ qint64 saturatingAdd(qint64 a, qint64 b)
 qint64 MarkdownTableCost::work(QByteArrayView utf8)
 {
     // Most texts end their lines with a line feed alone; those are split with memchr.
-    const bool carriageReturns = std::memchr(utf8.data(), '\r', size_t(utf8.size())) != nullptr;
+    // An empty view may carry no pointer at all, which memchr must never be given.
+    const bool carriageReturns
+        = !utf8.isEmpty() && std::memchr(utf8.data(), '\r', size_t(utf8.size())) != nullptr;
     qint64 total = 0;
     for (qsizetype start = 0; start < utf8.size();) {
         const Line line = lineAt(utf8, start, carriageReturns);
