@@ -31,15 +31,22 @@ struct ShownDesk {
     }
 };
 
+// Each test's letters live in a library of their own, read back once the desk has closed.
+class LetterDeskWindowTest : public testing::Test {
+protected:
+    QString library() const { return folder.filePath(QStringLiteral("Library")); }
+    QList<Page> savedPages() const { return PageRepository(library()).load().pages; }
+
+private:
+    QTemporaryDir folder;
+};
+
 // Changing a setting (from the row, a shortcut, the capsule or the Settings window) restyles the
 // letter being written; it must never put back the text it had when it was opened.
-TEST(LetterDeskWindowTest, ChangingTheDeskKeepsWhatWasTyped)
+TEST_F(LetterDeskWindowTest, ChangingTheDeskKeepsWhatWasTyped)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString library = folder.filePath(QStringLiteral("Library"));
     {
-        ShownDesk desk(library);
+        ShownDesk desk(library());
         LetterDeskWindow &window = desk.window;
         InkTextView *view = desk.view;
         QTest::keyClicks(view, QStringLiteral("Dear Ann"));
@@ -60,22 +67,18 @@ TEST(LetterDeskWindowTest, ChangingTheDeskKeepsWhatWasTyped)
         EXPECT_EQ(window.editor()->text(), QStringLiteral("Dear Ann,"));
         ASSERT_TRUE(window.saveNow());
     }
-    PageRepository repository(library);
     QStringList texts;
-    for (const Page &page : repository.load().pages)
+    for (const Page &page : savedPages())
         texts << page.text();
     EXPECT_EQ(texts, QStringList({QStringLiteral("Dear Ann,")}));
 }
 
 // The row's emphasis buttons have keys too: Ctrl+B turns bold on for what is typed next and off
 // again, and the saved letter keeps the run as Markdown does.
-TEST(LetterDeskWindowTest, EmphasisKeysEmboldenWhatIsTypedNext)
+TEST_F(LetterDeskWindowTest, EmphasisKeysEmboldenWhatIsTypedNext)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString library = folder.filePath(QStringLiteral("Library"));
     {
-        ShownDesk desk(library);
+        ShownDesk desk(library());
         LetterDeskWindow &window = desk.window;
         InkTextView *view = desk.view;
         QTest::keyClicks(view, QStringLiteral("Dear "));
@@ -87,7 +90,7 @@ TEST(LetterDeskWindowTest, EmphasisKeysEmboldenWhatIsTypedNext)
         ASSERT_EQ(window.editor()->text(), QStringLiteral("Dear Ann,"));
         ASSERT_TRUE(window.saveNow());
     }
-    const QList<Page> pages = PageRepository(library).load().pages;
+    const QList<Page> pages = savedPages();
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages.first().markdownText(), QStringLiteral("Dear **Ann**,"));
 }
