@@ -47,7 +47,9 @@
 // a busy machine does not inflate), then every block laid out and keys typed at the end and in the
 // middle; "rss_peak_mb" is the most the process held resident, "rss_base_mb" what it held before
 // the document. BENCH_POS=memory runs only these; BENCH_MEMORY=off leaves them out;
-// BENCH_MEMORY_KEYS=N types N keys at each place instead (0: opening, styling and layout only).
+// BENCH_MEMORY_KEYS=N types N keys at each place instead (0: opening, styling and layout only);
+// BENCH_PHASES=1 prints to stderr what the memory run held and its first refresh cost at each
+// step (the editor made, the first page, every block styled, every block laid out).
 //
 // `bench-typing --doc FILE [--pos WORD|FRACTION]` measures a Markdown file of one's own
 // ("doc=file"): every position it has, or with --pos typing, Return, Backspace, pasting and caret
@@ -519,6 +521,9 @@ void measureMemory(const Document &doc, int keys)
     const double cpuStart = threadCpuMs();
     clock.start();
     open(opened, doc.text, true, Desk::day);
+    if (qEnvironmentVariableIsSet("BENCH_PHASES"))
+        std::fprintf(stderr, "phase constructed cpu=%.1f rss=%.1f hwm=%.1f\n", threadCpuMs() - cpuStart,
+            ProcessMemory::residentMb(), ProcessMemory::peakResidentMb());
     PaperEditor &editor = *opened.editor;
     FirstStyledPaint firstPaint(editor);
     editor.textView()->viewport()->installEventFilter(&firstPaint);
@@ -528,14 +533,28 @@ void measureMemory(const Document &doc, int keys)
     const double firstPage = clock.nsecsElapsed() / 1e6;
     const double firstPageCpu = threadCpuMs() - cpuStart;
     const double opening = ProcessMemory::residentMb();
+    const double openingPeak = ProcessMemory::peakResidentMb();
+    if (qEnvironmentVariableIsSet("BENCH_PHASES")) {
+        std::fprintf(stderr, "phase open rss=%.1f hwm=%.1f\n", opening, openingPeak);
+        if (auto *styler = dynamic_cast<MarkdownPaperStyler *>(editor.styler()))
+            std::fprintf(stderr, "phase first-refresh scan=%.1f style=%.1f reveal=%.1f apply=%.1f\n",
+                styler->lastTiming().scan / 1e6, styler->lastTiming().style / 1e6,
+                styler->lastTiming().reveal / 1e6, styler->lastTiming().apply / 1e6);
+    }
 
     // Every block styled and laid out, as the background styling and layout leave a document that
     // stays open.
     if (auto *styler = dynamic_cast<MarkdownPaperStyler *>(editor.styler())) {
         while (styler->catchUp(*editor.textView())) { }
     }
+    if (qEnvironmentVariableIsSet("BENCH_PHASES"))
+        std::fprintf(stderr, "phase caughtup rss=%.1f hwm=%.1f\n", ProcessMemory::residentMb(),
+            ProcessMemory::peakResidentMb());
     editor.textView()->inkLayout()->ensureLaidOut();
     settle();
+    if (qEnvironmentVariableIsSet("BENCH_PHASES"))
+        std::fprintf(stderr, "phase laidout rss=%.1f hwm=%.1f\n", ProcessMemory::residentMb(),
+            ProcessMemory::peakResidentMb());
     InkTextView *view = editor.textView();
     for (const QString &position : {QStringLiteral("end"), QStringLiteral("middle")}) {
         const int place = TypingPositions::find(*view->document(), position);
