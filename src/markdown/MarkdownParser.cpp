@@ -116,6 +116,11 @@ void MarkdownParser::parse(QByteArrayView utf8, Document &document)
     }
 }
 
+bool MarkdownParser::tablesAffordableInAnyPart(QByteArrayView utf8)
+{
+    return MarkdownTableCost::isAffordableInAnyPart(utf8);
+}
+
 MarkdownParser::RenderedHTML MarkdownParser::renderHTML(cmark_node *root, cmark_parser *parser)
 {
     // The renderer allocates through the tree's own allocator, so the page lives in its arena.

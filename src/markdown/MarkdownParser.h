@@ -62,6 +62,10 @@ public:
     /// cmark_node_free().
     static cmark_node *newNode(cmark_node *anyNode, cmark_node_type type);
 
+    /// Whether `utf8`, and any part of it parsed alone, is parsed with the table extension: what a
+    /// text's tables may cost grows with its size, so only tables cheap for any size say so.
+    static bool tablesAffordableInAnyPart(QByteArrayView utf8);
+
     /// Registers the core extensions once per process; `withDocument` calls it itself.
     static void ensureRegistered();
 

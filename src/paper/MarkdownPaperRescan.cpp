@@ -1,5 +1,7 @@
 #include "MarkdownPaperRescan.h"
 
+#include "MarkdownParser.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -285,11 +287,13 @@ public:
             const bool toEnd = candidate >= blocks.size();
             const qsizetype oldTo = toEnd ? m_old.size() : blocks[candidate].start;
             const qsizetype to = toEnd ? m_now.size() : oldTo + delta;
-            Labels oldLabels;
-            for (qsizetype i = first; i < std::min(candidate, blocks.size()); ++i)
-                oldLabels = merged(oldLabels, blocks[i].labels);
             const Labels newLabels(QStringView(m_now).mid(from, to - from));
-            const Labels both = merged(oldLabels, newLabels);
+            // What the old blocks named counts only for the definitions an edit touched.
+            Labels both = newLabels;
+            if (m_touching) {
+                for (qsizetype i = first; i < std::min(candidate, blocks.size()); ++i)
+                    both = merged(both, blocks[i].labels);
+            }
             // The line where the parse must meet the old one is parsed too: a footnote defined
             // there shows as a block only with what refers to it.
             const Labels lineLabels
@@ -350,6 +354,40 @@ public:
     // What the definitions and uses of the stretches scanned named, before and after.
     const Labels &touched() const { return m_touched; }
 
+    // The blocks parsed ahead of the blocks [first, next) for their `labels` (`own` the region's
+    // alone, `line` those of the line at its end): those defining what it uses, or using the
+    // footnotes it defines. None when only a full scan can tell.
+    std::optional<QList<qsizetype>> ahead(
+        qsizetype first, qsizetype next, const Labels &labels, const Labels &own, const Labels &line) const
+    {
+        const QList<Markup::Block> &blocks = m_markup.blocks;
+        QList<qsizetype> placed;
+        if (labels.isEmpty())
+            return placed;
+        const QStringList regionFootnotes = footnotes(labels.defined);
+        const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
+        const bool nextDefinedInPlace
+            = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            if (i == first) {
+                i = next - 1;
+                continue;
+            }
+            if (i == next && nextDefinedInPlace)
+                continue;
+            if (!bearsOn(blocks[i].labels, labels, regionFootnotes, regionFootnoteBits))
+                continue;
+            // A definition after the region loses to one in it, but would win placed before.
+            if (i > first && (own.unsure || blocks[i].labels.unsure)
+                && !(own.defined.isEmpty() || blocks[i].labels.defined.isEmpty()))
+                return std::nullopt;
+            if (i > first && Labels::meets(blocks[i].labels.defined, own.defined))
+                return std::nullopt;
+            placed.append(i);
+        }
+        return placed;
+    }
+
 private:
     enum class Outcome { agreed, disagreed, unsure };
 
@@ -360,32 +398,15 @@ private:
         const Labels &own, const Labels &line, Markup &fresh, qsizetype &offset)
     {
         const QList<Markup::Block> &blocks = m_markup.blocks;
+        const std::optional<QList<qsizetype>> placed = ahead(first, next, labels, own, line);
+        if (!placed)
+            return Outcome::unsure;
         QString input;
-        if (!labels.isEmpty()) {
-            const QStringList regionFootnotes = footnotes(labels.defined);
-            const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
-            const bool nextDefinedInPlace
-                = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
-            for (qsizetype i = 0; i < blocks.size(); ++i) {
-                if (i == first) {
-                    i = next - 1;
-                    continue;
-                }
-                if (i == next && nextDefinedInPlace)
-                    continue;
-                if (!bearsOn(blocks[i].labels, labels, regionFootnotes, regionFootnoteBits))
-                    continue;
-                // A definition after the region loses to one in it, but would win placed before.
-                if (i > first && (own.unsure || blocks[i].labels.unsure)
-                    && !(own.defined.isEmpty() || blocks[i].labels.defined.isEmpty()))
-                    return Outcome::unsure;
-                if (i > first && Labels::meets(blocks[i].labels.defined, own.defined))
-                    return Outcome::unsure;
-                const qsizetype start = blocks[i].start;
-                const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
-                input += QStringView(m_old).mid(start, end - start);
-                input += u"\n\n"_qs;
-            }
+        for (const qsizetype i : *placed) {
+            const qsizetype start = blocks[i].start;
+            const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
+            input += QStringView(m_old).mid(start, end - start);
+            input += u"\n\n"_qs;
         }
         if (!input.isEmpty()) {
             // Closes every container the blocks above left open, so that the region starts afresh.
@@ -473,7 +494,81 @@ TextRange wholeLines(const QString &text, TextRange region)
     return {region.location, end - region.location};
 }
 
+// The markup of `text` in pieces, or none when it must be parsed whole.
+std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype *pieces)
+{
+    if (piece <= 0 || text.size() <= 2 * piece)
+        return std::nullopt;
+    const qint64 walk = Markup::bracketWalk(text);
+    if (walk > Markup::bracketWalkGranted || !MarkdownParser::tablesAffordableInAnyPart(text.toUtf8()))
+        return std::nullopt;
+
+    // Places to try cutting at, a few to a piece: line starts after a blank line. Each is a
+    // block with no labels, so that nothing below the piece is parsed ahead of it; the parse
+    // checks that it starts a block, and replaces them with the blocks it finds.
+    Markup markup;
+    markup.bracketWalkBound = walk;
+    markup.blocks.append(Markup::Block {});
+    const qsizetype spacing = std::max<qsizetype>(piece / 8, 1);
+    for (qsizetype at = spacing; at < text.size();) {
+        const qsizetype gap = text.indexOf(u"\n\n"_qs, at);
+        if (gap < 0)
+            break;
+        qsizetype cut = gap + 2;
+        while (cut < text.size() && text[cut] == u'\n')
+            ++cut;
+        if (cut >= text.size())
+            break;
+        markup.blocks.append(Markup::Block {cut, cut, {}});
+        at = cut + spacing;
+    }
+
+    Rescanner scanner(markup, text, text, false);
+    QList<TextRange> scanned;
+    for (qsizetype from = 0; from < text.size();) {
+        const std::optional<TextRange> region
+            = scanner.rescan(firstFrom(markup.blocks, from), from + piece, 0);
+        if (!region || region->end() <= from)
+            return std::nullopt;
+        scanned.append(*region);
+        from = region->end();
+    }
+    if (pieces)
+        *pieces = scanned.size();
+
+    // A piece that uses a definition from below, or defines a footnote used only below, was
+    // parsed without it: parsed again now that every block is known.
+    for (const TextRange &region : std::as_const(scanned)) {
+        const qsizetype from = region.location;
+        const qsizetype to = region.end();
+        const qsizetype first = firstFrom(markup.blocks, from);
+        const qsizetype next = firstFrom(markup.blocks, to);
+        const Labels own(QStringView(text).mid(from, to - from));
+        const Labels line
+            = to < text.size() ? Labels(QStringView(text).mid(to, nextLineStart(text, to) - to)) : Labels();
+        const std::optional<QList<qsizetype>> ahead
+            = scanner.ahead(first, next, merged(own, line), own, line);
+        if (!ahead)
+            return std::nullopt;
+        if (std::any_of(ahead->cbegin(), ahead->cend(), [next](qsizetype i) { return i >= next; })
+            && !scanner.rescan(first, to, 0))
+            return std::nullopt;
+    }
+    return markup;
+}
+
 } // namespace
+
+MarkdownPaperMarkup MarkdownPaperRescan::whole(const QString &text, qsizetype piece, qsizetype *pieces)
+{
+    if (pieces)
+        *pieces = 0;
+    if (std::optional<Markup> pieced = piecewise(text, piece, pieces))
+        return std::move(*pieced);
+    if (pieces)
+        *pieces = 0;
+    return Markup(text);
+}
 
 std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPaperMarkup previous,
     const QString &before, const QString &after, qsizetype editStart, qsizetype editEnd)

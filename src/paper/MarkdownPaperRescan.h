@@ -35,4 +35,15 @@ public:
     /// is the same in both. None when only a full scan can tell.
     static std::optional<Result> after(MarkdownPaperMarkup previous, const QString &before,
         const QString &after, qsizetype editStart, qsizetype editEnd);
+
+    /// The markup of `text`, the same as a full scan gives, parsed in pieces of about `piece`
+    /// characters cut where the parser starts afresh, so that the parser's tree of a long
+    /// document never exists whole. Each piece is parsed after the blocks above that bear on its
+    /// labels; a piece that needs definitions from below is parsed again once all blocks are
+    /// known. Parsed whole when only that can tell (the bracket guard's budget, costly tables,
+    /// labels beyond ASCII with definitions). `pieces`, when given, receives how many pieces
+    /// were parsed (0 when parsed whole).
+    static MarkdownPaperMarkup whole(
+        const QString &text, qsizetype piece = defaultPiece, qsizetype *pieces = nullptr);
+    static constexpr qsizetype defaultPiece = 512 * 1024;
 };

@@ -312,7 +312,10 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text,
         region = rescanned->region;
         alsoScanned = rescanned->alsoScanned;
     } else {
-        m_markup = MarkdownPaperMarkup(text);
+        // The old markup goes first, and the text is parsed in pieces, so that a long document's
+        // scan never holds two markups or the parser's tree of the whole text.
+        m_markup = {};
+        m_markup = MarkdownPaperRescan::whole(text);
     }
     const MarkdownPaperMarkup &markup = m_markup;
     m_timing.scan += clock.nsecsElapsed();

@@ -403,3 +403,77 @@ TEST(MarkdownPaperRescan, randomEditsAmongDefinitionsAndFootnotesMatchAFullScan)
     // The pieces often define a label twice, one of them after the edit, which a full scan settles.
     EXPECT_GT(answered, steps * seeds / 10) << "definitions and footnotes are rescanned too";
 }
+
+namespace {
+
+// Blocks that reach across a cut made after a blank line, using labels defined above or below
+// them; a document strews each definition once among them.
+const QStringList pieceBlocks {
+    u"# Chapter\n\nWords with a note[^n1] and a [link][r1] and [r2].\n\n"_qs,
+    u"Uses before definitions: [r3], ![picture][r3] and[^late].\n\n"_qs,
+    u"```\nfenced\n\n[zz]: /inside-code [zz]\n\nstill fenced\n```\n\n"_qs,
+    u"- a list item\n\n  its second paragraph [r1]\n\n- another item\n  - nested [^n1]\n\n"_qs,
+    u"> a quote\n>\n> with a second paragraph[^n2]\n\n"_qs,
+    u"<div>\n\nhtml *block*\n\n</div>\n\n"_qs,
+    u"<!-- a comment\n\nacross blank lines [r1]\n\n-->\n\n"_qs,
+    u"| Key | Sound |\n|---|---|\n| a | [r2] |\n\n"_qs,
+    u"Setext heading\n===\n\n    indented code [r1]\n\nafter code\n\n"_qs,
+    u"1. ordered\n\n2. loose\n\n3. list\n\n"_qs,
+    u"Plain paragraph with **bold** and `code` and ~~strike~~.\n\n"_qs,
+};
+const QStringList pieceDefinitions {
+    u"[^n1]: The note, *emphasised*.\n\n"_qs,
+    u"[r1]: https://example.org/1 \"One\"\n[r2]: /two.png\n\n"_qs,
+    u"[r3]: /three.png\n\n[^late]: Defined\n    after its use.\n\n"_qs,
+    u"[^n2]: Second note.\n\n"_qs,
+    u"[^unused]: Used nowhere but defined.\n\n"_qs,
+};
+
+} // namespace
+
+TEST(MarkdownPaperRescan, aDocumentScannedInPiecesMatchesAFullScan)
+{
+    int cases = 0;
+    int pieced = 0;
+    for (int seed = 0; seed < 60 && !HasFailure(); ++seed) {
+        QRandomGenerator random(seed);
+        QStringList parts;
+        while (parts.size() < 24)
+            parts.append(pieceBlocks[random.bounded(int(pieceBlocks.size()))]);
+        for (const QString &definition : pieceDefinitions)
+            parts.insert(random.bounded(int(parts.size()) + 1), definition);
+        const QString text = parts.join(QString());
+        const Markup full(text);
+        for (const qsizetype piece : {8, 40, 150}) {
+            qsizetype pieces = 0;
+            const Markup markup = MarkdownPaperRescan::whole(text, piece, &pieces);
+            ++cases;
+            pieced += pieces > 1 ? 1 : 0;
+            EXPECT_EQ(markup, full) << "seed " << seed << " piece " << piece << ":\n" << text.toStdString();
+            EXPECT_EQ(styleDescriptions(markup, text), styleDescriptions(full, text));
+        }
+    }
+    // A piece the rescan's rules cannot settle has the document parsed whole; that stays rare.
+    EXPECT_GE(pieced, cases * 4 / 5);
+}
+
+TEST(MarkdownPaperRescan, aDocumentOnlyAWholeParseCanTellIsParsedWhole)
+{
+    const QString filler = u"Some paragraph text here.\n\n"_qs.repeated(20);
+    const struct {
+        const char *why;
+        QString text;
+    } cases[] = {
+        {"a label beyond ASCII, defined below its use",
+            u"[Ärger] used.\n\n"_qs + filler + u"[ärger]: /x\n"_qs},
+        {"a byte-order mark with definitions", u"\uFEFF[a]\n\n"_qs + filler + u"[a]: /x\n"_qs},
+        {"a definition's look-alike in code, the label defined below",
+            u"```\n[a]: /code\n```\n\n[a] used.\n\n"_qs + filler + u"[a]: /x\n"_qs},
+        {"a label defined twice, both below a use",
+            u"[a] used.\n\n[a]: /first\n\n"_qs + filler + u"[a]: /second\n"_qs},
+    };
+    for (const auto &c : cases) {
+        const Markup pieced = MarkdownPaperRescan::whole(c.text, 40);
+        EXPECT_EQ(pieced, Markup(c.text)) << c.why;
+    }
+}

@@ -111,6 +111,11 @@ qint64 MarkdownTableCost::work(QByteArrayView utf8)
     return total;
 }
 
+bool MarkdownTableCost::isAffordableInAnyPart(QByteArrayView utf8)
+{
+    return work(utf8) <= baseWork;
+}
+
 bool MarkdownTableCost::isAffordable(QByteArrayView utf8)
 {
     const qint64 budget = saturatingAdd(baseWork, workPerByte * qint64(utf8.size()));

@@ -14,4 +14,7 @@ public:
     static qint64 work(QByteArrayView utf8);
     /// Whether the tables stay within a cost that grows with the text's size.
     static bool isAffordable(QByteArrayView utf8);
+    /// Whether the tables stay within what any text may spend, so that every part of the text
+    /// parsed alone is affordable too.
+    static bool isAffordableInAnyPart(QByteArrayView utf8);
 };
