@@ -2,6 +2,7 @@
 
 #include "MarkdownParser.h"
 
+#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
@@ -354,6 +355,22 @@ public:
     // What the definitions and uses of the stretches scanned named, before and after.
     const Labels &touched() const { return m_touched; }
 
+    // The stretches of the old text that the blocks `indexes` take.
+    QList<TextRange> spans(const QList<qsizetype> &indexes) const
+    {
+        const QList<Markup::Block> &blocks = m_markup.blocks;
+        QList<TextRange> found;
+        for (const qsizetype i : indexes) {
+            const qsizetype start = blocks[i].start;
+            const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
+            found.append({start, end - start});
+        }
+        return found;
+    }
+
+    // What the last parse read ahead of its region.
+    const QList<TextRange> &placed() const { return m_placed; }
+
     // The blocks parsed ahead of the blocks [first, next) for their `labels` (`own` the region's
     // alone, `line` those of the line at its end): those defining what it uses, or using the
     // footnotes it defines. None when only a full scan can tell.
@@ -368,6 +385,28 @@ public:
         const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
         const bool nextDefinedInPlace
             = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
+        // A long region names so many labels that their bits say little: its labels are looked
+        // up by hash instead, each block's few against them.
+        const bool many = labels.used.size() + regionFootnotes.size() > 32;
+        QSet<QString> used;
+        QSet<QString> regionFootnoteSet;
+        if (many) {
+            used = QSet<QString>(labels.used.cbegin(), labels.used.cend());
+            regionFootnoteSet = QSet<QString>(regionFootnotes.cbegin(), regionFootnotes.cend());
+        }
+        const auto bears = [&](const Labels &block) {
+            if (!many)
+                return bearsOn(block, labels, regionFootnotes, regionFootnoteBits);
+            if (block.isEmpty())
+                return false;
+            if (block.unsure || labels.unsure)
+                return !labels.isEmpty();
+            const auto in = [](const QSet<QString> &set) {
+                return [&set](const QString &label) { return set.contains(label); };
+            };
+            return std::any_of(block.defined.cbegin(), block.defined.cend(), in(used))
+                || std::any_of(block.used.cbegin(), block.used.cend(), in(regionFootnoteSet));
+        };
         for (qsizetype i = 0; i < blocks.size(); ++i) {
             if (i == first) {
                 i = next - 1;
@@ -375,7 +414,7 @@ public:
             }
             if (i == next && nextDefinedInPlace)
                 continue;
-            if (!bearsOn(blocks[i].labels, labels, regionFootnotes, regionFootnoteBits))
+            if (!bears(blocks[i].labels))
                 continue;
             // A definition after the region loses to one in it, but would win placed before.
             if (i > first && (own.unsure || blocks[i].labels.unsure)
@@ -397,15 +436,13 @@ private:
     Outcome parse(qsizetype first, qsizetype next, qsizetype from, qsizetype to, const Labels &labels,
         const Labels &own, const Labels &line, Markup &fresh, qsizetype &offset)
     {
-        const QList<Markup::Block> &blocks = m_markup.blocks;
         const std::optional<QList<qsizetype>> placed = ahead(first, next, labels, own, line);
         if (!placed)
             return Outcome::unsure;
         QString input;
-        for (const qsizetype i : *placed) {
-            const qsizetype start = blocks[i].start;
-            const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
-            input += QStringView(m_old).mid(start, end - start);
+        m_placed = spans(*placed);
+        for (const TextRange &span : std::as_const(m_placed)) {
+            input += QStringView(m_old).mid(span.location, span.length);
             input += u"\n\n"_qs;
         }
         if (!input.isEmpty()) {
@@ -442,6 +479,7 @@ private:
     const QString &m_now;
     const bool m_touching;
     Labels m_touched;
+    QList<TextRange> m_placed;
 };
 
 // The start of the nearest line above `at` that is blank as the bracket walk counts lines (split
@@ -494,6 +532,31 @@ TextRange wholeLines(const QString &text, TextRange region)
     return {region.location, end - region.location};
 }
 
+// Where a run of definitions closing the text starts: the line after the blank line above
+// them, when every line from there on names a label before "]:" and the run is no longer than a
+// piece; the end of the text otherwise.
+qsizetype definitionsAtTheEnd(const QString &text, qsizetype piece)
+{
+    qsizetype end = text.size();
+    if (end > 0 && text[end - 1] == u'\n')
+        --end;
+    qsizetype found = -1;
+    while (end > 0) {
+        const qsizetype begin = text.lastIndexOf(u'\n', end - 1) + 1;
+        const QStringView line = QStringView(text).mid(begin, end - begin).trimmed();
+        if (line.isEmpty()) {
+            if (found >= 0)
+                return found;
+        } else if (line.startsWith(u'[') && line.contains(u"]:"_qs) && text.size() - begin <= piece) {
+            found = begin;
+        } else {
+            break;
+        }
+        end = begin - 1;
+    }
+    return text.size();
+}
+
 // The markup of `text` in pieces, or none when it must be parsed whole.
 std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype *pieces)
 {
@@ -510,37 +573,63 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
     markup.bracketWalkBound = walk;
     markup.blocks.append(Markup::Block {});
     const qsizetype spacing = std::max<qsizetype>(piece / 8, 1);
-    for (qsizetype at = spacing; at < text.size();) {
-        const qsizetype gap = text.indexOf(u"\n\n"_qs, at);
+    const qsizetype tail = definitionsAtTheEnd(text, piece);
+    for (qsizetype at = spacing; at < tail;) {
+        // Before a heading if one comes soon: notes are mostly defined within their chapter.
+        const qsizetype heading = text.indexOf(u"\n\n#"_qs, at);
+        const qsizetype gap = heading >= 0 && heading - at < spacing ? heading : text.indexOf(u"\n\n"_qs, at);
         if (gap < 0)
             break;
         qsizetype cut = gap + 2;
         while (cut < text.size() && text[cut] == u'\n')
             ++cut;
-        if (cut >= text.size())
+        if (cut >= tail)
             break;
         markup.blocks.append(Markup::Block {cut, cut, {}});
         at = cut + spacing;
     }
+    // A list of definitions at the end, which a long text's references often are, stands as one
+    // block from the start, so that every piece reads the definitions it uses ahead; whether it
+    // reads as it would in place is checked once all blocks are known.
+    if (tail < text.size())
+        markup.blocks.append(Markup::Block {tail, tail, Labels(QStringView(text).mid(tail))});
 
     Rescanner scanner(markup, text, text, false);
-    QList<TextRange> scanned;
+    struct Piece {
+        TextRange region;
+        QList<TextRange> placed;
+    };
+    QList<Piece> scanned;
     for (qsizetype from = 0; from < text.size();) {
         const std::optional<TextRange> region
             = scanner.rescan(firstFrom(markup.blocks, from), from + piece, 0);
         if (!region || region->end() <= from)
             return std::nullopt;
-        scanned.append(*region);
+        scanned.append({*region, scanner.placed()});
         from = region->end();
     }
     if (pieces)
         *pieces = scanned.size();
 
-    // A piece that uses a definition from below, or defines a footnote used only below, was
-    // parsed without it: parsed again now that every block is known.
-    for (const TextRange &region : std::as_const(scanned)) {
-        const qsizetype from = region.location;
-        const qsizetype to = region.end();
+    // The definitions at the end are one paragraph, which the block above takes in as the parser
+    // drops it. Read ahead alone they define what that block does for a piece, unless they are
+    // the code or HTML it holds, or its own labels bear on the piece.
+    std::optional<TextRange> holderRange;
+    Labels holderOwn;
+    if (tail < text.size() && text[tail] == u'[') {
+        const Markup::Block &holder = markup.blocks[firstFrom(markup.blocks, tail + 1) - 1];
+        if (holder.labelsFrom <= tail) {
+            holderRange = TextRange {holder.start, text.size() - holder.start};
+            holderOwn = Labels(QStringView(text).mid(holder.labelsFrom, tail - holder.labelsFrom));
+        }
+    }
+
+    // Each piece must have read ahead what it reads now that all blocks are known. Where blocks
+    // below were missing, the blocks of the piece whose labels meet theirs are scanned again;
+    // anything else has the whole piece scanned again.
+    for (const Piece &done : std::as_const(scanned)) {
+        const qsizetype from = done.region.location;
+        const qsizetype to = done.region.end();
         const qsizetype first = firstFrom(markup.blocks, from);
         const qsizetype next = firstFrom(markup.blocks, to);
         const Labels own(QStringView(text).mid(from, to - from));
@@ -550,9 +639,56 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
             = scanner.ahead(first, next, merged(own, line), own, line);
         if (!ahead)
             return std::nullopt;
-        if (std::any_of(ahead->cbegin(), ahead->cend(), [next](qsizetype i) { return i >= next; })
-            && !scanner.rescan(first, to, 0))
-            return std::nullopt;
+        QList<TextRange> wanted = scanner.spans(*ahead);
+        const Labels context = merged(own, line);
+        if (holderRange && !wanted.isEmpty() && wanted.back() == *holderRange && !holderOwn.unsure
+            && !Labels::meets(holderOwn.defined, context.used)
+            && !Labels::meets(holderOwn.used, footnotes(context.defined)))
+            wanted.back() = {tail, text.size() - tail};
+        if (wanted == done.placed)
+            continue;
+        QList<qsizetype> missing;
+        bool onlyMissing = true;
+        for (qsizetype i = 0, j = 0; i < ahead->size(); ++i) {
+            if (j < done.placed.size() && done.placed[j] == wanted[i]) {
+                ++j;
+                continue;
+            }
+            if (wanted[i].location < to || markup.blocks[(*ahead)[i]].labels.unsure)
+                onlyMissing = false;
+            missing.append((*ahead)[i]);
+        }
+        onlyMissing = onlyMissing && done.placed.size() + missing.size() == ahead->size();
+        QList<qsizetype> touched;
+        if (onlyMissing) {
+            for (qsizetype b = first; b < next; ++b) {
+                const Labels &labels = markup.blocks[b].labels;
+                const bool meets = std::any_of(missing.cbegin(), missing.cend(), [&](qsizetype m) {
+                    const Labels &below = markup.blocks[m].labels;
+                    return Labels::meets(below.defined, labels.used)
+                        || Labels::meets(below.used, footnotes(labels.defined));
+                });
+                if (labels.unsure)
+                    onlyMissing = false;
+                if (meets)
+                    touched.append(markup.blocks[b].start);
+            }
+        }
+        if (!onlyMissing || touched.size() > 64) {
+            if (!scanner.rescan(first, to, 0))
+                return std::nullopt;
+            continue;
+        }
+        qsizetype reached = 0;
+        for (const qsizetype start : std::as_const(touched)) {
+            if (start < reached)
+                continue;
+            const std::optional<TextRange> again
+                = scanner.rescan(firstFrom(markup.blocks, start), start + 1, 0);
+            if (!again)
+                return std::nullopt;
+            reached = again->end();
+        }
     }
     return markup;
 }

@@ -420,6 +420,17 @@ const QStringList pieceBlocks {
     u"Setext heading\n===\n\n    indented code [r1]\n\nafter code\n\n"_qs,
     u"1. ordered\n\n2. loose\n\n3. list\n\n"_qs,
     u"Plain paragraph with **bold** and `code` and ~~strike~~.\n\n"_qs,
+    u"Late links [r4] and ![pic][r5], a last note[^n3] and [r6].\n\n"_qs,
+};
+// How a document may end: with a list of definitions, or with what only looks like one.
+const QStringList pieceEndings {
+    QString(),
+    u"[r4]: /four\n[r5]: /five.png \"Five\"\n"_qs,
+    u"```\n\n[r4]: /in-open-code\n[r5]: /x\n"_qs,
+    u"- item\n\n  [r4]: /in-an-item\n  [r5]: /x\n"_qs,
+    u"<!--\n\n[r4]: /in-a-comment\n"_qs,
+    u"[^n3]: A note that uses [r4], right above the list.\n\n[r4]: /four\n[r5]: /five.png\n"_qs,
+    u"- an item defining\n\n  [r6]: /six\n\n[r4]: /four\n[r5]: /five.png\n"_qs,
 };
 const QStringList pieceDefinitions {
     u"[^n1]: The note, *emphasised*.\n\n"_qs,
@@ -442,6 +453,7 @@ TEST(MarkdownPaperRescan, aDocumentScannedInPiecesMatchesAFullScan)
             parts.append(pieceBlocks[random.bounded(int(pieceBlocks.size()))]);
         for (const QString &definition : pieceDefinitions)
             parts.insert(random.bounded(int(parts.size()) + 1), definition);
+        parts.append(pieceEndings[seed % pieceEndings.size()]);
         const QString text = parts.join(QString());
         const Markup full(text);
         for (const qsizetype piece : {8, 40, 150}) {
