@@ -566,6 +566,9 @@ void measureMemory(const Document &doc, int keys)
         settle();
         for (int i = 0; i < keys; ++i)
             strikeLetter(editor, i, Paint::window, opened.counter);
+        if (qEnvironmentVariableIsSet("BENCH_PHASES"))
+            std::fprintf(stderr, "phase typed-%s rss=%.1f hwm=%.1f\n", qPrintable(position),
+                ProcessMemory::residentMb(), ProcessMemory::peakResidentMb());
     }
     for (int i = 0; i < keys / 2; ++i)
         strike(editor, Qt::Key_Down, QString(), Paint::window, opened.counter);
