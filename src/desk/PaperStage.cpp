@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -463,6 +464,7 @@ void PaperStage::stepLampGlide()
     // (a click, Home, End) is caught up with faster, as the capsule travels there too.
     const double step = std::max(1.0, std::abs(distance) / 12);
     m_lampX = std::abs(distance) <= step ? headX() : m_lampX + std::copysign(step, distance);
+    m_lampFrame = true;
     refresh();
 }
 
@@ -508,6 +510,7 @@ void PaperStage::postEmphasis(TextEmphasis emphasis)
 
 void PaperStage::refresh()
 {
+    const bool now = std::exchange(m_lampFrame, false);
     InkTextView *view = m_editor->textView();
     const PaperStageLayers::State old = m_layers.state();
     const QRect oldCapsule = m_layers.capsuleBand().toAlignedRect();
@@ -568,10 +571,19 @@ void PaperStage::refresh()
     }
     if (changed.isEmpty())
         return;
-    view->viewport()->update(changed);
+    // A frame of the lamp's glide is drawn at once, between keys, rather than left to the
+    // paint of the next key.
+    if (now)
+        view->viewport()->repaint(changed);
+    else
+        view->viewport()->update(changed);
     // The part of the machine below the editor belongs to the stage's own strip.
     const double top = editorHeight();
     const QRegion below = changed.intersected(QRect(0, int(top), int(state.paper.width()), height()));
-    if (!below.isEmpty())
+    if (below.isEmpty())
+        return;
+    if (now)
+        repaint(below.translated(paperRect().topLeft().toPoint()));
+    else
         update(below.translated(paperRect().topLeft().toPoint()));
 }

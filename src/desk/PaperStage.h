@@ -140,6 +140,7 @@ private:
     // the rail moving draws the pool again anyway: then it goes straight to the head.
     double m_lampX = qQNaN();
     bool m_lampSnap = false;
+    bool m_lampFrame = false;
     QTimer m_lampGlide;
     bool m_striking = false;
     int m_strokeSequence = 0;
