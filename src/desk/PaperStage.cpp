@@ -31,6 +31,10 @@ constexpr int nightFadeMs = 350;
 constexpr int strikeMs = 65;
 // How often the moving capsule is drawn anew.
 constexpr int caretFrameMs = 16;
+// A frame of the lamp's glide draws its whole pool again, paper and text under it: at half the
+// caret's rate, half the work. Typed faster than a point a frame, the pool trails the head by a
+// few points and takes a little longer steps.
+constexpr int lampFrameMs = 33;
 
 CaretPosition freshCaret()
 {
@@ -69,7 +73,7 @@ PaperStage::PaperStage(PaperEditor *editor, QWidget *parent)
     m_caretTick.setTimerType(Qt::PreciseTimer);
     connect(&m_caretTick, &QTimer::timeout, this, &PaperStage::stepCaretMotion);
 
-    m_lampGlide.setInterval(caretFrameMs);
+    m_lampGlide.setInterval(lampFrameMs);
     connect(&m_lampGlide, &QTimer::timeout, this, &PaperStage::stepLampGlide);
     connect(m_editor->textView()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         m_lampSnap = true;
