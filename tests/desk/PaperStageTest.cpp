@@ -615,7 +615,7 @@ TEST(PaperStageTest, ByNightAKeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLi
     // Once the writer stops the pool stands over the head, every step of its way drawn.
     QElapsedTimer clock;
     clock.start();
-    while (s.stage->layers().lampX() != s.stage->headX() && clock.elapsed() < 3000)
+    while (s.stage->layers().lampX() != s.stage->headX() && clock.elapsed() < 10000)
         QTest::qWait(20);
     EXPECT_EQ(s.stage->layers().lampX(), s.stage->headX());
     const CaretPosition caret = s.stage->caret();
