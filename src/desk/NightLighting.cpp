@@ -16,9 +16,9 @@ QImage NightLighting::pool(double intensity)
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     painter.drawImage(0, 0, LampFootprint::mask());
     painter.end();
-    // The dark is black: its alpha alone draws it the same, reading a quarter of the memory, which
-    // is what a pool drawn again on a busy machine waits for.
-    return image.convertToFormat(QImage::Format_Alpha8);
+    // Kept premultiplied like the window: Qt blends that format directly, four to five times
+    // faster than black drawn from an alpha image, which it converts pixel by pixel first.
+    return image;
 }
 
 void NightLighting::paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity)
@@ -31,7 +31,7 @@ void NightLighting::paint(QPainter &painter, const QRectF &area, double headX, d
     const QRect exposed = area.toAlignedRect();
     const QRect pool = LampFootprint::rect(headX, railY).toRect();
     if (m_dark.isNull()) {
-        m_dark = QImage(darkTile, QImage::Format_Alpha8);
+        m_dark = QImage(darkTile, QImage::Format_ARGB32_Premultiplied);
         m_dark.fill(QColor(0, 0, 0, darkAlpha));
     }
     // The even dark blended from a block of it: Qt fills a tall area of a colour that is not

@@ -23,8 +23,8 @@ public:
     /// How many pools were made, for tests.
     int builds() const { return m_builds; }
 
-    /// The dark with the pool cut out of it, the size of `LampFootprint::mask()`: an alpha
-    /// image, drawn as black.
+    /// The dark with the pool cut out of it, the size of `LampFootprint::mask()`: black of
+    /// varying alpha.
     static QImage pool(double intensity);
     static constexpr int darkAlpha = 204;
 

@@ -15,11 +15,13 @@
 #include <QEasingCurve>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -29,6 +31,10 @@ constexpr int nightFadeMs = 350;
 constexpr int strikeMs = 65;
 // How often the moving capsule is drawn anew.
 constexpr int caretFrameMs = 16;
+// A frame of the lamp's glide draws its whole pool again, paper and text under it: at half the
+// caret's rate, half the work. Typed faster than a point a frame, the pool trails the head by a
+// few points and takes a little longer steps.
+constexpr int lampFrameMs = 33;
 
 CaretPosition freshCaret()
 {
@@ -66,6 +72,13 @@ PaperStage::PaperStage(PaperEditor *editor, QWidget *parent)
     m_caretTick.setInterval(caretFrameMs);
     m_caretTick.setTimerType(Qt::PreciseTimer);
     connect(&m_caretTick, &QTimer::timeout, this, &PaperStage::stepCaretMotion);
+
+    m_lampGlide.setInterval(lampFrameMs);
+    connect(&m_lampGlide, &QTimer::timeout, this, &PaperStage::stepLampGlide);
+    connect(m_editor->textView()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_lampSnap = true;
+        refresh();
+    });
 
     m_nightFade->setDuration(nightFadeMs);
     m_nightFade->setEasingCurve(QEasingCurve::InOutQuad);
@@ -448,6 +461,17 @@ void PaperStage::stepCaretMotion()
     refresh();
 }
 
+void PaperStage::stepLampGlide()
+{
+    const double distance = headX() - m_lampX;
+    // A point a frame changes no pixel of the lit paper by more than a few levels. A far head
+    // (a click, Home, End) is caught up with faster, as the capsule travels there too.
+    const double step = std::max(1.0, std::abs(distance) / 12);
+    m_lampX = std::abs(distance) <= step ? headX() : m_lampX + std::copysign(step, distance);
+    m_lampFrame = true;
+    refresh();
+}
+
 void PaperStage::handleStroke(StrokeKind kind)
 {
     if (!onKeyEvent && m_preferences.soundEnabled && strokeSound)
@@ -490,6 +514,7 @@ void PaperStage::postEmphasis(TextEmphasis emphasis)
 
 void PaperStage::refresh()
 {
+    const bool now = std::exchange(m_lampFrame, false);
     InkTextView *view = m_editor->textView();
     const PaperStageLayers::State old = m_layers.state();
     const QRect oldCapsule = m_layers.capsuleBand().toAlignedRect();
@@ -511,14 +536,21 @@ void PaperStage::refresh()
     state.font = view->font();
     state.nightBlend = m_nightBlend;
     state.deskScene = m_deskScene;
-    m_layers.setState(state);
-
     const bool moved = old.headX != state.headX || old.railY != state.railY || old.striking != state.striking;
-    const double oldLampX = std::round(old.headX / PaperStageLayers::lampStep) * PaperStageLayers::lampStep;
-    const bool lampMoved = oldLampX != m_layers.lampX() || old.railY != state.railY;
     const bool restyled = !(old.preferences == state.preferences) || old.paper != state.paper
         || old.viewportHeight != state.viewportHeight || old.nightBlend != state.nightBlend
         || old.reduceMotion != state.reduceMotion || old.deskScene != state.deskScene;
+    const bool lit = state.preferences.nightMode || state.nightBlend > 0;
+    if (restyled || !lit || m_lampSnap || old.railY != state.railY || std::isnan(m_lampX))
+        m_lampX = state.headX;
+    m_lampSnap = false;
+    state.lampX = m_lampX;
+    m_layers.setState(state);
+    if (m_lampX == state.headX)
+        m_lampGlide.stop();
+    else if (!m_lampGlide.isActive())
+        m_lampGlide.start();
+    const bool lampMoved = old.lampX != state.lampX || old.railY != state.railY;
     if (restyled) {
         view->viewport()->update();
         update();
@@ -530,11 +562,11 @@ void PaperStage::refresh()
         changed = QRegion(oldCapsule) + m_layers.capsuleBand().toAlignedRect();
         if (old.railY != state.railY)
             changed += oldMachine + m_layers.machineRegion();
-        // By night the lamp's pool moves with the head, leaving the even dark around it as it was.
-        if (lampMoved) {
-            changed += oldLamp;
-            changed += m_layers.lampRegion();
-        }
+    }
+    // By night the lamp's pool moves, leaving the even dark around it as it was.
+    if (lampMoved) {
+        changed += oldLamp;
+        changed += m_layers.lampRegion();
     }
     if (old.placeholder != state.placeholder || (state.placeholder && old.caret != state.caret)) {
         changed += oldPlaceholder.toAlignedRect();
@@ -543,10 +575,19 @@ void PaperStage::refresh()
     }
     if (changed.isEmpty())
         return;
-    view->viewport()->update(changed);
+    // A frame of the lamp's glide is drawn at once, between keys, rather than left to the
+    // paint of the next key.
+    if (now)
+        view->viewport()->repaint(changed);
+    else
+        view->viewport()->update(changed);
     // The part of the machine below the editor belongs to the stage's own strip.
     const double top = editorHeight();
     const QRegion below = changed.intersected(QRect(0, int(top), int(state.paper.width()), height()));
-    if (!below.isEmpty())
+    if (below.isEmpty())
+        return;
+    if (now)
+        repaint(below.translated(paperRect().topLeft().toPoint()));
+    else
         update(below.translated(paperRect().topLeft().toPoint()));
 }

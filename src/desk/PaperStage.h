@@ -109,6 +109,8 @@ private:
     void refreshControlRow();
     void setCaret(const CaretPosition &caret);
     void stepCaretMotion();
+    /// Moves the lamp's pool a step towards the typing head.
+    void stepLampGlide();
     /// The capsule's x and the rail's y for the latest caret, without any motion.
     double targetHeadX() const;
     double targetRailY() const;
@@ -133,6 +135,13 @@ private:
     QPointF m_caretFrom;
     QElapsedTimer m_caretClock;
     QTimer m_caretTick;
+    // Where the lamp's pool stands: it lights most of the paper around the line, so a key leaves
+    // it and it glides after the head a point a frame, a step no one sees. The paper feeding or
+    // the rail moving draws the pool again anyway: then it goes straight to the head.
+    double m_lampX = qQNaN();
+    bool m_lampSnap = false;
+    bool m_lampFrame = false;
+    QTimer m_lampGlide;
     bool m_striking = false;
     int m_strokeSequence = 0;
     TextEmphasis m_activeEmphasis;

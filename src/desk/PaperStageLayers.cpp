@@ -145,11 +145,6 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
     }
 }
 
-double PaperStageLayers::lampX() const
-{
-    return std::round(m_state.headX / lampStep) * lampStep;
-}
-
 QRect PaperStageLayers::lampRegion() const
 {
     if (!night())

@@ -26,6 +26,7 @@ public:
         QSizeF paper; // the sheet: the editor's width, the stage's height
         double viewportHeight = 0; // the editor's, where a roll curls at the top
         double headX = 0; // capsule centre
+        double lampX = 0; // the lamp pool's centre, which glides after the capsule
         double railY = 0;
         bool striking = false;
         bool reduceMotion = false;
@@ -59,10 +60,9 @@ public:
     QRectF capsuleBand() const;
     QRegion machineRegion() const;
     QRectF placeholderRect() const;
-    /// Where the lamp's pool is centred: the typing head's x in steps of `lampStep`, so that
-    /// the pool, which lights most of the paper, moves every few letters rather than with each.
-    static constexpr double lampStep = 48;
-    double lampX() const;
+    /// Where the lamp's pool is centred. It lights most of the paper around the line, so a key
+    /// does not move it: the stage glides it after the head between keys.
+    double lampX() const { return m_state.lampX; }
     /// What the lamp's pool and the paper's wash under it cover by night, in paper coordinates;
     /// the dark beyond is even, so it moves with the paper and needs no repaint. Empty by day.
     QRect lampRegion() const;

@@ -282,6 +282,7 @@ TEST(PaperStageLayers, byNightPairedLampsLightThePapersEdgesWhichStayPutAsThePap
     state.paper = QSizeF(sheet);
     state.viewportHeight = 750;
     state.headX = 360;
+    state.lampX = 360;
     state.railY = 500;
     const auto paint = [&] {
         layers.setState(state);

@@ -580,6 +580,55 @@ TEST(PaperStageTest, KeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLine)
     EXPECT_LT(area, qint64(s.view()->viewport()->width()) * s.view()->viewport()->height() / 3);
 }
 
+TEST(PaperStageTest, ByNightAKeystrokeRepaintsOnlyTheCapsuleBandsAndTheChangedLine)
+{
+    // The lamp's pool, most of the paper around the line, is left as drawn by the key itself:
+    // it follows the head afterwards, between keys.
+    WritingPreferences night;
+    night.nightMode = true;
+    Stage s(QStringLiteral("A first paragraph to type after.\n\nAnd the line being typed"), night);
+    s.view()->moveCursor(QTextCursor::End);
+    s.type(QStringLiteral("x"));
+    QTest::qWait(100);
+    const double railY = s.stage->railY();
+    PaintRecorder recorder(s.view()->viewport());
+    // Enough letters that a pool moving with the head in any steps would move.
+    for (const char letter : QByteArrayLiteral("abcdefghijkl")) {
+        const QRect oldCapsule = s.stage->layers().capsuleBand().toAlignedRect();
+        recorder.painted = {};
+        QTest::keyClick(s.view(), letter);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        s.editor->coordinator()->flushUpdate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        ASSERT_EQ(s.stage->railY(), railY);
+        const CaretPosition caret = s.stage->caret();
+        const QRect line(
+            0, int(caret.top) - 20, s.view()->viewport()->width(), int(caret.bottom - caret.top) + 40);
+        const QRegion allowed = QRegion(oldCapsule) + s.stage->layers().capsuleBand().toAlignedRect() + line;
+        const QRegion beyond = recorder.painted - allowed;
+        EXPECT_TRUE(beyond.isEmpty())
+            << "typing '" << letter << "' painted beyond the bands: " << beyond.boundingRect().width() << "x"
+            << beyond.boundingRect().height();
+        // Let the pool glide between keys, as it does while the writer types.
+        QTest::qWait(20);
+    }
+    // Once the writer stops the pool stands over the head, every step of its way drawn.
+    QElapsedTimer clock;
+    clock.start();
+    while (s.stage->layers().lampX() != s.stage->headX() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_EQ(s.stage->layers().lampX(), s.stage->headX());
+    const CaretPosition caret = s.stage->caret();
+    // The letters just typed are inked afresh in a full repaint.
+    const QRect typed(
+        0, int(caret.top) - 20, s.view()->viewport()->width(), int(caret.bottom - caret.top) + 40);
+    const QImage shown = shownViewport(s);
+    s.view()->inkLayout()->setLinePicturesEnabled(false);
+    const QImage full = fullyRepainted(s);
+    ASSERT_EQ(shown.size(), full.size());
+    EXPECT_LE(largestDifference(shown, full, full.height(), typed), 4);
+}
+
 TEST(PaperStageTest, TheRailFollowsTheCaretToAnotherLineWithoutLeavingItselfBehind)
 {
     // A short page: the writing line, and the rail under it, go with the caret from line to line.
