@@ -335,6 +335,13 @@ public:
                 if (!both.unsure && !both.defined.isEmpty() && !byteOrderMark) {
                     touched.defined = changedDefinitions(QStringView(m_old).mid(from, oldTo - from),
                         QStringView(m_now).mid(from, to - from), both.defined);
+                    // A footnote's uses read the same defined or not, so the probes pass over
+                    // it; but which of them refer to it decides whether a definition shows, so
+                    // the stretch's own footnotes reach their uses all the same.
+                    touched.defined += footnotes(both.defined);
+                    std::sort(touched.defined.begin(), touched.defined.end());
+                    touched.defined.erase(
+                        std::unique(touched.defined.begin(), touched.defined.end()), touched.defined.end());
                     touched.definedBits = Labels::bits(touched.defined);
                 }
                 m_touched = merged(m_touched, touched);
@@ -508,9 +515,12 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     markup.bracketWalkBound = walkBound;
 
     // Definitions the edit may have added, removed or changed reach the blocks that use their
-    // labels; a footnote's references reach its definition.
+    // labels; a footnote's references reach its definition alone (it is kept while something
+    // refers to it), not its other references, which read the same however many there are: a
+    // pasted paragraph citing a much-cited footnote costs one definition, not every citation.
     const Labels &touched = rescanner.touched();
-    QStringList reach = touched.defined;
+    const QStringList &changed = touched.defined;
+    QStringList reach = changed;
     for (const QString &label : touched.used) {
         if (isFootnote(label))
             reach.append(label);
@@ -518,6 +528,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     QList<TextRange> more;
+    const quint64 changedBits = touched.definedBits;
     const quint64 reachBits = Labels::bits(reach);
     if (!reach.isEmpty()) {
         if (touched.unsure)
@@ -529,7 +540,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
                 continue;
             if (block.labels.unsure && !block.labels.isEmpty())
                 return std::nullopt;
-            if (!((block.labels.usedBits & reachBits) && Labels::meets(block.labels.used, reach))
+            if (!((block.labels.usedBits & changedBits) && Labels::meets(block.labels.used, changed))
                 && !(
                     (block.labels.definedBits & reachBits) && definesFootnoteOf(block.labels.defined, reach)))
                 continue;

@@ -188,6 +188,9 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
         {"a reference renamed", novel, {label, 1, u"n"_qs}, u"[the map]"_qs, QString()},
         {"a footnote's text", novel, {note, 0, u"long "_qs}, u"note"_qs, QString()},
         {"a footnote referred to", novel, {plain, 0, u"[^1] "_qs}, u"*note*"_qs, QString()},
+        // Another use of a footnote changes how none of its other uses read.
+        {"a paragraph pasted that refers to a footnote referred to elsewhere", novel,
+            {novel.indexOf(u"Another"), 0, u"Pasted[^1] [the map][m].\n\n"_qs}, u"Pasted"_qs, u"She said"_qs},
         {"one destination in a list of definitions", sources, {destination, 1, u"b"_qs}, u"[map]"_qs,
             u"[north]"_qs},
         {"one label in a list of definitions renamed", sources, {sources.indexOf(u"[n]:") + 1, 1, u"o"_qs},
