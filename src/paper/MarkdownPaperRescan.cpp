@@ -373,6 +373,26 @@ private:
             const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
             const bool nextDefinedInPlace
                 = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
+            const auto outside = [&](qsizetype i) {
+                return !(i >= first && i < next) && !(i == next && nextDefinedInPlace);
+            };
+            // Whether "[^1]" refers to a footnote hangs on the brackets around it too ("[b][^1]"
+            // is text or a link by whether "b" is defined), so the blocks using the region's
+            // footnotes are read with the definitions they use.
+            Labels wanted = labels;
+            if (regionFootnoteBits) {
+                for (qsizetype i = 0; i < blocks.size(); ++i) {
+                    const Labels &block = blocks[i].labels;
+                    if (outside(i) && (block.usedBits & regionFootnoteBits)
+                        && Labels::meets(block.used, regionFootnotes)) {
+                        Labels uses;
+                        uses.used = block.used;
+                        uses.usedBits = block.usedBits;
+                        uses.unsure = block.unsure;
+                        wanted = merged(wanted, uses);
+                    }
+                }
+            }
             for (qsizetype i = 0; i < blocks.size(); ++i) {
                 if (i == first) {
                     i = next - 1;
@@ -380,7 +400,7 @@ private:
                 }
                 if (i == next && nextDefinedInPlace)
                     continue;
-                if (!bearsOn(blocks[i].labels, labels, regionFootnotes, regionFootnoteBits))
+                if (!bearsOn(blocks[i].labels, wanted, regionFootnotes, regionFootnoteBits))
                     continue;
                 // A definition after the region loses to one in it, but would win placed before.
                 if (i > first && (own.unsure || blocks[i].labels.unsure)

@@ -250,6 +250,15 @@ TEST(MarkdownPaperRescan, aFootnoteMovedOutOfAListIsNoPlaceToStop)
     editAndCompare(text, markup, {27, 0, u"]"_qs});
 }
 
+TEST(MarkdownPaperRescan, aFootnoteUseIsReadWithTheDefinitionsAroundIt)
+{
+    // "[^1][a]" is a link to "a", not a reference to the footnote: once the first reference is
+    // gone, nothing refers to the note, which a use read without "a" defined would not show.
+    QString text = u"She said[^1] it, see [^1][a].\n\nPlain.\n\n[a]: /map\n\n[^1]: A *note*.\n"_qs;
+    Markup markup(text);
+    editAndCompare(text, markup, {11, 1, QString()});
+}
+
 TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
 {
     // The parser skips a byte-order mark only at the very start of its input, so a region handed
