@@ -323,8 +323,17 @@ public:
                 splice(m_markup.tables, fresh.tables, offset, freshEnd, freshShift, from, oldEnd, delta);
                 splice(m_markup.blocks, fresh.blocks, offset, freshEnd, freshShift, from, oldEnd, delta);
                 const qsizetype after = firstFrom(m_markup.blocks, to);
-                const qsizetype regionFirst = firstFrom(m_markup.blocks, from);
-                m_markup.labelBlocks(QStringView(m_now).mid(from, to - from), regionFirst, from, after);
+                qsizetype regionFirst = firstFrom(m_markup.blocks, from);
+                qsizetype labelsFrom = from;
+                // A footnote dropped at the region's start leaves its text to the block above.
+                if (regionFirst > 0
+                    && (regionFirst == m_markup.blocks.size()
+                        || m_markup.blocks[regionFirst].start != from)) {
+                    --regionFirst;
+                    labelsFrom = m_markup.blocks[regionFirst].start;
+                }
+                m_markup.labelBlocks(
+                    QStringView(m_now).mid(labelsFrom, to - labelsFrom), regionFirst, labelsFrom, after);
                 if (!m_touching)
                     return TextRange {from, to - from};
                 // Of the definitions named, only those that read otherwise now reach their uses.
@@ -425,6 +434,7 @@ private:
             input = u"\n"_qs;
         }
         offset = input.size();
+        const bool readAhead = offset > 1;
         const qsizetype end = to < m_now.size() ? nextLineStart(m_now, to) : to;
         input += QStringView(m_now).mid(from, end - from);
         fresh = Markup(input);
@@ -434,13 +444,23 @@ private:
             const qsizetype at = firstFrom(fresh.blocks, position);
             return at < fresh.blocks.size() && fresh.blocks[at].start == position;
         };
-        // Something in the blocks above swallowed the region: scan it whole.
-        if (!startsBlock(offset) && !(offset == 0 && from == 0))
+        // Something in the blocks above swallowed the region: scan it whole. A region that
+        // starts with a footnote nothing refers to any more starts no block, though the parser
+        // starts afresh there: the line closing what the blocks above left open stands alone.
+        const bool afresh = from > 0 && (!readAhead || startsBlock(offset - 3));
+        if (!startsBlock(offset) && !(offset == 0 && from == 0) && !(afresh && startsFootnote(from)))
             return Outcome::unsure;
 
         if (to < m_now.size() && !startsBlock(offset + (to - from)))
             return Outcome::disagreed;
         return Outcome::agreed;
+    }
+
+    // Whether the new text's line at `from` opens with a footnote's definition.
+    bool startsFootnote(qsizetype from) const
+    {
+        const QStringView line = QStringView(m_now).mid(from, nextLineStart(m_now, from) - from);
+        return line.startsWith(u"[^") && line.indexOf(u"]:") > 2;
     }
 
     Markup &m_markup;

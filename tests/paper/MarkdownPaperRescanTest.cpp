@@ -191,6 +191,10 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
         // Another use of a footnote changes how none of its other uses read.
         {"a paragraph pasted that refers to a footnote referred to elsewhere", novel,
             {novel.indexOf(u"Another"), 0, u"Pasted[^1] [the map][m].\n\n"_qs}, u"Pasted"_qs, u"She said"_qs},
+        // Its definition is no longer shown, which is no reason to scan everything.
+        {"the only reference to a footnote cut",
+            u"Intro.\n\nShe said[^7] it.\n\nMiddle.\n\n[^7]: A *note*.\n\nAfter.\n"_qs, {8, 18, QString()},
+            u"*note*"_qs, u"After"_qs},
         {"one destination in a list of definitions", sources, {destination, 1, u"b"_qs}, u"[map]"_qs,
             u"[north]"_qs},
         {"one label in a list of definitions renamed", sources, {sources.indexOf(u"[n]:") + 1, 1, u"o"_qs},
