@@ -3,7 +3,8 @@
 // drawn again; "painted_px_p50" says how much was drawn), for realistic Markdown of about 10 KB,
 // 100 KB and 1 MB, typing at the end, in the middle (a list item in the larger documents), at the
 // end of a plain paragraph past the middle ("pos=paragraph", which the styler rescans alone), and
-// pressing Return in the middle; then the same with the Markdown paper styler on, and caret movement with the
+// pressing Return in the middle, pasting a paragraph before the first plain one and cutting it and
+// pasting it back ("pos=cut"); then the same with the Markdown paper styler on, and caret movement with the
 // arrow keys from the middle of the document ("pos=caret"). Caret moves are measured a second time repainting
 // the whole visible area after every key ("paint=full"), the most a key's paint can cost. With the styler on
 // a "typing-parts" line splits the median key into the styler's steps (parse and scan, character styles and
@@ -36,7 +37,8 @@
 // typed into with the styler on at the places such documents have (bench/support/TypingPositions):
 // the end, the middle of a paragraph, a heading, a list item, a quote, the paragraph right after a
 // list, a table row; and pressing Return in a paragraph, Backspace joining two paragraphs, pasting
-// a paragraph, and caret moves. Their lines run on the plain sheet unless BENCH_DESK says otherwise,
+// a paragraph, cutting a paragraph and pasting it back ("pos=cut", each of the two measured), and
+// caret moves. Their lines run on the plain sheet unless BENCH_DESK says otherwise,
 // and with fewer keys at 10 MB. BENCH_DOC=novel (or notes, bench) runs one kind; BENCH_POS takes
 // these positions' names too.
 //
@@ -52,7 +54,7 @@
 // step (the editor made, the first page, every block styled, every block laid out).
 //
 // `bench-typing --doc FILE [--pos WORD|FRACTION]` measures a Markdown file of one's own
-// ("doc=file"): every position it has, or with --pos typing, Return, Backspace, pasting and caret
+// ("doc=file"): every position it has, or with --pos typing, Return, Backspace, pasting, a cut and caret
 // moves at the end of the first occurrence of WORD or at FRACTION (0 to 1) of the text ("at=").
 // `bench-typing --write KIND BYTES` prints a generated document.
 #include "../tests/support/PulseNullSink.h"
@@ -345,9 +347,11 @@ int caretPosition(const Document &doc, const Run &run, const QTextDocument &docu
 {
     if (!run.at.isEmpty())
         return TypingPositions::marker(document, run.at);
-    if (doc.kind == QStringLiteral("bench"))
-        return benchPosition(document, run.position);
-    return TypingPositions::find(document, run.position);
+    // A cut takes the paragraph a paste goes before.
+    const QString &position = run.position == QStringLiteral("cut") ? QStringLiteral("paste") : run.position;
+    if (doc.kind == QStringLiteral("bench") && position != QStringLiteral("paste"))
+        return benchPosition(document, position);
+    return TypingPositions::find(document, position);
 }
 
 QString lineKeys(const Document &doc, const Run &run)
@@ -429,6 +433,24 @@ void measureIn(OpenEditor &opened, const Document &doc, const Run &run)
         QApplication::clipboard()->setText(paragraph.text() + QStringLiteral("\n\n"));
         for (int i = 0; i < run.keys; ++i)
             all.push_back(strike(editor, Qt::Key_V, QString(), paint, counter, Qt::ControlModifier));
+    } else if (position == QStringLiteral("cut")) {
+        // The paragraph and the blank line after it selected, unmeasured, then cut and pasted
+        // back in place: each measured on its own.
+        for (int i = 0; i < run.keys; ++i) {
+            const QTextBlock paragraph = view->document()->findBlock(place);
+            const QTextBlock blank = paragraph.next();
+            QTextCursor selection = view->textCursor();
+            selection.setPosition(paragraph.position());
+            selection.setPosition(blank.isValid() && blank.next().isValid()
+                    ? blank.next().position()
+                    : paragraph.position() + paragraph.length() - 1,
+                QTextCursor::KeepAnchor);
+            view->setTextCursor(selection);
+            editor.coordinator()->flushUpdate();
+            settle();
+            all.push_back(strike(editor, Qt::Key_X, QString(), paint, counter, Qt::ControlModifier));
+            all.push_back(strike(editor, Qt::Key_V, QString(), paint, counter, Qt::ControlModifier));
+        }
     } else {
         for (int i = 0; i < run.keys; ++i)
             all.push_back(strikeLetter(editor, i, paint, counter));
@@ -618,7 +640,7 @@ void measureDocument(const Document &doc, qsizetype bytes, const QString &at)
     const bool huge = bytes > 5'000'000;
     QStringList positions = at.isEmpty() ? TypingPositions::all() : QStringList {QStringLiteral("typing")};
     positions << QStringLiteral("return") << QStringLiteral("backspace") << QStringLiteral("paste")
-              << QStringLiteral("caret");
+              << QStringLiteral("cut") << QStringLiteral("caret");
     const bool styled = qgetenv("BENCH_STYLER") != "off";
     OpenEditor opened;
     openLaidOut(opened, doc.text, styled, chosenDesk());
@@ -631,7 +653,7 @@ void measureDocument(const Document &doc, qsizetype bytes, const QString &at)
         run.styled = styled;
         run.desk = chosenDesk();
         const bool fewKeys = position == QStringLiteral("return") || position == QStringLiteral("backspace")
-            || position == QStringLiteral("paste");
+            || position == QStringLiteral("paste") || position == QStringLiteral("cut");
         run.keys = fewKeys ? (huge ? 5 : 30) : (huge ? 20 : 200);
         measureIn(opened, doc, run);
     }
@@ -658,7 +680,7 @@ int runFirstDocument()
             const Document doc {
                 QStringLiteral("bench"), QString::fromLatin1(label), TypingDocuments::bench(bytes)};
             // BENCH_POS=caret runs only that position.
-            for (const char *position : {"end", "middle", "paragraph", "return", "caret"}) {
+            for (const char *position : {"end", "middle", "paragraph", "return", "paste", "cut", "caret"}) {
                 if (!wanted("BENCH_POS", QString::fromLatin1(position)))
                     continue;
                 for (const Desk desk : {Desk::off, Desk::day, Desk::night}) {
@@ -678,7 +700,10 @@ int runFirstDocument()
                         run.position = QString::fromLatin1(position);
                         run.styled = styled;
                         run.desk = desk;
-                        run.keys = run.position == QStringLiteral("return") ? 20 : 200;
+                        run.keys = run.position == QStringLiteral("return") ? 20
+                            : run.position == QStringLiteral("paste") || run.position == QStringLiteral("cut")
+                            ? 30
+                            : 200;
                         measure(doc, run);
                         if (position == std::string_view("caret")) {
                             run.paint = Paint::full;

@@ -328,8 +328,17 @@ public:
                 splice(m_markup.tables, fresh.tables, offset, freshEnd, freshShift, from, oldEnd, delta);
                 splice(m_markup.blocks, fresh.blocks, offset, freshEnd, freshShift, from, oldEnd, delta);
                 const qsizetype after = firstFrom(m_markup.blocks, to);
-                const qsizetype regionFirst = firstFrom(m_markup.blocks, from);
-                m_markup.labelBlocks(QStringView(m_now).mid(from, to - from), regionFirst, from, after);
+                qsizetype regionFirst = firstFrom(m_markup.blocks, from);
+                qsizetype labelsFrom = from;
+                // A footnote dropped at the region's start leaves its text to the block above.
+                if (regionFirst > 0
+                    && (regionFirst == m_markup.blocks.size()
+                        || m_markup.blocks[regionFirst].start != from)) {
+                    --regionFirst;
+                    labelsFrom = m_markup.blocks[regionFirst].start;
+                }
+                m_markup.labelBlocks(
+                    QStringView(m_now).mid(labelsFrom, to - labelsFrom), regionFirst, labelsFrom, after);
                 if (!m_touching)
                     return TextRange {from, to - from};
                 // Of the definitions named, only those that read otherwise now reach their uses.
@@ -340,6 +349,13 @@ public:
                 if (!both.unsure && !both.defined.isEmpty() && !byteOrderMark) {
                     touched.defined = changedDefinitions(QStringView(m_old).mid(from, oldTo - from),
                         QStringView(m_now).mid(from, to - from), both.defined);
+                    // A footnote's uses read the same defined or not, so the probes pass over
+                    // it; but which of them refer to it decides whether a definition shows, so
+                    // the stretch's own footnotes reach their uses all the same.
+                    touched.defined += footnotes(both.defined);
+                    std::sort(touched.defined.begin(), touched.defined.end());
+                    touched.defined.erase(
+                        std::unique(touched.defined.begin(), touched.defined.end()), touched.defined.end());
                     touched.definedBits = Labels::bits(touched.defined);
                 }
                 m_touched = merged(m_touched, touched);
@@ -385,22 +401,42 @@ public:
         const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
         const bool nextDefinedInPlace
             = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
+        const auto outside = [&](qsizetype i) {
+            return !(i >= first && i < next) && !(i == next && nextDefinedInPlace);
+        };
+        // Whether "[^1]" refers to a footnote hangs on the brackets around it too ("[b][^1]"
+        // is text or a link by whether "b" is defined), so the blocks using the region's
+        // footnotes are read with the definitions they use.
+        Labels wanted = labels;
+        if (regionFootnoteBits) {
+            for (qsizetype i = 0; i < blocks.size(); ++i) {
+                const Labels &block = blocks[i].labels;
+                if (outside(i) && (block.usedBits & regionFootnoteBits)
+                    && Labels::meets(block.used, regionFootnotes)) {
+                    Labels uses;
+                    uses.used = block.used;
+                    uses.usedBits = block.usedBits;
+                    uses.unsure = block.unsure;
+                    wanted = merged(wanted, uses);
+                }
+            }
+        }
         // A long region names so many labels that their bits say little: its labels are looked
         // up by hash instead, each block's few against them.
-        const bool many = labels.used.size() + regionFootnotes.size() > 32;
+        const bool many = wanted.used.size() + regionFootnotes.size() > 32;
         QSet<QString> used;
         QSet<QString> regionFootnoteSet;
         if (many) {
-            used = QSet<QString>(labels.used.cbegin(), labels.used.cend());
+            used = QSet<QString>(wanted.used.cbegin(), wanted.used.cend());
             regionFootnoteSet = QSet<QString>(regionFootnotes.cbegin(), regionFootnotes.cend());
         }
         const auto bears = [&](const Labels &block) {
             if (!many)
-                return bearsOn(block, labels, regionFootnotes, regionFootnoteBits);
+                return bearsOn(block, wanted, regionFootnotes, regionFootnoteBits);
             if (block.isEmpty())
                 return false;
-            if (block.unsure || labels.unsure)
-                return !labels.isEmpty();
+            if (block.unsure || wanted.unsure)
+                return !wanted.isEmpty();
             const auto in = [](const QSet<QString> &set) {
                 return [&set](const QString &label) { return set.contains(label); };
             };
@@ -456,6 +492,7 @@ private:
             input = u"\n"_qs;
         }
         offset = input.size();
+        const bool readAhead = offset > 1;
         const qsizetype end = to < m_now.size() ? nextLineStart(m_now, to) : to;
         input += QStringView(m_now).mid(from, end - from);
         fresh = Markup(input);
@@ -465,13 +502,23 @@ private:
             const qsizetype at = firstFrom(fresh.blocks, position);
             return at < fresh.blocks.size() && fresh.blocks[at].start == position;
         };
-        // Something in the blocks above swallowed the region: scan it whole.
-        if (!startsBlock(offset) && !(offset == 0 && from == 0))
+        // Something in the blocks above swallowed the region: scan it whole. A region that
+        // starts with a footnote nothing refers to any more starts no block, though the parser
+        // starts afresh there: the line closing what the blocks above left open stands alone.
+        const bool afresh = from > 0 && (!readAhead || startsBlock(offset - 3));
+        if (!startsBlock(offset) && !(offset == 0 && from == 0) && !(afresh && startsFootnote(from)))
             return Outcome::unsure;
 
         if (to < m_now.size() && !startsBlock(offset + (to - from)))
             return Outcome::disagreed;
         return Outcome::agreed;
+    }
+
+    // Whether the new text's line at `from` opens with a footnote's definition.
+    bool startsFootnote(qsizetype from) const
+    {
+        const QStringView line = QStringView(m_now).mid(from, nextLineStart(m_now, from) - from);
+        return line.startsWith(u"[^") && line.indexOf(u"]:") > 2;
     }
 
     Markup &m_markup;
@@ -739,9 +786,12 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     markup.bracketWalkBound = walkBound;
 
     // Definitions the edit may have added, removed or changed reach the blocks that use their
-    // labels; a footnote's references reach its definition.
+    // labels; a footnote's references reach its definition alone (it is kept while something
+    // refers to it), not its other references, which read the same however many there are: a
+    // pasted paragraph citing a much-cited footnote costs one definition, not every citation.
     const Labels &touched = rescanner.touched();
-    QStringList reach = touched.defined;
+    const QStringList &changed = touched.defined;
+    QStringList reach = changed;
     for (const QString &label : touched.used) {
         if (isFootnote(label))
             reach.append(label);
@@ -749,6 +799,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     QList<TextRange> more;
+    const quint64 changedBits = touched.definedBits;
     const quint64 reachBits = Labels::bits(reach);
     if (!reach.isEmpty()) {
         if (touched.unsure)
@@ -760,7 +811,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
                 continue;
             if (block.labels.unsure && !block.labels.isEmpty())
                 return std::nullopt;
-            if (!((block.labels.usedBits & reachBits) && Labels::meets(block.labels.used, reach))
+            if (!((block.labels.usedBits & changedBits) && Labels::meets(block.labels.used, changed))
                 && !(
                     (block.labels.definedBits & reachBits) && definesFootnoteOf(block.labels.defined, reach)))
                 continue;

@@ -188,6 +188,13 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
         {"a reference renamed", novel, {label, 1, u"n"_qs}, u"[the map]"_qs, QString()},
         {"a footnote's text", novel, {note, 0, u"long "_qs}, u"note"_qs, QString()},
         {"a footnote referred to", novel, {plain, 0, u"[^1] "_qs}, u"*note*"_qs, QString()},
+        // Another use of a footnote changes how none of its other uses read.
+        {"a paragraph pasted that refers to a footnote referred to elsewhere", novel,
+            {novel.indexOf(u"Another"), 0, u"Pasted[^1] [the map][m].\n\n"_qs}, u"Pasted"_qs, u"She said"_qs},
+        // Its definition is no longer shown, which is no reason to scan everything.
+        {"the only reference to a footnote cut",
+            u"Intro.\n\nShe said[^7] it.\n\nMiddle.\n\n[^7]: A *note*.\n\nAfter.\n"_qs, {8, 18, QString()},
+            u"*note*"_qs, u"After"_qs},
         {"one destination in a list of definitions", sources, {destination, 1, u"b"_qs}, u"[map]"_qs,
             u"[north]"_qs},
         {"one label in a list of definitions renamed", sources, {sources.indexOf(u"[n]:") + 1, 1, u"o"_qs},
@@ -245,6 +252,15 @@ TEST(MarkdownPaperRescan, aFootnoteMovedOutOfAListIsNoPlaceToStop)
                    u"[^3]: n\r\n\r\n\r\n[a]: /x\r\n[^1]: One *note*.\r\n\r[^3]\n^[^2]`: Two\r\n    "_qs;
     Markup markup(text);
     editAndCompare(text, markup, {27, 0, u"]"_qs});
+}
+
+TEST(MarkdownPaperRescan, aFootnoteUseIsReadWithTheDefinitionsAroundIt)
+{
+    // "[^1][a]" is a link to "a", not a reference to the footnote: once the first reference is
+    // gone, nothing refers to the note, which a use read without "a" defined would not show.
+    QString text = u"She said[^1] it, see [^1][a].\n\nPlain.\n\n[a]: /map\n\n[^1]: A *note*.\n"_qs;
+    Markup markup(text);
+    editAndCompare(text, markup, {11, 1, QString()});
 }
 
 TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
