@@ -150,16 +150,6 @@ bool isFootnote(const QString &label)
     return label.startsWith(u'^');
 }
 
-QStringList footnotes(const QStringList &labels)
-{
-    QStringList found;
-    for (const QString &label : labels) {
-        if (isFootnote(label))
-            found.append(label);
-    }
-    return found;
-}
-
 Labels merged(const Labels &a, const Labels &b)
 {
     Labels both;
@@ -167,6 +157,10 @@ Labels merged(const Labels &a, const Labels &b)
         std::back_inserter(both.defined));
     std::set_union(
         a.used.cbegin(), a.used.cend(), b.used.cbegin(), b.used.cend(), std::back_inserter(both.used));
+    std::set_union(a.definedKeys.cbegin(), a.definedKeys.cend(), b.definedKeys.cbegin(), b.definedKeys.cend(),
+        std::back_inserter(both.definedKeys));
+    std::set_union(a.usedKeys.cbegin(), a.usedKeys.cend(), b.usedKeys.cbegin(), b.usedKeys.cend(),
+        std::back_inserter(both.usedKeys));
     both.unsure = a.unsure || b.unsure;
     both.definedBits = a.definedBits | b.definedBits;
     both.usedBits = a.usedBits | b.usedBits;
@@ -175,23 +169,23 @@ Labels merged(const Labels &a, const Labels &b)
 
 // Whether a block's definitions or uses bear on a region's: it defines what the region uses, or
 // uses the footnotes the region defines (a footnote is kept only while something refers to it).
-bool bearsOn(
-    const Labels &block, const Labels &region, const QStringList &regionFootnotes, quint64 regionFootnoteBits)
+bool bearsOn(const Labels &block, const Labels &region, const QList<quint64> &regionFootnoteKeys,
+    quint64 regionFootnoteBits)
 {
     if (block.isEmpty())
         return false;
     if (block.unsure || region.unsure)
         return !region.isEmpty();
-    return ((block.definedBits & region.usedBits) && Labels::meets(block.defined, region.used))
-        || ((block.usedBits & regionFootnoteBits) && Labels::meets(block.used, regionFootnotes));
+    return ((block.definedBits & region.usedBits) && Labels::meets(block.definedKeys, region.usedKeys))
+        || ((block.usedBits & regionFootnoteBits) && Labels::meets(block.usedKeys, regionFootnoteKeys));
 }
 
-// Whether `a` defines a footnote listed in `b`, both sorted; without making a list, as it is asked
-// of every block.
-bool definesFootnoteOf(const QStringList &a, const QStringList &b)
+// Whether keys `a` hold a footnote's listed in `b`, both sorted; without making a list, as it is
+// asked of every block.
+bool definesFootnoteOf(const QList<quint64> &a, const QList<quint64> &b)
 {
-    for (const QString &label : a) {
-        if (isFootnote(label) && std::binary_search(b.cbegin(), b.cend(), label))
+    for (const quint64 key : a) {
+        if ((key & 1) && std::binary_search(b.cbegin(), b.cend(), key))
             return true;
     }
     return false;
@@ -210,7 +204,7 @@ bool definesOnlyOnFirstLine(const Labels &block, const Labels &line, const Label
         block.defined.cbegin(), block.defined.cend(), [&line](const QString &label) {
             return isFootnote(label) && std::binary_search(line.defined.cbegin(), line.defined.cend(), label);
         });
-    return inPlace && !Labels::meets(block.used, footnotes(own.defined));
+    return inPlace && !Labels::meets(block.usedKeys, Labels::footnoteKeys(own.definedKeys));
 }
 
 // The labels of `labels` whose definitions in `before` and in `after` (two versions of a stretch
@@ -297,7 +291,7 @@ public:
             const Labels contextLabels = merged(newLabels, lineLabels);
             // That line is cut from the rest of its paragraph, so a footnote it seems to refer
             // to may not be referred to in the text: the parse goes on past it.
-            if (!toEnd && Labels::meets(lineLabels.used, footnotes(newLabels.defined))) {
+            if (!toEnd && Labels::meets(lineLabels.usedKeys, Labels::footnoteKeys(newLabels.definedKeys))) {
                 candidate = std::min(candidate + step, blocks.size());
                 continue;
             }
@@ -335,7 +329,8 @@ public:
                 if (!both.unsure && !both.defined.isEmpty() && !byteOrderMark) {
                     touched.defined = changedDefinitions(QStringView(m_old).mid(from, oldTo - from),
                         QStringView(m_now).mid(from, to - from), both.defined);
-                    touched.definedBits = Labels::bits(touched.defined);
+                    touched.definedKeys = Labels::keys(touched.defined);
+                    touched.definedBits = Labels::bits(touched.definedKeys);
                 }
                 m_touched = merged(m_touched, touched);
                 return TextRange {from, to - from};
@@ -362,7 +357,7 @@ private:
         const QList<Markup::Block> &blocks = m_markup.blocks;
         QString input;
         if (!labels.isEmpty()) {
-            const QStringList regionFootnotes = footnotes(labels.defined);
+            const QList<quint64> regionFootnotes = Labels::footnoteKeys(labels.definedKeys);
             const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
             const bool nextDefinedInPlace
                 = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
@@ -379,7 +374,7 @@ private:
                 if (i > first && (own.unsure || blocks[i].labels.unsure)
                     && !(own.defined.isEmpty() || blocks[i].labels.defined.isEmpty()))
                     return Outcome::unsure;
-                if (i > first && Labels::meets(blocks[i].labels.defined, own.defined))
+                if (i > first && Labels::meets(blocks[i].labels.definedKeys, own.definedKeys))
                     return Outcome::unsure;
                 const qsizetype start = blocks[i].start;
                 const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
@@ -518,7 +513,8 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     QList<TextRange> more;
-    const quint64 reachBits = Labels::bits(reach);
+    const QList<quint64> reachKeys = Labels::keys(reach);
+    const quint64 reachBits = Labels::bits(reachKeys);
     if (!reach.isEmpty()) {
         if (touched.unsure)
             return std::nullopt;
@@ -529,9 +525,9 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
                 continue;
             if (block.labels.unsure && !block.labels.isEmpty())
                 return std::nullopt;
-            if (!((block.labels.usedBits & reachBits) && Labels::meets(block.labels.used, reach))
-                && !(
-                    (block.labels.definedBits & reachBits) && definesFootnoteOf(block.labels.defined, reach)))
+            if (!((block.labels.usedBits & reachBits) && Labels::meets(block.labels.usedKeys, reachKeys))
+                && !((block.labels.definedBits & reachBits)
+                    && definesFootnoteOf(block.labels.definedKeys, reachKeys)))
                 continue;
             const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
             if (!scanned)

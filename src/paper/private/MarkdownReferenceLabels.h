@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -18,14 +19,23 @@ public:
     QStringList used; // sorted, each once
     /// A label with letters beyond ASCII, which the parser may fold otherwise than Qt does.
     bool unsure = false;
-    /// A bit per label of each list (`bits()`), so that lists that cannot meet are told apart
-    /// without comparing their labels: a long document's blocks are all asked at every key.
+    /// Each list's labels as sorted keys (`keys()`), and a bit per key, so that a long document's
+    /// blocks, all asked at every key, are told apart by comparing numbers rather than labels.
+    QList<quint64> definedKeys;
+    QList<quint64> usedKeys;
     quint64 definedBits = 0;
     quint64 usedBits = 0;
 
     bool isEmpty() const { return defined.isEmpty() && used.isEmpty() && !unsure; }
-    static bool meets(const QStringList &a, const QStringList &b);
-    static quint64 bits(const QStringList &labels);
+    /// Whether two lists of keys share one. Equal labels have equal keys; two labels sharing a key
+    /// are so rare that the few blocks it would scan needlessly do not matter.
+    static bool meets(const QList<quint64> &a, const QList<quint64> &b);
+    /// A label's key: a hash of it, its lowest bit set for a footnote's.
+    static quint64 key(const QString &label);
+    static QList<quint64> keys(const QStringList &labels);
+    /// Those of `keys` that are footnotes'.
+    static QList<quint64> footnoteKeys(const QList<quint64> &keys);
+    static quint64 bits(const QList<quint64> &keys);
     static QString fold(QStringView label);
 
     friend bool operator==(const MarkdownReferenceLabels &, const MarkdownReferenceLabels &) = default;
