@@ -249,12 +249,67 @@ QStringList changedDefinitions(QStringView before, QStringView after, const QStr
     return changed;
 }
 
+// The text before an edit, told by the text after it and what the edit replaced, so that a long
+// document is neither copied nor compared whole for every key.
+class TextBefore {
+public:
+    TextBefore(const QString &now, qsizetype editStart, qsizetype editEnd, QStringView replaced)
+        : m_now(now)
+        , m_editStart(editStart)
+        , m_replacedEnd(editStart + replaced.size())
+        , m_delta(editEnd - m_replacedEnd)
+        , m_replaced(replaced)
+    {
+    }
+
+    qsizetype size() const { return m_now.size() - m_delta; }
+    bool startsWithByteOrderMark() const { return size() > 0 && at(0) == QChar(0xFEFF); }
+
+    // Appends [from, from + length) of the text before to `out`.
+    void appendTo(QString &out, qsizetype from, qsizetype length) const
+    {
+        const qsizetype end = from + length;
+        if (from < m_editStart)
+            out += QStringView(m_now).mid(from, std::min(end, m_editStart) - from);
+        const qsizetype inFrom = std::max(from, m_editStart);
+        const qsizetype inTo = std::min(end, m_replacedEnd);
+        if (inFrom < inTo)
+            out += m_replaced.mid(inFrom - m_editStart, inTo - inFrom);
+        const qsizetype tail = std::max(from, m_replacedEnd);
+        if (tail < end)
+            out += QStringView(m_now).mid(tail + m_delta, end - tail);
+    }
+    QString mid(qsizetype from, qsizetype length) const
+    {
+        QString out;
+        out.reserve(length);
+        appendTo(out, from, length);
+        return out;
+    }
+
+private:
+    QChar at(qsizetype i) const
+    {
+        if (i < m_editStart)
+            return m_now[i];
+        if (i < m_replacedEnd)
+            return m_replaced[i - m_editStart];
+        return m_now[i + m_delta];
+    }
+
+    const QString &m_now;
+    const qsizetype m_editStart;
+    const qsizetype m_replacedEnd;
+    const qsizetype m_delta; // how much longer the text after is
+    const QStringView m_replaced;
+};
+
 // Scans stretches of a text again into a markup whose blocks are those of `old` (moved by
 // `delta` from the block `movedFrom` on, as the text after an edit moved them).
 class Rescanner {
 public:
     // `touching` keeps what the stretches' definitions and uses named, for the blocks they reach.
-    Rescanner(Markup &markup, const QString &old, const QString &now, bool touching)
+    Rescanner(Markup &markup, const TextBefore &old, const QString &now, bool touching)
         : m_markup(markup)
         , m_old(old)
         , m_now(now)
@@ -325,10 +380,10 @@ public:
                 Labels touched = both;
                 const bool byteOrderMark = from == 0
                     && ((!m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
-                        || (!m_old.isEmpty() && m_old.front() == QChar(0xFEFF)));
+                        || m_old.startsWithByteOrderMark());
                 if (!both.unsure && !both.defined.isEmpty() && !byteOrderMark) {
-                    touched.defined = changedDefinitions(QStringView(m_old).mid(from, oldTo - from),
-                        QStringView(m_now).mid(from, to - from), both.defined);
+                    touched.defined = changedDefinitions(
+                        m_old.mid(from, oldTo - from), QStringView(m_now).mid(from, to - from), both.defined);
                     touched.definedKeys = Labels::keys(touched.defined);
                     touched.definedBits = Labels::bits(touched.definedKeys);
                 }
@@ -378,7 +433,7 @@ private:
                     return Outcome::unsure;
                 const qsizetype start = blocks[i].start;
                 const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
-                input += QStringView(m_old).mid(start, end - start);
+                m_old.appendTo(input, start, end - start);
                 input += u"\n\n"_qs;
             }
         }
@@ -412,7 +467,7 @@ private:
     }
 
     Markup &m_markup;
-    const QString &m_old;
+    const TextBefore &m_old;
     const QString &m_now;
     const bool m_touching;
     Labels m_touched;
@@ -477,16 +532,30 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     editStart = std::clamp<qsizetype>(editStart, 0, after.size());
     editEnd = std::clamp<qsizetype>(editEnd, editStart, after.size());
     const qsizetype oldEditEnd = editEnd - delta;
-    if (oldEditEnd < editStart || oldEditEnd > before.size() || previous.blocks.isEmpty()
+    if (oldEditEnd < editStart || oldEditEnd > before.size())
+        return std::nullopt;
+    return afterReplacing(std::move(previous), after, editStart, editEnd,
+        QStringView(before).mid(editStart, oldEditEnd - editStart));
+}
+
+std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(MarkdownPaperMarkup previous,
+    const QString &after, qsizetype editStart, qsizetype editEnd, QStringView replaced)
+{
+    if (editStart < 0 || editStart > editEnd || editEnd > after.size() || previous.blocks.isEmpty()
         || previous.blocks.front().start != 0)
         return std::nullopt;
+    const qsizetype delta = (editEnd - editStart) - replaced.size();
+    const qsizetype oldEditEnd = editStart + replaced.size();
+    const TextBefore before(after, editStart, editEnd, replaced);
     // The parser's bracket guard may turn links into text by a budget of the whole text; its
     // estimate adds up runs of lines between blank lines, so the runs around the edit are
-    // measured again.
+    // measured again. The text after the edit is the same in both, so the run's end before is
+    // found in the text now.
     const qsizetype runFrom = blankLineBefore(after, editStart);
+    const qsizetype runEnd = blankLineAfter(after, editEnd);
     const qint64 walkBound = previous.bracketWalkBound
-        - Markup::bracketWalk(QStringView(before).mid(runFrom, blankLineAfter(before, oldEditEnd) - runFrom))
-        + Markup::bracketWalk(QStringView(after).mid(runFrom, blankLineAfter(after, editEnd) - runFrom));
+        - Markup::bracketWalk(before.mid(runFrom, runEnd - delta - runFrom))
+        + Markup::bracketWalk(QStringView(after).mid(runFrom, runEnd - runFrom));
     if (walkBound > Markup::bracketWalkGranted)
         return std::nullopt;
 
@@ -518,7 +587,8 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     if (!reach.isEmpty()) {
         if (touched.unsure)
             return std::nullopt;
-        Rescanner again(markup, after, after, false);
+        const TextBefore same(after, 0, 0, {});
+        Rescanner again(markup, same, after, false);
         for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
             const Markup::Block &block = markup.blocks[i];
             if (block.start >= region->location && block.start < region->end())

@@ -35,4 +35,8 @@ public:
     /// is the same in both. None when only a full scan can tell.
     static std::optional<Result> after(MarkdownPaperMarkup previous, const QString &before,
         const QString &after, qsizetype editStart, qsizetype editEnd);
+    /// The same, the text before told only by what [`editStart`, `editEnd`) of `after` replaced,
+    /// so that a long document's text is not copied for every key.
+    static std::optional<Result> afterReplacing(MarkdownPaperMarkup previous, const QString &after,
+        qsizetype editStart, qsizetype editEnd, QStringView replaced);
 };
