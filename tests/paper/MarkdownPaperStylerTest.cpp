@@ -457,6 +457,12 @@ TEST(MarkdownPaperStyler, random_edits_keep_styles_folds_and_block_lists_as_a_fr
             ranges.append({fold.range.location, fold.range.length});
             for (const auto &element : fold.elements)
                 ranges.append({element->sourceLocation(), element->sourceLength()});
+            // The drawn table's source, which the cell editor and the table menu edit by.
+            if (const auto table = fold.elements.first()->table()) {
+                for (const auto &row : table->source().rows)
+                    ranges.append({row.source.range.location, row.source.range.length});
+                ranges.append({table->source().separator.location, table->source().separator.length});
+            }
         }
         return ranges;
     };

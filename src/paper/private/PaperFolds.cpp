@@ -19,15 +19,20 @@ namespace {
 
 using Markup = MarkdownPaperMarkup;
 
-// The elements are shared with the layout's styles: moved, never copied.
-void moveTable(const PaperFolds::Fold &fold, const Markup::Table &table)
+// The elements are shared with the layout's styles: moved, never copied. `by` says how far
+// when the table is only moved, so that its drawn table need not take a copy of it.
+void moveTable(const PaperFolds::Fold &fold, const Markup::Table &table, std::optional<qsizetype> by = {})
 {
     const QList<QSharedPointer<MarkdownPaperElement>> &elements = fold.elements;
     for (qsizetype row = 0; row < table.rows.size(); ++row)
         elements[row]->moveTo(table.rows[row].range);
     elements.last()->moveTo(table.separator);
-    if (const std::shared_ptr<MarkdownPaperTable> paperTable = elements.first()->table())
-        paperTable->moveTo(table);
+    if (const std::shared_ptr<MarkdownPaperTable> paperTable = elements.first()->table()) {
+        if (by)
+            paperTable->moveBy(*by);
+        else
+            paperTable->moveTo(table);
+    }
 }
 
 } // namespace
@@ -187,7 +192,7 @@ bool PaperFolds::fold(const MarkdownPaperMarkup &markup, const QString &text, co
         for (qsizetype t = tableTo; t < markup.tables.size(); ++t) {
             Fold &fold = m_folds[t - tableGrow];
             fold.range = markup.tables[t].range;
-            moveTable(fold, markup.tables[t]);
+            moveTable(fold, markup.tables[t], delta);
         }
         for (qsizetype i = oldImageTo; i < m_folds.size(); ++i) {
             Fold &fold = m_folds[i];
