@@ -170,7 +170,7 @@ Labels merged(const Labels &a, const Labels &b)
 // Whether a block's definitions or uses bear on a region's: it defines what the region uses, or
 // uses the footnotes the region defines (a footnote is kept only while something refers to it).
 bool bearsOn(const Labels &block, const Labels &region, const QList<quint64> &regionFootnoteKeys,
-    quint64 regionFootnoteBits)
+    const Labels::Bits &regionFootnoteBits)
 {
     if (block.isEmpty())
         return false;
@@ -413,7 +413,7 @@ private:
         QString input;
         if (!labels.isEmpty()) {
             const QList<quint64> regionFootnotes = Labels::footnoteKeys(labels.definedKeys);
-            const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
+            const Labels::Bits regionFootnoteBits = Labels::bits(regionFootnotes);
             const bool nextDefinedInPlace
                 = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
             for (qsizetype i = 0; i < blocks.size(); ++i) {
@@ -583,7 +583,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     QList<TextRange> more;
     const QList<quint64> reachKeys = Labels::keys(reach);
-    const quint64 reachBits = Labels::bits(reachKeys);
+    const Labels::Bits reachBits = Labels::bits(reachKeys);
     if (!reach.isEmpty()) {
         if (touched.unsure)
             return std::nullopt;

@@ -73,11 +73,13 @@ QList<quint64> MarkdownReferenceLabels::footnoteKeys(const QList<quint64> &keys)
     return found;
 }
 
-quint64 MarkdownReferenceLabels::bits(const QList<quint64> &keys)
+MarkdownReferenceLabels::Bits MarkdownReferenceLabels::bits(const QList<quint64> &keys)
 {
-    quint64 found = 0;
-    for (const quint64 key : keys)
-        found |= quint64(1) << ((key >> 1) & 63);
+    Bits found;
+    for (const quint64 key : keys) {
+        const unsigned bit = unsigned(key >> 1) & 255;
+        found.words[bit >> 6] |= quint64(1) << (bit & 63);
+    }
     return found;
 }
 
