@@ -170,6 +170,10 @@ Labels merged(const Labels &a, const Labels &b)
         std::back_inserter(both.defined));
     std::set_union(
         a.used.cbegin(), a.used.cend(), b.used.cbegin(), b.used.cend(), std::back_inserter(both.used));
+    std::set_union(a.definedKeys.cbegin(), a.definedKeys.cend(), b.definedKeys.cbegin(), b.definedKeys.cend(),
+        std::back_inserter(both.definedKeys));
+    std::set_union(a.usedKeys.cbegin(), a.usedKeys.cend(), b.usedKeys.cbegin(), b.usedKeys.cend(),
+        std::back_inserter(both.usedKeys));
     both.unsure = a.unsure || b.unsure;
     both.definedBits = a.definedBits | b.definedBits;
     both.usedBits = a.usedBits | b.usedBits;
@@ -178,23 +182,23 @@ Labels merged(const Labels &a, const Labels &b)
 
 // Whether a block's definitions or uses bear on a region's: it defines what the region uses, or
 // uses the footnotes the region defines (a footnote is kept only while something refers to it).
-bool bearsOn(
-    const Labels &block, const Labels &region, const QStringList &regionFootnotes, quint64 regionFootnoteBits)
+bool bearsOn(const Labels &block, const Labels &region, const QList<quint64> &regionFootnoteKeys,
+    const Labels::Bits &regionFootnoteBits)
 {
     if (block.isEmpty())
         return false;
     if (block.unsure || region.unsure)
         return !region.isEmpty();
-    return ((block.definedBits & region.usedBits) && Labels::meets(block.defined, region.used))
-        || ((block.usedBits & regionFootnoteBits) && Labels::meets(block.used, regionFootnotes));
+    return ((block.definedBits & region.usedBits) && Labels::meets(block.definedKeys, region.usedKeys))
+        || ((block.usedBits & regionFootnoteBits) && Labels::meets(block.usedKeys, regionFootnoteKeys));
 }
 
-// Whether `a` defines a footnote listed in `b`, both sorted; without making a list, as it is asked
-// of every block.
-bool definesFootnoteOf(const QStringList &a, const QStringList &b)
+// Whether keys `a` hold a footnote's listed in `b`, both sorted; without making a list, as it is
+// asked of every block.
+bool definesFootnoteOf(const QList<quint64> &a, const QList<quint64> &b)
 {
-    for (const QString &label : a) {
-        if (isFootnote(label) && std::binary_search(b.cbegin(), b.cend(), label))
+    for (const quint64 key : a) {
+        if ((key & 1) && std::binary_search(b.cbegin(), b.cend(), key))
             return true;
     }
     return false;
@@ -213,7 +217,7 @@ bool definesOnlyOnFirstLine(const Labels &block, const Labels &line, const Label
         block.defined.cbegin(), block.defined.cend(), [&line](const QString &label) {
             return isFootnote(label) && std::binary_search(line.defined.cbegin(), line.defined.cend(), label);
         });
-    return inPlace && !Labels::meets(block.used, footnotes(own.defined));
+    return inPlace && !Labels::meets(block.usedKeys, Labels::footnoteKeys(own.definedKeys));
 }
 
 // The labels of `labels` whose definitions in `before` and in `after` (two versions of a stretch
@@ -258,12 +262,67 @@ QStringList changedDefinitions(QStringView before, QStringView after, const QStr
     return changed;
 }
 
+// The text before an edit, told by the text after it and what the edit replaced, so that a long
+// document is neither copied nor compared whole for every key.
+class TextBefore {
+public:
+    TextBefore(const QString &now, qsizetype editStart, qsizetype editEnd, QStringView replaced)
+        : m_now(now)
+        , m_editStart(editStart)
+        , m_replacedEnd(editStart + replaced.size())
+        , m_delta(editEnd - m_replacedEnd)
+        , m_replaced(replaced)
+    {
+    }
+
+    qsizetype size() const { return m_now.size() - m_delta; }
+    bool startsWithByteOrderMark() const { return size() > 0 && at(0) == QChar(0xFEFF); }
+
+    // Appends [from, from + length) of the text before to `out`.
+    void appendTo(QString &out, qsizetype from, qsizetype length) const
+    {
+        const qsizetype end = from + length;
+        if (from < m_editStart)
+            out += QStringView(m_now).mid(from, std::min(end, m_editStart) - from);
+        const qsizetype inFrom = std::max(from, m_editStart);
+        const qsizetype inTo = std::min(end, m_replacedEnd);
+        if (inFrom < inTo)
+            out += m_replaced.mid(inFrom - m_editStart, inTo - inFrom);
+        const qsizetype tail = std::max(from, m_replacedEnd);
+        if (tail < end)
+            out += QStringView(m_now).mid(tail + m_delta, end - tail);
+    }
+    QString mid(qsizetype from, qsizetype length) const
+    {
+        QString out;
+        out.reserve(length);
+        appendTo(out, from, length);
+        return out;
+    }
+
+private:
+    QChar at(qsizetype i) const
+    {
+        if (i < m_editStart)
+            return m_now[i];
+        if (i < m_replacedEnd)
+            return m_replaced[i - m_editStart];
+        return m_now[i + m_delta];
+    }
+
+    const QString &m_now;
+    const qsizetype m_editStart;
+    const qsizetype m_replacedEnd;
+    const qsizetype m_delta; // how much longer the text after is
+    const QStringView m_replaced;
+};
+
 // Scans stretches of a text again into a markup whose blocks are those of `old` (moved by
 // `delta` from the block `movedFrom` on, as the text after an edit moved them).
 class Rescanner {
 public:
     // `touching` keeps what the stretches' definitions and uses named, for the blocks they reach.
-    Rescanner(Markup &markup, const QString &old, const QString &now, bool touching)
+    Rescanner(Markup &markup, const TextBefore &old, const QString &now, bool touching)
         : m_markup(markup)
         , m_old(old)
         , m_now(now)
@@ -302,7 +361,7 @@ public:
             const Labels contextLabels = merged(newLabels, lineLabels);
             // That line is cut from the rest of its paragraph, so a footnote it seems to refer
             // to may not be referred to in the text: the parse goes on past it.
-            if (!toEnd && Labels::meets(lineLabels.used, footnotes(newLabels.defined))) {
+            if (!toEnd && Labels::meets(lineLabels.usedKeys, Labels::footnoteKeys(newLabels.definedKeys))) {
                 candidate = std::min(candidate + step, blocks.size());
                 continue;
             }
@@ -345,10 +404,10 @@ public:
                 Labels touched = both;
                 const bool byteOrderMark = from == 0
                     && ((!m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
-                        || (!m_old.isEmpty() && m_old.front() == QChar(0xFEFF)));
+                        || m_old.startsWithByteOrderMark());
                 if (!both.unsure && !both.defined.isEmpty() && !byteOrderMark) {
-                    touched.defined = changedDefinitions(QStringView(m_old).mid(from, oldTo - from),
-                        QStringView(m_now).mid(from, to - from), both.defined);
+                    touched.defined = changedDefinitions(
+                        m_old.mid(from, oldTo - from), QStringView(m_now).mid(from, to - from), both.defined);
                     // A footnote's uses read the same defined or not, so the probes pass over
                     // it; but which of them refer to it decides whether a definition shows, so
                     // the stretch's own footnotes reach their uses all the same.
@@ -356,7 +415,8 @@ public:
                     std::sort(touched.defined.begin(), touched.defined.end());
                     touched.defined.erase(
                         std::unique(touched.defined.begin(), touched.defined.end()), touched.defined.end());
-                    touched.definedBits = Labels::bits(touched.defined);
+                    touched.definedKeys = Labels::keys(touched.defined);
+                    touched.definedBits = Labels::bits(touched.definedKeys);
                 }
                 m_touched = merged(m_touched, touched);
                 return TextRange {from, to - from};
@@ -397,13 +457,12 @@ public:
         QList<qsizetype> placed;
         if (labels.isEmpty())
             return placed;
-        const QStringList regionFootnotes = footnotes(labels.defined);
-        const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
+        const QList<quint64> regionFootnotes = Labels::footnoteKeys(labels.definedKeys);
+        const Labels::Bits regionFootnoteBits = Labels::bits(regionFootnotes);
         const bool nextDefinedInPlace
             = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
-        const auto outside = [&](qsizetype i) {
-            return !(i >= first && i < next) && !(i == next && nextDefinedInPlace);
-        };
+        const auto outside
+            = [&](qsizetype i) { return !(i >= first && i < next) && !(i == next && nextDefinedInPlace); };
         // Whether "[^1]" refers to a footnote hangs on the brackets around it too ("[b][^1]"
         // is text or a link by whether "b" is defined), so the blocks using the region's
         // footnotes are read with the definitions they use.
@@ -412,9 +471,10 @@ public:
             for (qsizetype i = 0; i < blocks.size(); ++i) {
                 const Labels &block = blocks[i].labels;
                 if (outside(i) && (block.usedBits & regionFootnoteBits)
-                    && Labels::meets(block.used, regionFootnotes)) {
+                    && Labels::meets(block.usedKeys, regionFootnotes)) {
                     Labels uses;
                     uses.used = block.used;
+                    uses.usedKeys = block.usedKeys;
                     uses.usedBits = block.usedBits;
                     uses.unsure = block.unsure;
                     wanted = merged(wanted, uses);
@@ -424,11 +484,11 @@ public:
         // A long region names so many labels that their bits say little: its labels are looked
         // up by hash instead, each block's few against them.
         const bool many = wanted.used.size() + regionFootnotes.size() > 32;
-        QSet<QString> used;
-        QSet<QString> regionFootnoteSet;
+        QSet<quint64> used;
+        QSet<quint64> regionFootnoteSet;
         if (many) {
-            used = QSet<QString>(wanted.used.cbegin(), wanted.used.cend());
-            regionFootnoteSet = QSet<QString>(regionFootnotes.cbegin(), regionFootnotes.cend());
+            used = QSet<quint64>(wanted.usedKeys.cbegin(), wanted.usedKeys.cend());
+            regionFootnoteSet = QSet<quint64>(regionFootnotes.cbegin(), regionFootnotes.cend());
         }
         const auto bears = [&](const Labels &block) {
             if (!many)
@@ -437,11 +497,10 @@ public:
                 return false;
             if (block.unsure || wanted.unsure)
                 return !wanted.isEmpty();
-            const auto in = [](const QSet<QString> &set) {
-                return [&set](const QString &label) { return set.contains(label); };
-            };
-            return std::any_of(block.defined.cbegin(), block.defined.cend(), in(used))
-                || std::any_of(block.used.cbegin(), block.used.cend(), in(regionFootnoteSet));
+            const auto in
+                = [](const QSet<quint64> &set) { return [&set](quint64 key) { return set.contains(key); }; };
+            return std::any_of(block.definedKeys.cbegin(), block.definedKeys.cend(), in(used))
+                || std::any_of(block.usedKeys.cbegin(), block.usedKeys.cend(), in(regionFootnoteSet));
         };
         for (qsizetype i = 0; i < blocks.size(); ++i) {
             if (i == first) {
@@ -456,7 +515,7 @@ public:
             if (i > first && (own.unsure || blocks[i].labels.unsure)
                 && !(own.defined.isEmpty() || blocks[i].labels.defined.isEmpty()))
                 return std::nullopt;
-            if (i > first && Labels::meets(blocks[i].labels.defined, own.defined))
+            if (i > first && Labels::meets(blocks[i].labels.definedKeys, own.definedKeys))
                 return std::nullopt;
             placed.append(i);
         }
@@ -478,7 +537,7 @@ private:
         QString input;
         m_placed = spans(*placed);
         for (const TextRange &span : std::as_const(m_placed)) {
-            input += QStringView(m_old).mid(span.location, span.length);
+            m_old.appendTo(input, span.location, span.length);
             input += u"\n\n"_qs;
         }
         if (!input.isEmpty()) {
@@ -522,7 +581,7 @@ private:
     }
 
     Markup &m_markup;
-    const QString &m_old;
+    const TextBefore &m_old;
     const QString &m_now;
     const bool m_touching;
     Labels m_touched;
@@ -641,7 +700,8 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
     if (tail < text.size())
         markup.blocks.append(Markup::Block {tail, tail, Labels(QStringView(text).mid(tail))});
 
-    Rescanner scanner(markup, text, text, false);
+    const TextBefore same(text, 0, 0, {});
+    Rescanner scanner(markup, same, text, false);
     struct Piece {
         TextRange region;
         QList<TextRange> placed;
@@ -689,8 +749,8 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
         QList<TextRange> wanted = scanner.spans(*ahead);
         const Labels context = merged(own, line);
         if (holderRange && !wanted.isEmpty() && wanted.back() == *holderRange && !holderOwn.unsure
-            && !Labels::meets(holderOwn.defined, context.used)
-            && !Labels::meets(holderOwn.used, footnotes(context.defined)))
+            && !Labels::meets(holderOwn.definedKeys, context.usedKeys)
+            && !Labels::meets(holderOwn.usedKeys, Labels::footnoteKeys(context.definedKeys)))
             wanted.back() = {tail, text.size() - tail};
         if (wanted == done.placed)
             continue;
@@ -712,8 +772,8 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
                 const Labels &labels = markup.blocks[b].labels;
                 const bool meets = std::any_of(missing.cbegin(), missing.cend(), [&](qsizetype m) {
                     const Labels &below = markup.blocks[m].labels;
-                    return Labels::meets(below.defined, labels.used)
-                        || Labels::meets(below.used, footnotes(labels.defined));
+                    return Labels::meets(below.definedKeys, labels.usedKeys)
+                        || Labels::meets(below.usedKeys, Labels::footnoteKeys(labels.definedKeys));
                 });
                 if (labels.unsure)
                     onlyMissing = false;
@@ -760,16 +820,30 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     editStart = std::clamp<qsizetype>(editStart, 0, after.size());
     editEnd = std::clamp<qsizetype>(editEnd, editStart, after.size());
     const qsizetype oldEditEnd = editEnd - delta;
-    if (oldEditEnd < editStart || oldEditEnd > before.size() || previous.blocks.isEmpty()
+    if (oldEditEnd < editStart || oldEditEnd > before.size())
+        return std::nullopt;
+    return afterReplacing(std::move(previous), after, editStart, editEnd,
+        QStringView(before).mid(editStart, oldEditEnd - editStart));
+}
+
+std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(MarkdownPaperMarkup previous,
+    const QString &after, qsizetype editStart, qsizetype editEnd, QStringView replaced)
+{
+    if (editStart < 0 || editStart > editEnd || editEnd > after.size() || previous.blocks.isEmpty()
         || previous.blocks.front().start != 0)
         return std::nullopt;
+    const qsizetype delta = (editEnd - editStart) - replaced.size();
+    const qsizetype oldEditEnd = editStart + replaced.size();
+    const TextBefore before(after, editStart, editEnd, replaced);
     // The parser's bracket guard may turn links into text by a budget of the whole text; its
     // estimate adds up runs of lines between blank lines, so the runs around the edit are
-    // measured again.
+    // measured again. The text after the edit is the same in both, so the run's end before is
+    // found in the text now.
     const qsizetype runFrom = blankLineBefore(after, editStart);
+    const qsizetype runEnd = blankLineAfter(after, editEnd);
     const qint64 walkBound = previous.bracketWalkBound
-        - Markup::bracketWalk(QStringView(before).mid(runFrom, blankLineAfter(before, oldEditEnd) - runFrom))
-        + Markup::bracketWalk(QStringView(after).mid(runFrom, blankLineAfter(after, editEnd) - runFrom));
+        - Markup::bracketWalk(before.mid(runFrom, runEnd - delta - runFrom))
+        + Markup::bracketWalk(QStringView(after).mid(runFrom, runEnd - runFrom));
     if (walkBound > Markup::bracketWalkGranted)
         return std::nullopt;
 
@@ -799,21 +873,24 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     QList<TextRange> more;
-    const quint64 changedBits = touched.definedBits;
-    const quint64 reachBits = Labels::bits(reach);
+    const QList<quint64> changedKeys = Labels::keys(changed);
+    const Labels::Bits changedBits = Labels::bits(changedKeys);
+    const QList<quint64> reachKeys = Labels::keys(reach);
+    const Labels::Bits reachBits = Labels::bits(reachKeys);
     if (!reach.isEmpty()) {
         if (touched.unsure)
             return std::nullopt;
-        Rescanner again(markup, after, after, false);
+        const TextBefore same(after, 0, 0, {});
+        Rescanner again(markup, same, after, false);
         for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
             const Markup::Block &block = markup.blocks[i];
             if (block.start >= region->location && block.start < region->end())
                 continue;
             if (block.labels.unsure && !block.labels.isEmpty())
                 return std::nullopt;
-            if (!((block.labels.usedBits & changedBits) && Labels::meets(block.labels.used, changed))
-                && !(
-                    (block.labels.definedBits & reachBits) && definesFootnoteOf(block.labels.defined, reach)))
+            if (!((block.labels.usedBits & changedBits) && Labels::meets(block.labels.usedKeys, changedKeys))
+                && !((block.labels.definedBits & reachBits)
+                    && definesFootnoteOf(block.labels.definedKeys, reachKeys)))
                 continue;
             const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
             if (!scanned)

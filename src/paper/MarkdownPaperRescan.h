@@ -46,4 +46,9 @@ public:
     static MarkdownPaperMarkup whole(
         const QString &text, qsizetype piece = defaultPiece, qsizetype *pieces = nullptr);
     static constexpr qsizetype defaultPiece = 512 * 1024;
+
+    /// The same, the text before told only by what [`editStart`, `editEnd`) of `after` replaced,
+    /// so that a long document's text is not copied for every key.
+    static std::optional<Result> afterReplacing(MarkdownPaperMarkup previous, const QString &after,
+        qsizetype editStart, qsizetype editEnd, QStringView replaced);
 };

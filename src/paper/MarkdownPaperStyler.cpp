@@ -30,10 +30,15 @@ QString documentText(const QTextDocument &document)
     return text;
 }
 
-// The text after edits in [`start`, `end`) of it, made of the text before them and the edited
-// stretch alone: reading a long document whole costs more than a key may take. None when the
-// span does not fit the two texts.
-std::optional<QString> followedText(QTextDocument &document, const QString &before, int start, int end)
+// Edits in [`start`, `end`) of the document, read as the stretch of the text before them they
+// replace: reading a long document whole costs more than a key may take.
+struct FollowedEdit {
+    QString edited; // [start, end) of the document now
+    qsizetype oldEnd = 0; // the end of what it replaced in the text before
+};
+
+// None when the span does not fit the two texts.
+std::optional<FollowedEdit> followedEdit(QTextDocument &document, const QString &before, int start, int end)
 {
     const qsizetype length = std::max(document.characterCount() - 1, 0);
     const qsizetype last = std::min<qsizetype>(end, length);
@@ -47,12 +52,23 @@ std::optional<QString> followedText(QTextDocument &document, const QString &befo
     if (edited.size() != last - start)
         return std::nullopt;
     std::replace(edited.begin(), edited.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
-    QString text;
-    text.reserve(length);
-    text += QStringView(before).left(start);
-    text += edited;
-    text += QStringView(before).mid(oldLast);
-    return text;
+    return FollowedEdit {std::move(edited), oldLast};
+}
+
+// Replaces [from, from + length) of `text` by `by`, moving the rest once and in place (unless
+// the text is shared): a long document is not copied for every key.
+void replaceInPlace(QString &text, qsizetype from, qsizetype length, QStringView by)
+{
+    const qsizetype size = text.size();
+    const qsizetype tail = size - from - length;
+    const qsizetype grown = by.size() - length;
+    if (grown > 0)
+        text.resize(size + grown);
+    QChar *data = text.data();
+    std::memmove(data + from + by.size(), data + from + length, tail * sizeof(QChar));
+    std::copy(by.begin(), by.end(), data + from);
+    if (grown < 0)
+        text.resize(size + grown);
 }
 
 // Replaces or changes the formats of [start, end) in a sorted list of non-overlapping ranges.
@@ -151,24 +167,32 @@ void MarkdownPaperStyler::refresh(
 
     m_edits.follow(document);
     const PaperEditLog::Span edits = m_edits.span();
-    QString text;
     bool changed = false;
+    // What the followed edit replaced, for the rescan to tell the text before by.
+    std::optional<QString> replaced;
+    qsizetype editedEnd = 0;
     if (!m_source || edits.edited) {
-        std::optional<QString> followed;
+        std::optional<FollowedEdit> followed;
         if (m_source && !edits.whole)
-            followed = followedText(*document, *m_source, edits.start, edits.end);
-        text = followed ? std::move(*followed) : documentText(*document);
-        changed = !m_source || *m_source != text;
-    } else {
-        text = *m_source;
+            followed = followedEdit(*document, *m_source, edits.start, edits.end);
+        if (followed) {
+            replaced = m_source->mid(edits.start, followed->oldEnd - edits.start);
+            editedEnd = edits.start + followed->edited.size();
+            changed = *replaced != followed->edited;
+            if (changed)
+                replaceInPlace(*m_source, edits.start, followed->oldEnd - edits.start, followed->edited);
+        } else {
+            QString text = documentText(*document);
+            changed = !m_source || *m_source != text;
+            m_source = std::move(text);
+        }
     }
+    const QString &text = *m_source;
 
     bool rebuild = reset || changed || showingSource != m_showingSource;
     const bool modeChanged = showingSource != m_showingSource;
     // Only an edit of the text, with everything else as it was, may rescan just what it touched.
-    const bool rescannable
-        = changed && !reset && !modeChanged && !edits.whole && m_styled && m_source && assets == m_assets;
-    const std::optional<QString> previousSource = m_source;
+    const bool rescannable = changed && replaced && !reset && !modeChanged && m_styled && assets == m_assets;
 
     if (assets != m_assets) {
         m_imageCache.clear();
@@ -177,7 +201,6 @@ void MarkdownPaperStyler::refresh(
     m_forgetFolds = m_forgetFolds || reset;
     m_assets = assets;
     m_showingSource = showingSource;
-    m_source = text;
     m_timing.rebuilt = rebuild;
     // Digests say what we last wrote; they only hold while nothing but the edits wrote since.
     if (reset || modeChanged || (changed && edits.whole))
@@ -209,15 +232,15 @@ void MarkdownPaperStyler::refresh(
         std::optional<MarkdownPaperRescan::Result> markup;
         std::optional<Followed> followed;
         if (rescannable) {
-            followed = Followed {edits.start, edits.end, int(text.size() - previousSource->size())};
+            followed = Followed {edits.start, edits.end, int(editedEnd - edits.start - replaced->size())};
             // What the caret revealed before, for the blocks the edit leaves where they were.
             previouslyRevealed = revealedBlocks();
             QElapsedTimer rescanClock;
             rescanClock.start();
             // The scan is handed over to be brought up to date in place; rebuild() takes the
             // result back, or scans anew.
-            markup = MarkdownPaperRescan::after(
-                std::move(m_markup), *previousSource, text, edits.start, edits.end);
+            markup = MarkdownPaperRescan::afterReplacing(
+                std::move(m_markup), text, edits.start, editedEnd, *replaced);
             m_timing.scan += rescanClock.nsecsElapsed();
             m_timing.rescanned = markup.has_value();
         }

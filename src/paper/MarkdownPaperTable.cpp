@@ -54,6 +54,22 @@ QSizeF layOut(const MarkdownPaperTable::Cell &cell, const QFont &font, std::opti
 
 } // namespace
 
+const MarkdownPaperMarkup::Table &MarkdownPaperTable::source() const
+{
+    if (m_moved != 0) {
+        const auto move = [this](TextRange &range) { range.location += m_moved; };
+        move(m_source.range);
+        move(m_source.separator);
+        move(m_source.separatorSource.range);
+        for (MarkdownPaperMarkup::Table::Row &row : m_source.rows) {
+            move(row.range);
+            move(row.source.range);
+        }
+        m_moved = 0;
+    }
+    return m_source;
+}
+
 MarkdownPaperTable::MarkdownPaperTable(MarkdownPaperMarkup::Table source, const QFont &paperFont,
     const QColor &ink, const FormatForEmphasis &formatFor)
     : m_source(std::move(source))

@@ -48,10 +48,17 @@ public:
     MarkdownPaperTable(const MarkdownPaperTable &) = delete;
     MarkdownPaperTable &operator=(const MarkdownPaperTable &) = delete;
 
-    const MarkdownPaperMarkup::Table &source() const { return m_source; }
+    const MarkdownPaperMarkup::Table &source() const;
     /// Takes the same table scanned at another place (text before it was edited): only its
     /// ranges differ, so what was built and measured stays valid.
-    void moveTo(MarkdownPaperMarkup::Table source) { m_source = std::move(source); }
+    void moveTo(MarkdownPaperMarkup::Table source)
+    {
+        m_source = std::move(source);
+        m_moved = 0;
+    }
+    /// Moves the table by `by` code units. The ranges follow when next asked for: every table
+    /// after an edit moves at every key, and a copy of each would cost a long document dearly.
+    void moveBy(qsizetype by) { m_moved += by; }
     const QList<QList<Cell>> &contents() const
     {
         build();
@@ -98,7 +105,8 @@ private:
     qreal measure(const Cell &cell, qreal width) const;
     QTextLayout &cellLayout(qsizetype row, qsizetype column);
 
-    MarkdownPaperMarkup::Table m_source;
+    mutable MarkdownPaperMarkup::Table m_source;
+    mutable qsizetype m_moved = 0; // what m_source's ranges are yet to move by
     FormatForEmphasis m_formatFor;
     mutable bool m_built = false;
     mutable QList<QList<Cell>> m_contents;

@@ -426,15 +426,18 @@ TEST(MarkdownPaperStyler, typing_through_paragraphs_keeps_the_paper_as_if_styled
 
 TEST(MarkdownPaperStyler, random_edits_keep_styles_folds_and_block_lists_as_a_fresh_styling_makes_them)
 {
-    // Every kind of block, definitions and footnotes, tables and task lists; keys, deletions across
-    // blocks and pastes, each followed by the incremental styling and compared with one from scratch.
+    // Every kind of block, definitions and footnotes, tables, pictures and task lists; keys,
+    // deletions across blocks and pastes, each followed by the incremental styling and compared
+    // with one from scratch.
     QString text;
+    const QString picture = QStringLiteral("![p](") + dataUrl({8, 8}) + QStringLiteral(")");
     for (int i = 0; i < 4; ++i) {
         text += QStringLiteral(
             "## Part %1\n\nA paragraph[^n%1] with **bold** and a [link][r%1].\nIts second line.\n\n"
             "- [ ] a task\n- [x] done *it*\n  - nested\n\n> a quote\n> more\n\n"
-            "| a | b |\n|---|---|\n| 1 | `2` |\n\n```\ncode\n```\n\n[^n%1]: The note.\n\n")
-                    .arg(i);
+            "| a | b |\n|---|---|\n| 1 | `2` |\n\nSee %2 here.\n\n```\ncode\n```\n\n[^n%1]: The note.\n\n")
+                    .arg(i)
+                    .arg(picture);
     }
     text += QStringLiteral("[r0]: /a\n[r1]: /b\n[r2]: /c\n[r3]: /d\n");
     Paper paper(text);
@@ -457,6 +460,12 @@ TEST(MarkdownPaperStyler, random_edits_keep_styles_folds_and_block_lists_as_a_fr
             ranges.append({fold.range.location, fold.range.length});
             for (const auto &element : fold.elements)
                 ranges.append({element->sourceLocation(), element->sourceLength()});
+            // The drawn table's source, which the cell editor and the table menu edit by.
+            if (const auto table = fold.elements.first()->table()) {
+                for (const auto &row : table->source().rows)
+                    ranges.append({row.source.range.location, row.source.range.length});
+                ranges.append({table->source().separator.location, table->source().separator.length});
+            }
         }
         return ranges;
     };

@@ -40,35 +40,64 @@ MarkdownReferenceLabels::MarkdownReferenceLabels(QStringView text)
     }
     settle(defined);
     settle(used);
-    definedBits = bits(defined);
-    usedBits = bits(used);
+    definedKeys = keys(defined);
+    usedKeys = keys(used);
+    definedBits = bits(definedKeys);
+    usedBits = bits(usedKeys);
 }
 
-quint64 MarkdownReferenceLabels::bits(const QStringList &labels)
+quint64 MarkdownReferenceLabels::key(const QString &label)
 {
-    quint64 found = 0;
+    const quint64 hash = qHash(label, size_t(0));
+    return (hash & ~quint64(1)) | (label.startsWith(u'^') ? 1 : 0);
+}
+
+QList<quint64> MarkdownReferenceLabels::keys(const QStringList &labels)
+{
+    QList<quint64> found;
+    found.reserve(labels.size());
     for (const QString &label : labels)
-        found |= quint64(1) << (qHash(label) & 63);
+        found.append(key(label));
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 
-bool MarkdownReferenceLabels::meets(const QStringList &a, const QStringList &b)
+QList<quint64> MarkdownReferenceLabels::footnoteKeys(const QList<quint64> &keys)
 {
-    // Both sorted. A block's few labels are looked up in a long list rather than walked past it.
-    const QStringList &shorter = a.size() <= b.size() ? a : b;
-    const QStringList &longer = a.size() <= b.size() ? b : a;
+    QList<quint64> found;
+    for (const quint64 key : keys) {
+        if (key & 1)
+            found.append(key);
+    }
+    return found;
+}
+
+MarkdownReferenceLabels::Bits MarkdownReferenceLabels::bits(const QList<quint64> &keys)
+{
+    Bits found;
+    for (const quint64 key : keys) {
+        const unsigned bit = unsigned(key >> 1) & 255;
+        found.words[bit >> 6] |= quint64(1) << (bit & 63);
+    }
+    return found;
+}
+
+bool MarkdownReferenceLabels::meets(const QList<quint64> &a, const QList<quint64> &b)
+{
+    // Both sorted. A block's few keys are looked up in a long list rather than walked past it.
+    const QList<quint64> &shorter = a.size() <= b.size() ? a : b;
+    const QList<quint64> &longer = a.size() <= b.size() ? b : a;
     if (shorter.size() * 8 < longer.size()) {
-        return std::any_of(shorter.cbegin(), shorter.cend(), [&longer](const QString &label) {
-            return std::binary_search(longer.cbegin(), longer.cend(), label);
-        });
+        return std::any_of(shorter.cbegin(), shorter.cend(),
+            [&longer](quint64 key) { return std::binary_search(longer.cbegin(), longer.cend(), key); });
     }
     auto i = a.cbegin();
     auto j = b.cbegin();
     while (i != a.cend() && j != b.cend()) {
-        const int order = i->compare(*j);
-        if (order == 0)
+        if (*i == *j)
             return true;
-        if (order < 0)
+        if (*i < *j)
             ++i;
         else
             ++j;

@@ -2,6 +2,7 @@
 
 #include "MarkdownPaperMarkup.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -114,12 +115,46 @@ void PaperBlockMap::build(Index &index, qsizetype itemCount, const RangeOf &rang
     }
 }
 
+std::span<const int> PaperBlockMap::folds(qsizetype block) const
+{
+    const auto [from, to] = std::equal_range(m_foldBlocks.cbegin(), m_foldBlocks.cend(), int(block));
+    return {m_foldItems.constData() + (from - m_foldBlocks.cbegin()), size_t(to - from)};
+}
+
+void PaperBlockMap::buildFolds(const QList<PaperFolds::Fold> &folds)
+{
+    QList<std::pair<int, int>> listed; // block, fold
+    qsizetype tablesEnd = 0;
+    for (qsizetype i = 0; i < folds.size(); ++i) {
+        const TextRange range = folds[i].range;
+        if (range.length <= 0 || range.location < 0)
+            continue;
+        if (i > 0 && folds[i - 1].range.location > range.location && tablesEnd == 0)
+            tablesEnd = listed.size();
+        const int first = blockOf(range.location);
+        const int last = std::min(blockOf(range.end() - 1), count() - 1);
+        for (int block = first; block <= last; ++block)
+            listed.append({block, int(i)});
+    }
+    // Tables, then pictures, each in text order: two sorted runs.
+    if (tablesEnd > 0)
+        std::inplace_merge(listed.begin(), listed.begin() + tablesEnd, listed.end());
+    if (!std::is_sorted(listed.cbegin(), listed.cend()))
+        std::sort(listed.begin(), listed.end());
+    m_foldBlocks.resize(listed.size());
+    m_foldItems.resize(listed.size());
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        m_foldBlocks[i] = listed[i].first;
+        m_foldItems[i] = listed[i].second;
+    }
+}
+
 void PaperBlockMap::index(const MarkdownPaperMarkup &markup, const QList<PaperFolds::Fold> &folds)
 {
     const QList<Markup::Marker> &markers = markup.markers;
     build(m_markers, markers.size(), [&](qsizetype i) { return markers[i].range; });
     build(m_revealCandidates, markers.size(), [&](qsizetype i) { return revealReach(markers[i]); });
-    build(m_folds, folds.size(), [&](qsizetype i) { return folds[i].range; });
+    buildFolds(folds);
     build(m_checkboxes, markup.checkboxes.size(), [&](qsizetype i) { return markup.checkboxes[i].range; });
 }
 
@@ -138,7 +173,7 @@ bool PaperBlockMap::follow(
             last, shift);
     // Folds are few, and listed tables first: they are listed anew.
     if (followed)
-        build(m_folds, folds.size(), [&](qsizetype i) { return folds[i].range; });
+        buildFolds(folds);
     return followed;
 }
 

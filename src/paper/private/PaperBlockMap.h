@@ -52,7 +52,7 @@ public:
     std::span<const int> markers(qsizetype block) const { return m_markers.value(block); }
     /// Markers whose range or construct touches the block: those the caret there may reveal.
     std::span<const int> revealCandidates(qsizetype block) const { return m_revealCandidates.value(block); }
-    std::span<const int> folds(qsizetype block) const { return m_folds.value(block); }
+    std::span<const int> folds(qsizetype block) const;
     std::span<const int> checkboxes(qsizetype block) const { return m_checkboxes.value(block); }
 
 private:
@@ -70,12 +70,16 @@ private:
     };
 
     template<typename RangeOf> void build(Index &index, qsizetype itemCount, const RangeOf &rangeOf);
+    void buildFolds(const QList<PaperFolds::Fold> &folds);
     template<typename Items, typename RangeOf>
     bool follow(Index &index, const Items &items, const RangeOf &rangeOf, int first, int last, int shift);
 
     QList<int> m_starts;
     Index m_markers;
     Index m_revealCandidates;
-    Index m_folds;
+    // Folds are listed by the blocks they touch alone, not per block: a long document has far
+    // fewer of them than blocks, and lists them anew at every key.
+    QList<int> m_foldBlocks; // sorted, a block for each of m_foldItems
+    QList<int> m_foldItems;
     Index m_checkboxes;
 };
