@@ -366,14 +366,30 @@ private:
             const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
             const bool nextDefinedInPlace
                 = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
-            for (qsizetype i = 0; i < blocks.size(); ++i) {
-                if (i == first) {
-                    i = next - 1;
-                    continue;
+            const auto readAhead
+                = [&](qsizetype i) { return (i < first || i >= next) && !(i == next && nextDefinedInPlace); };
+            // Whether "[^1]" in a block read ahead refers to the region's footnote depends on the
+            // definitions of its other labels ("[^1][a]" is a link where "a" is defined), so
+            // those are read ahead too.
+            Labels wanted = labels;
+            if (regionFootnoteBits != 0) {
+                for (qsizetype i = 0; i < blocks.size(); ++i) {
+                    const Labels &block = blocks[i].labels;
+                    if (!readAhead(i) || block.isEmpty()
+                        || !(block.unsure
+                            || ((block.usedBits & regionFootnoteBits)
+                                && Labels::meets(block.used, regionFootnotes))))
+                        continue;
+                    Labels uses;
+                    uses.used = block.used;
+                    uses.usedBits = block.usedBits;
+                    wanted = merged(wanted, uses);
                 }
-                if (i == next && nextDefinedInPlace)
+            }
+            for (qsizetype i = 0; i < blocks.size(); ++i) {
+                if (!readAhead(i))
                     continue;
-                if (!bearsOn(blocks[i].labels, labels, regionFootnotes, regionFootnoteBits))
+                if (!bearsOn(blocks[i].labels, wanted, regionFootnotes, regionFootnoteBits))
                     continue;
                 // A definition after the region loses to one in it, but would win placed before.
                 if (i > first && (own.unsure || blocks[i].labels.unsure)
@@ -518,26 +534,50 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPa
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     QList<TextRange> more;
-    const quint64 reachBits = Labels::bits(reach);
     if (!reach.isEmpty()) {
         if (touched.unsure)
             return std::nullopt;
+        // A block scanned again may refer to other footnotes than before ("[^1][a]" is a link
+        // once "a" is defined), so the definitions of the footnotes it names are scanned again
+        // too, wherever they stand, and so on.
+        QStringList definitions = reach;
+        QList<TextRange> scannedRanges {*region};
+        const auto scannedAlready = [&scannedRanges](qsizetype at) {
+            return std::any_of(scannedRanges.cbegin(), scannedRanges.cend(),
+                [at](TextRange range) { return range.location <= at && at < range.end(); });
+        };
         Rescanner again(markup, after, after, false);
-        for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
-            const Markup::Block &block = markup.blocks[i];
-            if (block.start >= region->location && block.start < region->end())
-                continue;
-            if (block.labels.unsure && !block.labels.isEmpty())
-                return std::nullopt;
-            if (!((block.labels.usedBits & reachBits) && Labels::meets(block.labels.used, reach))
-                && !(
-                    (block.labels.definedBits & reachBits) && definesFootnoteOf(block.labels.defined, reach)))
-                continue;
-            const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
-            if (!scanned)
-                return std::nullopt;
-            more.append(wholeLines(after, *scanned));
-            i = firstFrom(markup.blocks, scanned->end()) - 1;
+        for (bool widened = true; widened;) {
+            widened = false;
+            const quint64 reachBits = Labels::bits(reach);
+            const quint64 definitionBits = Labels::bits(definitions);
+            for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
+                const Markup::Block &block = markup.blocks[i];
+                if (scannedAlready(block.start))
+                    continue;
+                if (block.labels.unsure && !block.labels.isEmpty())
+                    return std::nullopt;
+                if (!((block.labels.usedBits & reachBits) && Labels::meets(block.labels.used, reach))
+                    && !((block.labels.definedBits & definitionBits)
+                        && definesFootnoteOf(block.labels.defined, definitions)))
+                    continue;
+                const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
+                if (!scanned)
+                    return std::nullopt;
+                more.append(wholeLines(after, *scanned));
+                scannedRanges.append(*scanned);
+                const qsizetype firstAfter = firstFrom(markup.blocks, scanned->end());
+                for (qsizetype j = firstFrom(markup.blocks, scanned->location); j < firstAfter; ++j) {
+                    for (const QString &label : footnotes(markup.blocks[j].labels.used)) {
+                        const auto at = std::lower_bound(definitions.begin(), definitions.end(), label);
+                        if (at == definitions.end() || *at != label) {
+                            definitions.insert(at, label);
+                            widened = true;
+                        }
+                    }
+                }
+                i = firstAfter - 1;
+            }
         }
     }
     return Result {std::move(markup), wholeLines(after, *region), more};

@@ -235,6 +235,38 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
     }
 }
 
+TEST(MarkdownPaperRescan, aFootnoteIsReferredToAsInTheWholeText)
+{
+    // A footnote's definition shows only while something refers to it, and whether "[^3]" refers
+    // to it depends on more than the block it stands in.
+    struct Case {
+        const char *name;
+        QString text;
+        Edit edit;
+    };
+    const QString broken = u"Notes\n[^2\nsee here.\n\nPlain\n[^2]: Two.\n"_qs;
+    const QString cited = u"[b]: /b\n\n# Title\n\nSee [^3][b].\n\nEnd.\n"_qs;
+    const QString cascade = u"See [^3][a].\n\nPlain\n[^3]: Three.\n\nMore.\n\n[a]: /a"_qs;
+    const Case cases[] = {
+        // The parser takes a reference's label from the columns of its brackets, so one broken
+        // over two lines reads as the word after the caret here.
+        {"a reference broken over two lines", broken, {broken.indexOf(u" here"), 0, u"]"_qs}},
+        // "[^3][a]" is a link where "a" is defined, wherever its definition stands.
+        {"a footnote's use read ahead, its link defined elsewhere", cited,
+            {cited.size(), 0, u"[^3]: Three.\n"_qs}},
+        {"a footnote used before a link defined in a list",
+            u"Intro.\n\n- [a]: /a\n\nPlain\n[^3]: Three.\n"_qs, {0, 0, u"[^3][a] "_qs}},
+        // Without "a" defined the footnote's only use is no link, and its definition shows.
+        {"a definition that gave a footnote's only use away", cascade, {cascade.size() - 3, 3, QString()}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = c.text;
+        Markup markup(text);
+        EXPECT_TRUE(editAndCompare(text, markup, c.edit)) << "rescanned without a full scan";
+    }
+}
+
 TEST(MarkdownPaperRescan, aFootnoteMovedOutOfAListIsNoPlaceToStop)
 {
     // The parser moves "[^3]:: n" out of the list item it is written in; a "]" typed before the
