@@ -400,12 +400,12 @@ private:
                 const qsizetype start = blocks[i].start;
                 const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
                 input += QStringView(m_old).mid(start, end - start);
-                input += u"\n\n"_qs;
+                // Closes every container the block leaves open, so that the next one, or the
+                // region, starts afresh as it does in place.
+                input += u"\n\nz\n\n"_qs;
             }
         }
         if (!input.isEmpty()) {
-            // Closes every container the blocks above left open, so that the region starts afresh.
-            input += u"z\n\n"_qs;
             // Only the start of the whole input skips a byte-order mark.
             if (from == 0 && !m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
                 return Outcome::unsure;

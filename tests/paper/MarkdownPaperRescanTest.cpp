@@ -304,6 +304,10 @@ TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
         {"a paragraph inside a fence after a carriage return", u"a\r```\n\npara\n"_qs, {9, 0, u"*x*"_qs}},
         {"a bullet after a carriage return, over an indented line", u"a\r- b\n\n  c *d*\n"_qs,
             {0, 0, u"x"_qs}},
+        // Blocks read ahead for their definitions start afresh too: under the list read ahead
+        // before it, the code would be the item's paragraph defining "a".
+        {"indented code read ahead after a list",
+            u"Cite [a].\n\n- [b][a]: item\n\n```\n```\n\n    [a]: /code\n[b]: /b\n"_qs, {4, 0, u"d"_qs}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
