@@ -279,6 +279,15 @@ TEST(MarkdownPaperRescan, aFootnoteMovedOutOfAListIsNoPlaceToStop)
     editAndCompare(text, markup, {27, 0, u"]"_qs});
 }
 
+TEST(MarkdownPaperRescan, aFootnoteDefinedInsideAnUnusedOneIsNoPlaceToStop)
+{
+    // Nothing refers to "[^2]", so the parser drops it, but "[^3]" stays, moved out of it: its
+    // line is indented under "[^2]" and reads as code once parsed from there.
+    QString text = u"See [^3].\n[^2]: Unused, holding\n\n    [^3]: Three.\n"_qs;
+    Markup markup(text);
+    EXPECT_TRUE(editAndCompare(text, markup, {0, 0, u"A "_qs}));
+}
+
 TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
 {
     // The parser skips a byte-order mark only at the very start of its input, so a region handed
