@@ -315,6 +315,9 @@ TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
             {0, 0, u"x"_qs}},
         // Blocks read ahead for their definitions start afresh too: under the list read ahead
         // before it, the code would be the item's paragraph defining "a".
+        // Placed by the parser from the text's first line, whatever the region's start.
+        {"a paragraph that a table splits off", u"# Title\n\nIntro\n[p]() here\n| x | y |\n|---|---|\n"_qs,
+            {15, 0, u"`"_qs}},
         {"indented code read ahead after a list",
             u"Cite [a].\n\n- [b][a]: item\n\n```\n```\n\n    [a]: /code\n[b]: /b\n"_qs, {4, 0, u"d"_qs}},
     };

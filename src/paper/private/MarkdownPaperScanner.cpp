@@ -136,6 +136,12 @@ void MarkdownPaperScanner::scanBlock(cmark_node *block)
 
         const int first = cmark_node_get_start_line(node);
         const int last = cmark_node_get_end_line(node);
+        // The paragraph a table splits off above its header has no place in the text, and its
+        // inlines are placed from the text's first line: they would style lines elsewhere.
+        if (type == CMARK_NODE_PARAGRAPH && first == 0) {
+            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            continue;
+        }
         switch (type) {
         case CMARK_NODE_BLOCK_QUOTE:
             quoteLines(node);
