@@ -364,8 +364,16 @@ private:
         if (!labels.isEmpty()) {
             const QStringList regionFootnotes = footnotes(labels.defined);
             const quint64 regionFootnoteBits = Labels::bits(regionFootnotes);
-            const bool nextDefinedInPlace
-                = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
+            // A label with a caret may name a link too ("[^1\n]: /u" defines one), and the line may
+            // define nothing at all: below it the block must not define the label again.
+            const auto definedBelowFirstLine = [&] {
+                const qsizetype end = next + 1 < blocks.size() ? blocks[next + 1].start : m_old.size();
+                const qsizetype below = std::min(nextLineStart(m_old, blocks[next].start), end);
+                return Labels::meets(
+                    Labels(QStringView(m_old).mid(below, end - below)).defined, blocks[next].labels.defined);
+            };
+            const bool nextDefinedInPlace = next < blocks.size()
+                && definesOnlyOnFirstLine(blocks[next].labels, line, own) && !definedBelowFirstLine();
             const auto readAhead
                 = [&](qsizetype i) { return (i < first || i >= next) && !(i == next && nextDefinedInPlace); };
             // Whether "[^1]" in a block read ahead refers to the region's footnote depends on the

@@ -256,6 +256,10 @@ TEST(MarkdownPaperRescan, aFootnoteIsReferredToAsInTheWholeText)
             {cited.size(), 0, u"[^3]: Three.\n"_qs}},
         {"a footnote used before a link defined in a list",
             u"Intro.\n\n- [a]: /a\n\nPlain\n[^3]: Three.\n"_qs, {0, 0, u"[^3][a] "_qs}},
+        // Broken over two lines "[^2\n]: n" is a link's definition, not a footnote's, so the
+        // first line's "[^2]:" does not define it in place.
+        {"a caret label defined as a link below a line that seems to define it",
+            u"See [^2].\n\n(cf. [^2]:\n\n[^2]: n\n"_qs, {26, 0, u"\n"_qs}},
         // Without "a" defined the footnote's only use is no link, and its definition shows.
         {"a definition that gave a footnote's only use away", cascade, {cascade.size() - 3, 3, QString()}},
     };
