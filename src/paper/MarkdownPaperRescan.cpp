@@ -197,6 +197,21 @@ bool definesFootnoteOf(const QStringList &a, const QStringList &b)
     return false;
 }
 
+// Whether a use of a footnote in `text` may turn out link text, or be swallowed by a link, as
+// other labels are defined: "[^1][a]", or "[^1 [a]]" where "[a]" is a link. Code or HTML may hide
+// the bracket's end, so they count too.
+bool footnoteMayBeLinkText(QStringView text)
+{
+    for (qsizetype open = text.indexOf(u"[^"); open >= 0; open = text.indexOf(u"[^", open + 2)) {
+        qsizetype i = open + 2;
+        while (i < text.size() && text[i] != u']' && text[i] != u'[' && text[i] != u'`' && text[i] != u'<')
+            i += text[i] == u'\\' ? 2 : 1;
+        if (i >= text.size() || text[i] != u']' || (i + 1 < text.size() && text[i + 1] == u'['))
+            return true;
+    }
+    return false;
+}
+
 // Whether the block whose first line is parsed after a region (`line` its labels) need not be
 // placed ahead of it as well: it defines only footnotes, all on that line, so the line defines
 // them in place (a footnote's use reads only whether it is defined), and it uses none of the
@@ -376,8 +391,8 @@ private:
                 && definesOnlyOnFirstLine(blocks[next].labels, line, own) && !definedBelowFirstLine();
             const auto readAhead
                 = [&](qsizetype i) { return (i < first || i >= next) && !(i == next && nextDefinedInPlace); };
-            // Whether "[^1]" in a block read ahead refers to the region's footnote depends on the
-            // definitions of its other labels ("[^1][a]" is a link where "a" is defined), so
+            // Whether "[^1]" in a block read ahead refers to the region's footnote may depend on
+            // the definitions of its other labels ("[^1][a]" is a link where "a" is defined), so
             // those are read ahead too.
             Labels wanted = labels;
             if (regionFootnoteBits != 0) {
@@ -387,6 +402,10 @@ private:
                         || !(block.unsure
                             || ((block.usedBits & regionFootnoteBits)
                                 && Labels::meets(block.used, regionFootnotes))))
+                        continue;
+                    const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
+                    if (!footnoteMayBeLinkText(
+                            QStringView(m_old).mid(blocks[i].start, end - blocks[i].start)))
                         continue;
                     Labels uses;
                     uses.used = block.used;
