@@ -204,6 +204,21 @@ bool definesFootnoteOf(const QList<quint64> &a, const QList<quint64> &b)
     return false;
 }
 
+// Whether a use of a footnote in `text` may turn out link text, or be swallowed by a link, as
+// other labels are defined: "[^1][a]", or "[^1 [a]]" where "[a]" is a link. Code or HTML may hide
+// the bracket's end, so they count too.
+bool footnoteMayBeLinkText(QStringView text)
+{
+    for (qsizetype open = text.indexOf(u"[^"); open >= 0; open = text.indexOf(u"[^", open + 2)) {
+        qsizetype i = open + 2;
+        while (i < text.size() && text[i] != u']' && text[i] != u'[' && text[i] != u'`' && text[i] != u'<')
+            i += text[i] == u'\\' ? 2 : 1;
+        if (i >= text.size() || text[i] != u']' || (i + 1 < text.size() && text[i + 1] == u'['))
+            return true;
+    }
+    return false;
+}
+
 // Whether the block whose first line is parsed after a region (`line` its labels) need not be
 // placed ahead of it as well: it defines only footnotes, all on that line, so the line defines
 // them in place (a footnote's use reads only whether it is defined), and it uses none of the
@@ -459,26 +474,40 @@ public:
             return placed;
         const QList<quint64> regionFootnotes = Labels::footnoteKeys(labels.definedKeys);
         const Labels::Bits regionFootnoteBits = Labels::bits(regionFootnotes);
-        const bool nextDefinedInPlace
-            = next < blocks.size() && definesOnlyOnFirstLine(blocks[next].labels, line, own);
+        // A label with a caret may name a link too ("[^1\n]: /u" defines one), and the line may
+        // define nothing at all: below it the block must not define the label again.
+        const auto definedBelowFirstLine = [&] {
+            const qsizetype end = next + 1 < blocks.size() ? blocks[next + 1].start : m_old.size();
+            const QString block = m_old.mid(blocks[next].start, end - blocks[next].start);
+            const qsizetype below = block.indexOf(u'\n');
+            return below >= 0
+                && Labels::meets(
+                    Labels(QStringView(block).mid(below + 1)).definedKeys, blocks[next].labels.definedKeys);
+        };
+        const bool nextDefinedInPlace = next < blocks.size()
+            && definesOnlyOnFirstLine(blocks[next].labels, line, own) && !definedBelowFirstLine();
         const auto outside
             = [&](qsizetype i) { return !(i >= first && i < next) && !(i == next && nextDefinedInPlace); };
-        // Whether "[^1]" refers to a footnote hangs on the brackets around it too ("[b][^1]"
-        // is text or a link by whether "b" is defined), so the blocks using the region's
-        // footnotes are read with the definitions they use.
+        // Whether "[^1]" in a block read ahead refers to the region's footnote may depend on the
+        // definitions of its other labels ("[^1][a]" is a link where "a" is defined), so those
+        // are read ahead too.
         Labels wanted = labels;
         if (regionFootnoteBits) {
             for (qsizetype i = 0; i < blocks.size(); ++i) {
                 const Labels &block = blocks[i].labels;
-                if (outside(i) && (block.usedBits & regionFootnoteBits)
-                    && Labels::meets(block.usedKeys, regionFootnotes)) {
-                    Labels uses;
-                    uses.used = block.used;
-                    uses.usedKeys = block.usedKeys;
-                    uses.usedBits = block.usedBits;
-                    uses.unsure = block.unsure;
-                    wanted = merged(wanted, uses);
-                }
+                if (!outside(i) || block.isEmpty()
+                    || !(block.unsure
+                        || ((block.usedBits & regionFootnoteBits)
+                            && Labels::meets(block.usedKeys, regionFootnotes))))
+                    continue;
+                const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
+                if (!footnoteMayBeLinkText(m_old.mid(blocks[i].start, end - blocks[i].start)))
+                    continue;
+                Labels uses;
+                uses.used = block.used;
+                uses.usedKeys = block.usedKeys;
+                uses.usedBits = block.usedBits;
+                wanted = merged(wanted, uses);
             }
         }
         // A long region names so many labels that their bits say little: its labels are looked
@@ -538,11 +567,11 @@ private:
         m_placed = spans(*placed);
         for (const TextRange &span : std::as_const(m_placed)) {
             m_old.appendTo(input, span.location, span.length);
-            input += u"\n\n"_qs;
+            // Closes every container the block leaves open, so that the next one, or the
+            // region, starts afresh as it does in place.
+            input += u"\n\nz\n\n"_qs;
         }
         if (!input.isEmpty()) {
-            // Closes every container the blocks above left open, so that the region starts afresh.
-            input += u"z\n\n"_qs;
             // Only the start of the whole input skips a byte-order mark.
             if (from == 0 && !m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
                 return Outcome::unsure;
@@ -873,30 +902,54 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     QList<TextRange> more;
-    const QList<quint64> changedKeys = Labels::keys(changed);
-    const Labels::Bits changedBits = Labels::bits(changedKeys);
-    const QList<quint64> reachKeys = Labels::keys(reach);
-    const Labels::Bits reachBits = Labels::bits(reachKeys);
     if (!reach.isEmpty()) {
         if (touched.unsure)
             return std::nullopt;
+        // A block scanned again may refer to other footnotes than before ("[^1][a]" is a link
+        // once "a" is defined), so the definitions of the footnotes it names are scanned again
+        // too, wherever they stand, and so on.
+        const QList<quint64> changedKeys = Labels::keys(changed);
+        const Labels::Bits changedBits = Labels::bits(changedKeys);
+        QStringList definitions = reach;
+        QList<TextRange> scannedRanges {*region};
+        const auto scannedAlready = [&scannedRanges](qsizetype at) {
+            return std::any_of(scannedRanges.cbegin(), scannedRanges.cend(),
+                [at](TextRange range) { return range.location <= at && at < range.end(); });
+        };
         const TextBefore same(after, 0, 0, {});
         Rescanner again(markup, same, after, false);
-        for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
-            const Markup::Block &block = markup.blocks[i];
-            if (block.start >= region->location && block.start < region->end())
-                continue;
-            if (block.labels.unsure && !block.labels.isEmpty())
-                return std::nullopt;
-            if (!((block.labels.usedBits & changedBits) && Labels::meets(block.labels.usedKeys, changedKeys))
-                && !((block.labels.definedBits & reachBits)
-                    && definesFootnoteOf(block.labels.definedKeys, reachKeys)))
-                continue;
-            const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
-            if (!scanned)
-                return std::nullopt;
-            more.append(wholeLines(after, *scanned));
-            i = firstFrom(markup.blocks, scanned->end()) - 1;
+        for (bool widened = true; widened;) {
+            widened = false;
+            const QList<quint64> definitionKeys = Labels::keys(definitions);
+            const Labels::Bits definitionBits = Labels::bits(definitionKeys);
+            for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
+                const Markup::Block &block = markup.blocks[i];
+                if (scannedAlready(block.start))
+                    continue;
+                if (block.labels.unsure && !block.labels.isEmpty())
+                    return std::nullopt;
+                if (!((block.labels.usedBits & changedBits)
+                        && Labels::meets(block.labels.usedKeys, changedKeys))
+                    && !((block.labels.definedBits & definitionBits)
+                        && definesFootnoteOf(block.labels.definedKeys, definitionKeys)))
+                    continue;
+                const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
+                if (!scanned)
+                    return std::nullopt;
+                more.append(wholeLines(after, *scanned));
+                scannedRanges.append(*scanned);
+                const qsizetype firstAfter = firstFrom(markup.blocks, scanned->end());
+                for (qsizetype j = firstFrom(markup.blocks, scanned->location); j < firstAfter; ++j) {
+                    for (const QString &label : footnotes(markup.blocks[j].labels.used)) {
+                        const auto at = std::lower_bound(definitions.begin(), definitions.end(), label);
+                        if (at == definitions.end() || *at != label) {
+                            definitions.insert(at, label);
+                            widened = true;
+                        }
+                    }
+                }
+                i = firstAfter - 1;
+            }
         }
     }
     return Result {std::move(markup), wholeLines(after, *region), more};

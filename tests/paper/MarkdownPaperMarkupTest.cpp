@@ -235,6 +235,14 @@ TEST(MarkdownPaperMarkupTable, findsTheHeaderOfATableThatInterruptsAParagraph)
     EXPECT_EQ(cellTexts(second), (QList<QStringList> {{u"x"_qs}}));
 }
 
+TEST(MarkdownPaperMarkupTable, stylesNothingOutsideTheParagraphATableSplitsOff)
+{
+    // The parser gives the lines above a table's header a paragraph of their own with no place in
+    // the text, and its links and emphasis places counted from the text's first line.
+    const QString source = u"# Title\n\nIntro\n`[p]() *here*\n| x | y |\n|---|---|\n"_qs;
+    EXPECT_EQ(styleDescriptions(Markup(source), source), QStringList {u"heading 1:# Title\n"_qs});
+}
+
 TEST(MarkdownPaperMarkupTable, readsRowsAfterTheirContainerPrefix)
 {
     const QString source = u"> | a | b |\n> |---|---|\n> | 1 | 2 |\n\n- | p |\n  |---|\n  | 1 |\n"_qs;

@@ -242,6 +242,42 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
     }
 }
 
+TEST(MarkdownPaperRescan, aFootnoteIsReferredToAsInTheWholeText)
+{
+    // A footnote's definition shows only while something refers to it, and whether "[^3]" refers
+    // to it depends on more than the block it stands in.
+    struct Case {
+        const char *name;
+        QString text;
+        Edit edit;
+    };
+    const QString broken = u"Notes\n[^2\nsee here.\n\nPlain\n[^2]: Two.\n"_qs;
+    const QString cited = u"[b]: /b\n\n# Title\n\nSee [^3][b].\n\nEnd.\n"_qs;
+    const QString cascade = u"See [^3][a].\n\nPlain\n[^3]: Three.\n\nMore.\n\n[a]: /a"_qs;
+    const Case cases[] = {
+        // The parser takes a reference's label from the columns of its brackets, so one broken
+        // over two lines reads as the word after the caret here.
+        {"a reference broken over two lines", broken, {broken.indexOf(u" here"), 0, u"]"_qs}},
+        // "[^3][a]" is a link where "a" is defined, wherever its definition stands.
+        {"a footnote's use read ahead, its link defined elsewhere", cited,
+            {cited.size(), 0, u"[^3]: Three.\n"_qs}},
+        {"a footnote used before a link defined in a list",
+            u"Intro.\n\n- [a]: /a\n\nPlain\n[^3]: Three.\n"_qs, {0, 0, u"[^3][a] "_qs}},
+        // Broken over two lines "[^2\n]: n" is a link's definition, not a footnote's, so the
+        // first line's "[^2]:" does not define it in place.
+        {"a caret label defined as a link below a line that seems to define it",
+            u"See [^2].\n\n(cf. [^2]:\n\n[^2]: n\n"_qs, {26, 0, u"\n"_qs}},
+        // Without "a" defined the footnote's only use is no link, and its definition shows.
+        {"a definition that gave a footnote's only use away", cascade, {cascade.size() - 3, 3, QString()}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = c.text;
+        Markup markup(text);
+        EXPECT_TRUE(editAndCompare(text, markup, c.edit)) << "rescanned without a full scan";
+    }
+}
+
 TEST(MarkdownPaperRescan, aFootnoteMovedOutOfAListIsNoPlaceToStop)
 {
     // The parser moves "[^3]:: n" out of the list item it is written in; a "]" typed before the
@@ -261,6 +297,15 @@ TEST(MarkdownPaperRescan, aFootnoteUseIsReadWithTheDefinitionsAroundIt)
     QString text = u"She said[^1] it, see [^1][a].\n\nPlain.\n\n[a]: /map\n\n[^1]: A *note*.\n"_qs;
     Markup markup(text);
     editAndCompare(text, markup, {11, 1, QString()});
+}
+
+TEST(MarkdownPaperRescan, aFootnoteDefinedInsideAnUnusedOneIsNoPlaceToStop)
+{
+    // Nothing refers to "[^2]", so the parser drops it, but "[^3]" stays, moved out of it: its
+    // line is indented under "[^2]" and reads as code once parsed from there.
+    QString text = u"See [^3].\n[^2]: Unused, holding\n\n    [^3]: Three.\n"_qs;
+    Markup markup(text);
+    EXPECT_TRUE(editAndCompare(text, markup, {0, 0, u"A "_qs}));
 }
 
 TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
@@ -288,6 +333,13 @@ TEST(MarkdownPaperRescan, aRegionParsesAsItDoesInsideTheWholeText)
         {"a paragraph inside a fence after a carriage return", u"a\r```\n\npara\n"_qs, {9, 0, u"*x*"_qs}},
         {"a bullet after a carriage return, over an indented line", u"a\r- b\n\n  c *d*\n"_qs,
             {0, 0, u"x"_qs}},
+        // Blocks read ahead for their definitions start afresh too: under the list read ahead
+        // before it, the code would be the item's paragraph defining "a".
+        // Placed by the parser from the text's first line, whatever the region's start.
+        {"a paragraph that a table splits off", u"# Title\n\nIntro\n[p]() here\n| x | y |\n|---|---|\n"_qs,
+            {15, 0, u"`"_qs}},
+        {"indented code read ahead after a list",
+            u"Cite [a].\n\n- [b][a]: item\n\n```\n```\n\n    [a]: /code\n[b]: /b\n"_qs, {4, 0, u"d"_qs}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

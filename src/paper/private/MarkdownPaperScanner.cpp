@@ -82,9 +82,23 @@ void MarkdownPaperScanner::scan(cmark_node *root)
     });
     // A footnote defined inside a list or a quote is moved out of it too; it starts no block of
     // the text, and the parser is not at the top there, so it is no place for a rescan to stop.
+    // Inside a footnote that nothing refers to, dropped with it, only its indentation tells.
+    const auto indented = [this](cmark_node *node) {
+        const std::optional<TextRange> first = line(cmark_node_get_start_line(node));
+        const std::optional<qsizetype> start = startOffset(node);
+        if (!first || !start)
+            return false;
+        // The node starts past its marker "[^label]:".
+        const QStringView before = QStringView(m_text).mid(first->location, *start - first->location);
+        const QStringView indent = before.left(before.indexOf(u"[^"));
+        return indent.size() >= 4 || !std::all_of(indent.begin(), indent.end(), [](QChar c) {
+            return c == u' ' || c == QChar(0xFEFF);
+        });
+    };
     int lastLine = 0;
     for (cmark_node *child : std::as_const(children)) {
-        const bool nested = cmark_node_get_start_line(child) <= lastLine;
+        const bool nested = cmark_node_get_start_line(child) <= lastLine
+            || (cmark_node_get_type(child) == CMARK_NODE_FOOTNOTE_DEFINITION && indented(child));
         lastLine = std::max(lastLine, cmark_node_get_end_line(child));
         if (const std::optional<TextRange> first
             = nested ? std::nullopt : line(cmark_node_get_start_line(child))) {
@@ -122,6 +136,12 @@ void MarkdownPaperScanner::scanBlock(cmark_node *block)
 
         const int first = cmark_node_get_start_line(node);
         const int last = cmark_node_get_end_line(node);
+        // The paragraph a table splits off above its header has no place in the text, and its
+        // inlines are placed from the text's first line: they would style lines elsewhere.
+        if (type == CMARK_NODE_PARAGRAPH && first == 0) {
+            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            continue;
+        }
         switch (type) {
         case CMARK_NODE_BLOCK_QUOTE:
             quoteLines(node);

@@ -8,6 +8,38 @@ namespace {
 
 // The parser reads at most this much between the brackets of a label.
 constexpr qsizetype longestLabel = 999;
+// The longest footnote label listed cut by cut after a "[^" not closed on its line.
+constexpr qsizetype longestCut = 64;
+
+// Whether the bracket whose inside starts `text` closes on its line; no when code or HTML
+// might hide its "]".
+bool closedOnItsLine(QStringView text)
+{
+    int depth = 0;
+    const qsizetype limit = std::min(text.size(), longestLabel);
+    for (qsizetype i = 0; i < limit; ++i) {
+        switch (text[i].unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'`':
+        case u'<':
+            return false;
+        case u'\\':
+            ++i;
+            break;
+        case u'[':
+            ++depth;
+            break;
+        case u']':
+            if (depth-- == 0)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
 
 void settle(QStringList &labels)
 {
@@ -38,12 +70,41 @@ MarkdownReferenceLabels::MarkdownReferenceLabels(QStringView text)
             defined.append(label);
         used.append(label);
     }
+    // The parser takes a footnote reference's label from the columns of its brackets on their
+    // lines, so one closed on a later line reads a stretch after the caret that may end anywhere.
+    for (qsizetype open = text.indexOf(u"[^"); open >= 0; open = text.indexOf(u"[^", open + 2)) {
+        if (!closedOnItsLine(text.mid(open + 2)))
+            addCutFootnotes(text.mid(open + 2));
+    }
+    if (std::any_of(defined.cbegin(), defined.cend(),
+            [](const QString &label) { return label.startsWith(u'^') && label.size() > longestCut + 1; }))
+        unsure = true;
     settle(defined);
     settle(used);
     definedKeys = keys(defined);
     usedKeys = keys(used);
     definedBits = bits(definedKeys);
     usedBits = bits(usedKeys);
+}
+
+void MarkdownReferenceLabels::addCutFootnotes(QStringView afterCaret)
+{
+    // A definition's label holds no blank and no "]", so only the first word can match, cut
+    // anywhere.
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    const auto start = std::find_if_not(afterCaret.begin(), afterCaret.end(), blank);
+    const auto end
+        = std::find_if(start, afterCaret.end(), [&blank](QChar c) { return blank(c) || c == u']'; });
+    if (std::any_of(start, end, [](QChar c) { return c.unicode() > 0x7F; })) {
+        unsure = true;
+        return;
+    }
+    // Only the first cuts of a long word are listed: a footnote defined with a longer label
+    // leaves its own block unsure instead, which is much rarer than a long word after "[^".
+    const QStringView word
+        = afterCaret.mid(start - afterCaret.begin(), std::min<qsizetype>(end - start, longestCut));
+    for (qsizetype length = 1; length <= word.size(); ++length)
+        used.append(u'^' + fold(word.left(length)));
 }
 
 quint64 MarkdownReferenceLabels::key(const QString &label)

@@ -11,7 +11,8 @@
 /// before "]:" may define a link reference or a footnote, and any other bracketed text may use
 /// one ("[x]", "[text][x]", "[^1]"). Labels are folded as the parser compares them (case and
 /// runs of blanks), a footnote's keeping its "^". The reading is generous: code and escapes are
-/// not told apart, so a label listed may be no label at all, but one the parser sees is listed.
+/// not told apart, so a label listed may be no label at all, but one the parser sees is listed
+/// (a footnote reference closed on a later line lists each label it may be read as).
 class MarkdownReferenceLabels {
 public:
     /// A bit per key among 256: lists whose bits do not meet share no label. Wide enough that a
@@ -37,7 +38,8 @@ public:
 
     QStringList defined; // sorted, each once
     QStringList used; // sorted, each once
-    /// A label with letters beyond ASCII, which the parser may fold otherwise than Qt does.
+    /// A label with letters beyond ASCII, which the parser may fold otherwise than Qt does, or a
+    /// footnote reference closed on a later line whose first word is too long to list cut by cut.
     bool unsure = false;
     /// Each list's labels as sorted keys (`keys()`), and a bit per key (`Bits`), so that a long document's
     /// blocks, all asked at every key, are told apart by comparing numbers rather than labels.
@@ -59,4 +61,7 @@ public:
     static QString fold(QStringView label);
 
     friend bool operator==(const MarkdownReferenceLabels &, const MarkdownReferenceLabels &) = default;
+
+private:
+    void addCutFootnotes(QStringView afterCaret);
 };
