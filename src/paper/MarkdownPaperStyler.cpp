@@ -31,28 +31,34 @@ QString documentText(const QTextDocument &document)
 }
 
 // The text after edits in [`start`, `end`) of it, made of the text before them and the edited
-// stretch alone: reading a long document whole costs more than a key may take. None when the
-// span does not fit the two texts.
-std::optional<QString> followedText(QTextDocument &document, const QString &before, int start, int end)
+// stretch alone: reading a long document whole costs more than a key may take. Written into
+// `text`, whose room is reused (a fresh long string costs its pages again at every key); false
+// when the span does not fit the two texts. `changed` says whether the edits changed anything,
+// from the edited stretch alone.
+bool followedText(
+    QTextDocument &document, const QString &before, int start, int end, QString &text, bool &changed)
 {
     const qsizetype length = std::max(document.characterCount() - 1, 0);
     const qsizetype last = std::min<qsizetype>(end, length);
     const qsizetype oldLast = last - (length - before.size());
     if (start < 0 || start > last || oldLast < start || oldLast > before.size())
-        return std::nullopt;
+        return false;
     QTextCursor cursor(&document);
     cursor.setPosition(start);
     cursor.setPosition(int(last), QTextCursor::KeepAnchor);
     QString edited = cursor.selectedText();
     if (edited.size() != last - start)
-        return std::nullopt;
+        return false;
     std::replace(edited.begin(), edited.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
-    QString text;
-    text.reserve(length);
+    changed = length != before.size() || QStringView(before).mid(start, oldLast - start) != edited;
+    text.resize(0);
+    // With room to spare, as typing makes the text a little longer at every key.
+    if (text.capacity() < length)
+        text.reserve(length + length / 8 + 1024);
     text += QStringView(before).left(start);
     text += edited;
     text += QStringView(before).mid(oldLast);
-    return text;
+    return true;
 }
 
 // Replaces or changes the formats of [start, end) in a sorted list of non-overlapping ranges.
@@ -154,11 +160,15 @@ void MarkdownPaperStyler::refresh(
     QString text;
     bool changed = false;
     if (!m_source || edits.edited) {
-        std::optional<QString> followed;
-        if (m_source && !edits.whole)
-            followed = followedText(*document, *m_source, edits.start, edits.end);
-        text = followed ? std::move(*followed) : documentText(*document);
-        changed = !m_source || *m_source != text;
+        bool followed = false;
+        if (m_source && !edits.whole) {
+            text = std::move(m_spareSource);
+            followed = followedText(*document, *m_source, edits.start, edits.end, text, changed);
+        }
+        if (!followed) {
+            text = documentText(*document);
+            changed = !m_source || *m_source != text;
+        }
     } else {
         text = *m_source;
     }
@@ -168,7 +178,7 @@ void MarkdownPaperStyler::refresh(
     // Only an edit of the text, with everything else as it was, may rescan just what it touched.
     const bool rescannable
         = changed && !reset && !modeChanged && !edits.whole && m_styled && m_source && assets == m_assets;
-    const std::optional<QString> previousSource = m_source;
+    std::optional<QString> previousSource = m_source;
 
     if (assets != m_assets) {
         m_imageCache.clear();
@@ -223,6 +233,9 @@ void MarkdownPaperStyler::refresh(
         }
         this->rebuild(view, text, std::move(markup), followed);
     }
+    // The text before the edits makes room for the next key's.
+    if (changed && previousSource)
+        m_spareSource = std::move(*previousSource);
 
     QElapsedTimer revealClock;
     revealClock.start();

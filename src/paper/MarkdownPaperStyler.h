@@ -122,6 +122,7 @@ private:
     MarkdownPaperImages m_imageCache;
     bool m_showingSource = false;
     std::optional<QString> m_source;
+    QString m_spareSource; // the text before the last edit, its room reused for the next
     MarkdownPaperMarkup m_markup; // the scan of m_source, while styled
     PaperFolds m_folds;
     bool m_forgetFolds = false;
