@@ -30,37 +30,6 @@ QString documentText(const QTextDocument &document)
     return text;
 }
 
-// The text after edits in [`start`, `end`) of it, made of the text before them and the edited
-// stretch alone: reading a long document whole costs more than a key may take. Written into
-// `text`, whose room is reused (a fresh long string costs its pages again at every key); false
-// when the span does not fit the two texts. `changed` says whether the edits changed anything,
-// from the edited stretch alone.
-bool followedText(
-    QTextDocument &document, const QString &before, int start, int end, QString &text, bool &changed)
-{
-    const qsizetype length = std::max(document.characterCount() - 1, 0);
-    const qsizetype last = std::min<qsizetype>(end, length);
-    const qsizetype oldLast = last - (length - before.size());
-    if (start < 0 || start > last || oldLast < start || oldLast > before.size())
-        return false;
-    QTextCursor cursor(&document);
-    cursor.setPosition(start);
-    cursor.setPosition(int(last), QTextCursor::KeepAnchor);
-    QString edited = cursor.selectedText();
-    if (edited.size() != last - start)
-        return false;
-    std::replace(edited.begin(), edited.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
-    changed = length != before.size() || QStringView(before).mid(start, oldLast - start) != edited;
-    text.resize(0);
-    // With room to spare, as typing makes the text a little longer at every key.
-    if (text.capacity() < length)
-        text.reserve(length + length / 8 + 1024);
-    text += QStringView(before).left(start);
-    text += edited;
-    text += QStringView(before).mid(oldLast);
-    return true;
-}
-
 // Replaces or changes the formats of [start, end) in a sorted list of non-overlapping ranges.
 // `make` receives the format found there (none in a gap) and gives the one to use.
 void overlay(QList<FormatRange> &ranges, int start, int end,
@@ -134,6 +103,47 @@ qsizetype clusterEnd(const QString &text, qsizetype position)
 
 MarkdownPaperStyler::MarkdownPaperStyler() = default;
 
+bool MarkdownPaperStyler::followText(
+    QTextDocument &document, const QString &before, int start, int end, QString &text, bool &changed)
+{
+    const qsizetype length = std::max(document.characterCount() - 1, 0);
+    const qsizetype last = std::min<qsizetype>(end, length);
+    const qsizetype oldLast = last - (length - before.size());
+    if (start < 0 || start > last || oldLast < start || oldLast > before.size())
+        return false;
+    QTextCursor cursor(&document);
+    cursor.setPosition(start);
+    cursor.setPosition(int(last), QTextCursor::KeepAnchor);
+    QString edited = cursor.selectedText();
+    if (edited.size() != last - start)
+        return false;
+    std::replace(edited.begin(), edited.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+    changed = length != before.size() || QStringView(before).mid(start, oldLast - start) != edited;
+
+    text = std::move(m_spare.text);
+    const bool caughtUp = m_spare.size >= 0 && text.size() == m_spare.size && text.isDetached()
+        && m_spare.start + m_spare.length <= text.size();
+    if (caughtUp) {
+        // Only what follows each edit moves, which at the end of a long text is nothing.
+        text.replace(m_spare.start, m_spare.length, m_spare.replacement);
+        text.replace(start, oldLast - start, edited);
+    } else {
+        text.resize(0);
+        // With room to spare, as typing makes the text a little longer at every key.
+        if (text.capacity() < length)
+            text.reserve(length + length / 8 + 1024);
+        text += QStringView(before).left(start);
+        text += edited;
+        text += QStringView(before).mid(oldLast);
+    }
+    m_spare = {};
+    m_spare.size = before.size();
+    m_spare.start = start;
+    m_spare.length = oldLast - start;
+    m_spare.replacement = std::move(edited);
+    return true;
+}
+
 MarkdownPaperStyler::~MarkdownPaperStyler() = default;
 
 void MarkdownPaperStyler::refresh(InkTextView &view, bool showingSource, bool reset)
@@ -159,13 +169,14 @@ void MarkdownPaperStyler::refresh(
     const PaperEditLog::Span edits = m_edits.span();
     QString text;
     bool changed = false;
+    // Whether the text was made from the text before and the edits alone: the spare text then
+    // lacks only those edits.
+    bool textFollowed = false;
     if (!m_source || edits.edited) {
-        bool followed = false;
-        if (m_source && !edits.whole) {
-            text = std::move(m_spareSource);
-            followed = followedText(*document, *m_source, edits.start, edits.end, text, changed);
-        }
-        if (!followed) {
+        if (m_source && !edits.whole)
+            textFollowed = followText(*document, *m_source, edits.start, edits.end, text, changed);
+        if (!textFollowed) {
+            m_spare = {};
             text = documentText(*document);
             changed = !m_source || *m_source != text;
         }
@@ -207,6 +218,7 @@ void MarkdownPaperStyler::refresh(
             m_appliedDigests.clear();
             applyAll(view, true, 0);
         }
+        m_spare = {};
         m_edits.clear();
         return;
     }
@@ -233,9 +245,11 @@ void MarkdownPaperStyler::refresh(
         }
         this->rebuild(view, text, std::move(markup), followed);
     }
-    // The text before the edits makes room for the next key's.
-    if (changed && previousSource)
-        m_spareSource = std::move(*previousSource);
+    // The text before the edits becomes the next key's.
+    if (textFollowed && changed && previousSource)
+        m_spare.text = std::move(*previousSource);
+    else if (textFollowed)
+        m_spare = {};
 
     QElapsedTimer revealClock;
     revealClock.start();

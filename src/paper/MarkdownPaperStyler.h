@@ -105,6 +105,11 @@ private:
         int delta = 0;
     };
 
+    /// The text after edits in [`start`, `end`) of it, made of the text before them and the
+    /// edited stretch alone: reading a long document whole costs more than a key may take. False
+    /// when the span does not fit the two texts. `changed` says whether the edits changed anything.
+    bool followText(
+        QTextDocument &document, const QString &before, int start, int end, QString &text, bool &changed);
     void rebuild(InkTextView &view, const QString &text, std::optional<MarkdownPaperRescan::Result> rescanned,
         std::optional<Followed> edit);
     /// The blocks, in the numbering after the edit being followed, of the revealed markers and
@@ -122,7 +127,17 @@ private:
     MarkdownPaperImages m_imageCache;
     bool m_showingSource = false;
     std::optional<QString> m_source;
-    QString m_spareSource; // the text before the last edit, its room reused for the next
+    // The text before the last edit, kept to become the next one's in place: `replacement` in
+    // place of [start, start + length) makes it the text of the last refresh, while it is `size`
+    // long and shared with nothing (then only what follows each edit moves).
+    struct Spare {
+        QString text;
+        qsizetype size = -1;
+        qsizetype start = 0;
+        qsizetype length = 0;
+        QString replacement;
+    };
+    Spare m_spare;
     MarkdownPaperMarkup m_markup; // the scan of m_source, while styled
     PaperFolds m_folds;
     bool m_forgetFolds = false;
