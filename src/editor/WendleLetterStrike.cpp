@@ -7,7 +7,6 @@
 #include <QFontMetricsF>
 #include <QMoveEvent>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -216,13 +215,6 @@ bool WendleLetterStrike::strike(
     glyph.halfWidth = measured.width * 0.5;
     glyph.outline.addText(-glyph.halfWidth, 0, face, letter);
     glyph.outlineWidth = emSize * outlinePerEm;
-    if (!glyph.outline.isEmpty()) {
-        QPainterPathStroker pen;
-        pen.setWidth(glyph.outlineWidth);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        glyph.stroke = pen.createStroke(glyph.outline);
-    }
     glyph.baseline = placement->baseline;
     glyph.bounds = placement->bounds;
 
@@ -291,10 +283,9 @@ void WendleLetterStrike::paintEvent(QPaintEvent *event)
         painter.translate(glyph->baseline.x(), glyph->baseline.y() + frame->offset);
         painter.scale(frame->scaleX, frame->scaleY);
         if (!glyph->outline.isEmpty()) {
-            painter.setPen(Qt::NoPen);
+            painter.setPen(QPen(glyph->ink, glyph->outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.setBrush(glyph->ink);
             painter.drawPath(glyph->outline);
-            painter.drawPath(glyph->stroke);
         } else {
             painter.setPen(glyph->ink);
             painter.setFont(glyph->font);

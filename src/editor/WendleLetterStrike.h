@@ -85,7 +85,6 @@ private:
         QFont font;
         QColor ink;
         QPainterPath outline; // empty for glyphs without outlines (colour emoji)
-        QPainterPath stroke; // the outline's pen as a shape, stroked once rather than every frame
         qreal outlineWidth = 0;
         qreal halfWidth = 0;
         QPointF baseline;
