@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QToolTip>
 
@@ -230,11 +231,35 @@ void InkTextView::insertIntoTypingGroup(const QString &text)
         cursor.beginEditBlock();
     cursor.insertText(text);
     cursor.endEditBlock();
-    setTextCursor(cursor);
+    placeTypedCaret(cursor);
     m_inTyping = false;
     m_typingGroupOpen = true;
     m_typingGroupEdits = m_edits;
     m_typingGroupCaret = cursor.position();
+}
+
+void InkTextView::placeTypedCaret(const QTextCursor &cursor)
+{
+    if (!m_scrollsToCaretLater || !m_performingNativeEdit || hasMarkedText()) {
+        setTextCursor(cursor);
+        return;
+    }
+    // The deferred update brings the caret onto its line, and every scroll moves the viewport's
+    // pixels: the text control scrolling to it here as well would move them twice.
+    QScrollBar *down = verticalScrollBar();
+    QScrollBar *across = horizontalScrollBar();
+    const int wasDown = down->value();
+    const int wasAcross = across->value();
+    {
+        const QSignalBlocker holdDown(down);
+        const QSignalBlocker holdAcross(across);
+        setTextCursor(cursor);
+        down->setValue(wasDown);
+        across->setValue(wasAcross);
+    }
+    // A range that shrank kept a bar from going back: the text moves as the bar did.
+    if (down->value() != wasDown || across->value() != wasAcross)
+        scrollContentsBy(wasAcross - across->value(), wasDown - down->value());
 }
 
 std::optional<QRectF> InkTextView::insertionRect(int position) const
@@ -365,7 +390,7 @@ void InkTextView::replaceAsOneStep(int from, int to, const QString &text, Stroke
     cursor.beginEditBlock();
     cursor.insertText(text);
     cursor.endEditBlock();
-    setTextCursor(cursor);
+    placeTypedCaret(cursor);
     m_inTyping = false;
     breakUndoCoalescing();
     if (onStroke)

@@ -52,6 +52,9 @@ public:
     bool performingNativeEdit() const { return m_performingNativeEdit; }
     /// True while an undo or redo runs.
     bool isUndoingOrRedoing() const { return m_undoing; }
+    /// Whoever drives the view brings the caret into view after each of its edits (the paper
+    /// editor's deferred update): typing then leaves the scroll to it.
+    void setScrollsToCaretLater(bool later) { m_scrollsToCaretLater = later; }
     /// Keys whose key-down went to `onKeyEvent` and whose key-up is still due.
     const QSet<int> &heldSoundKeys() const { return m_soundKeys.heldKeys(); }
     /// Whether an input method holds marked (preedit) text.
@@ -142,6 +145,8 @@ private:
     void replaceAsOneStep(int from, int to, const QString &text, StrokeKind stroke);
     static bool isNavigation(QKeyEvent *event);
     void insertIntoTypingGroup(const QString &text);
+    /// Puts the caret where a typed edit left it.
+    void placeTypedCaret(const QTextCursor &cursor);
     void updateVisibleRect();
     /// Moves what the view shows at or below document y `from` down by `dy`.
     void moveContent(qreal from, qreal dy);
@@ -162,6 +167,7 @@ private:
     bool m_markdownLineKeys = false;
     bool m_typingStrike = false;
     bool m_performingNativeEdit = false;
+    bool m_scrollsToCaretLater = false;
     bool m_undoing = false;
     bool m_inTyping = false;
     quint64 m_edits = 0; // content changes seen, to tell whether an edit did anything

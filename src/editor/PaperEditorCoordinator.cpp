@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 
 #include <cmath>
@@ -69,6 +70,7 @@ PaperEditorCoordinator::PaperEditorCoordinator(
     view->onLayout = [this] { scheduleCaretUpdate(false); };
     view->onCompositionEnd = [this] { scheduleCaretUpdate(true); };
     view->onWillEdit = [this] { prepareNativeEdit(); };
+    view->setScrollsToCaretLater(true);
     view->onInteraction = [this] {
         cancelFeed();
         m_pendingFollowCaret = false;
@@ -431,17 +433,35 @@ void PaperEditorCoordinator::followInsertionPoint(bool animate, std::optional<QP
     if (!m_view || m_view->hasMarkedText())
         return;
     fitDocument();
-    m_view->ensureCursorVisible();
-
+    // Where the text control would scroll to show the caret, found without scrolling there:
+    // every scroll moves the viewport's pixels, and the feed below may scroll again.
     QScrollBar *bar = m_view->verticalScrollBar();
+    QScrollBar *across = m_view->horizontalScrollBar();
+    const int wasDown = bar->value();
+    const int wasAcross = across->value();
+    int shownDown = wasDown;
+    int shownAcross = wasAcross;
+    {
+        const QSignalBlocker holdDown(bar);
+        const QSignalBlocker holdAcross(across);
+        m_view->ensureCursorVisible();
+        shownDown = bar->value();
+        shownAcross = across->value();
+        bar->setValue(wasDown);
+        across->setValue(wasAcross);
+    }
+    if (bar->value() != wasDown || across->value() != wasAcross) {
+        // A range that shrank kept a bar from going back: the text shows where the bars are.
+        m_view->viewport()->update();
+    }
+
     const PaperStartPosition start = m_parent.preferences.paperStartPosition;
     const int position
         = std::clamp(m_view->textCursor().position(), 0, m_view->document()->characterCount() - 1);
     const QRectF caret = m_view->inkLayout()->caretRect(position);
     const double limit = PaperFeedLayout::caretLimit(m_view->viewport()->height(), start);
     const double e = caret.bottom() - limit;
-    double target
-        = start == PaperStartPosition::bottom ? std::max(e, 0.0) : std::max<double>(bar->value(), e);
+    double target = start == PaperStartPosition::bottom ? std::max(e, 0.0) : std::max<double>(shownDown, e);
     target = std::clamp(target, 0.0, double(bar->maximum()));
 
     const double fontSize = m_parent.preferences.fontSize;
@@ -456,8 +476,12 @@ void PaperEditorCoordinator::followInsertionPoint(bool animate, std::optional<QP
         return;
     }
     stopPaperFeed();
-    if (std::abs(target - bar->value()) > 0.5)
+    if (std::abs(target - shownDown) > 0.5) {
         setScrollOrigin(QPointF(0, target));
+    } else {
+        bar->setValue(shownDown);
+        across->setValue(shownAcross);
+    }
 }
 
 void PaperEditorCoordinator::startPaperFeed(const QPointF &from, const QPointF &to)

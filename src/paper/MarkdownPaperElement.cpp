@@ -25,6 +25,15 @@ MarkdownPaperElement::MarkdownPaperElement(Content content, TextRange sourceRang
 {
 }
 
+void MarkdownPaperElement::retarget(std::shared_ptr<MarkdownPaperTable> table, TextRange sourceRange)
+{
+    if (auto *row = std::get_if<Row>(&m_content))
+        row->table = std::move(table);
+    else if (auto *separator = std::get_if<Separator>(&m_content))
+        separator->table = std::move(table);
+    moveTo(sourceRange);
+}
+
 std::shared_ptr<MarkdownPaperTable> MarkdownPaperElement::table() const
 {
     if (const auto *row = std::get_if<Row>(&m_content))

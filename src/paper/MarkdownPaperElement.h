@@ -36,6 +36,9 @@ public:
     TextRange sourceRange() const { return {sourceLocation(), sourceLength()}; }
     /// The element now stands for the same source at another place.
     void moveTo(TextRange sourceRange) { setSourceRange(int(sourceRange.location), int(sourceRange.length)); }
+    /// A row or the delimiter row now drawn by `table`, a rebuild of its own that draws it as
+    /// before, standing at `sourceRange`.
+    void retarget(std::shared_ptr<MarkdownPaperTable> table, TextRange sourceRange);
     /// The table a row or the delimiter row belongs to; none for a picture.
     std::shared_ptr<MarkdownPaperTable> table() const;
 

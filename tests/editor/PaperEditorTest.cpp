@@ -159,6 +159,32 @@ TEST(PaperEditor, from_the_bottom_the_caret_line_stays_on_the_lower_writing_line
     EXPECT_GT(paper.bar()->value(), 0);
 }
 
+TEST(PaperEditor, a_return_on_the_writing_line_moves_the_paper_once)
+{
+    // Every scroll moves the whole viewport's pixels: the sheet jumps to the new line at once,
+    // and the roll stays where it was until its feed animates.
+    for (const auto &[motion, moves] :
+        {std::pair {PaperMotion::sheet, 1}, std::pair {PaperMotion::roll, 0}}) {
+        SCOPED_TRACE(int(motion));
+        WritingPreferences preferences;
+        preferences.paperStartPosition = PaperStartPosition::bottom;
+        preferences.paperMotion = motion;
+        Paper paper(lines(40), preferences);
+        paper.view()->moveCursor(QTextCursor::End);
+        paper.settle();
+        int changes = 0;
+        QObject::connect(paper.bar(), &QScrollBar::valueChanged, [&changes] { ++changes; });
+        QTest::keyClick(paper.view(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        paper.editor->coordinator()->flushUpdate();
+        EXPECT_EQ(changes, moves);
+        paper.clock += 1;
+        QTest::qWait(40);
+        paper.settle();
+        EXPECT_NEAR(paper.caret().bottom(), paper.viewportHeight() - 4, 1.0);
+    }
+}
+
 TEST(PaperEditor, from_the_top_the_paper_feeds_only_once_the_caret_passes_the_limit)
 {
     Paper paper(QStringLiteral("first"));

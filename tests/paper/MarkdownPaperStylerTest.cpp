@@ -690,6 +690,36 @@ TEST(MarkdownPaperStyler, an_edit_above_a_table_moves_its_elements_instead_of_re
     EXPECT_NE(paper.element(12), header);
 }
 
+TEST(MarkdownPaperStyler, a_cell_edit_that_keeps_the_columns_restyles_only_its_row)
+{
+    const QString text = QStringLiteral("intro\n\n| name | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\nafter");
+    const int header = 7;
+    const int edited = int(text.indexOf(QStringLiteral("| 1")));
+    const int below = int(text.indexOf(QStringLiteral("| 3")));
+    Paper paper(text);
+    const InkPaperElementPointer headerRow = paper.element(header);
+    const InkPaperElementPointer editedRow = paper.element(edited);
+    const InkPaperElementPointer belowRow = paper.element(below);
+    ASSERT_TRUE(headerRow && editedRow && belowRow);
+
+    // "1" becomes "12", still narrower than "name": the columns keep their widths.
+    QTextCursor cursor(paper.view->document());
+    cursor.setPosition(edited + 3);
+    cursor.insertText(QStringLiteral("2"));
+    paper.refresh();
+    EXPECT_EQ(paper.element(header), headerRow);
+    EXPECT_EQ(paper.element(below + 1), belowRow);
+    EXPECT_EQ(belowRow->sourceLocation(), below + 1);
+    ASSERT_TRUE(paper.element(edited));
+    EXPECT_NE(paper.element(edited), editedRow);
+    EXPECT_EQ(paper.styler.lastTiming().blocksWritten, 1);
+    // Every row is drawn by the table as it reads now.
+    const auto table = headerRow.dynamicCast<MarkdownPaperElement>()->table();
+    EXPECT_EQ(paper.element(edited).dynamicCast<MarkdownPaperElement>()->table(), table);
+    EXPECT_EQ(belowRow.dynamicCast<MarkdownPaperElement>()->table(), table);
+    EXPECT_EQ(table->contents()[1][0].text, QStringLiteral("12"));
+}
+
 TEST(MarkdownPaperStyler, each_table_command_runs_through_the_editor_as_one_undo_step)
 {
     const QString text = QStringLiteral("Before\n\n| a | b |\n|:-:|---|\n| 1 | 2 |\n| 3 | 4 |\n\nAfter\n");

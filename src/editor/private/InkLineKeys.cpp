@@ -40,6 +40,30 @@ std::optional<int> InkLineKeys::homeTarget(const QTextCursor &caret)
 
 bool InkLineKeys::inFencedCode(const QTextCursor &caret)
 {
-    const QTextDocument *document = caret.document();
-    return document && MarkdownFence::isLiteral(document->toPlainText(), caret.position());
+    QTextDocument *document = caret.document();
+    if (!document)
+        return false;
+    // Only the text above and the caret's own line decide, so the rest of a long document is
+    // not read. It is read as toPlainText() gives it: line and paragraph breaks as line feeds,
+    // non-breaking spaces as spaces.
+    const QTextBlock block = caret.block();
+    QTextCursor above(document);
+    above.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    QString text = above.selectedText();
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case 0xfdd0: // a frame's start and end
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = u'\n';
+            break;
+        case QChar::Nbsp:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return MarkdownFence::isLiteral(text, caret.position());
 }

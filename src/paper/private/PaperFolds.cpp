@@ -35,6 +35,24 @@ void moveTable(const PaperFolds::Fold &fold, const Markup::Table &table, std::op
     }
 }
 
+// Whether a table folded before, built anew as `now`, draws every row it shares with it as
+// before: as many rows, the same columns and alignments, and the same fitted widths.
+bool sameColumns(const PaperFolds::Fold &before, const Markup::Table &table, const MarkdownPaperTable &now)
+{
+    if (before.elements.size() != table.rows.size() + 1)
+        return false;
+    const std::shared_ptr<MarkdownPaperTable> old = before.elements.first()->table();
+    if (!old || old->source().alignments != table.alignments
+        || old->source().rows.size() != table.rows.size())
+        return false;
+    for (qsizetype row = 0; row < table.rows.size(); ++row) {
+        if (old->source().rows[row].isHeader != table.rows[row].isHeader)
+            return false;
+    }
+    return old->preferredWidths() == now.preferredWidths()
+        && old->minimumRowHeight() == now.minimumRowHeight();
+}
+
 } // namespace
 
 void PaperFolds::clear()
@@ -146,13 +164,36 @@ bool PaperFolds::fold(const MarkdownPaperMarkup &markup, const QString &text, co
             continue;
         }
         auto paperTable = std::make_shared<MarkdownPaperTable>(table, paperFont, inkOf(base), formatFor);
+        // A row edited inside a table whose columns keep their widths leaves the other rows
+        // drawn as they were: they keep their elements, so that only the edited row is styled
+        // and laid out again.
+        const Fold *same = nullptr;
+        for (qsizetype i = oldTableFrom; i < oldTableTo && !same; ++i) {
+            if (!taken[i] && m_folds[i].range.location == table.range.location
+                && sameColumns(m_folds[i], table, *paperTable)) {
+                taken[i] = true;
+                same = &m_folds[i];
+            }
+        }
+        const std::shared_ptr<MarkdownPaperTable> oldTable = same ? same->elements.first()->table() : nullptr;
         Fold fold {table.range, {}};
         for (qsizetype row = 0; row < table.rows.size(); ++row) {
+            const QSharedPointer<MarkdownPaperElement> &kept = same ? same->elements[row] : nullptr;
+            if (kept && oldTable->source().rows[row].cells == table.rows[row].cells) {
+                kept->retarget(paperTable, table.rows[row].range);
+                fold.elements.append(kept);
+                continue;
+            }
             fold.elements.append(QSharedPointer<MarkdownPaperElement>::create(
                 MarkdownPaperElement::Row {paperTable, row}, table.rows[row].range));
         }
-        fold.elements.append(QSharedPointer<MarkdownPaperElement>::create(
-            MarkdownPaperElement::Separator {paperTable}, table.separator));
+        if (same) {
+            same->elements.last()->retarget(paperTable, table.separator);
+            fold.elements.append(same->elements.last());
+        } else {
+            fold.elements.append(QSharedPointer<MarkdownPaperElement>::create(
+                MarkdownPaperElement::Separator {paperTable}, table.separator));
+        }
         tableFolds.append(fold);
         tableSources.append(key);
     }
