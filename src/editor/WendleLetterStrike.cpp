@@ -277,31 +277,21 @@ void WendleLetterStrike::paintEvent(QPaintEvent *event)
         if (glyph == m_glyphs.cend() || !frame || !asked.intersects(glyph->bounds.toAlignedRect()))
             continue;
 
-        // One rectangle of the region at a time: over a region of several (the line and the desk's
-        // capsule bands) Qt fills the path span by span against the region, slower, and with an
-        // alpha a step off what a whole repaint draws there.
-        const QRect bounds = glyph->bounds.toAlignedRect();
-        for (const QRect &rect : asked) {
-            const QRect part = rect & bounds;
-            if (part.isEmpty())
-                continue;
-            painter.save();
-            painter.setClipRect(QRectF(part) & glyph->bounds);
-            painter.setOpacity(frame->opacity);
-            painter.translate(glyph->baseline.x(), glyph->baseline.y() + frame->offset);
-            painter.scale(frame->scaleX, frame->scaleY);
-            if (!glyph->outline.isEmpty()) {
-                painter.setPen(
-                    QPen(glyph->ink, glyph->outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                painter.setBrush(glyph->ink);
-                painter.drawPath(glyph->outline);
-            } else {
-                painter.setPen(glyph->ink);
-                painter.setFont(glyph->font);
-                painter.drawText(QPointF(-glyph->halfWidth, 0), glyph->text);
-            }
-            painter.restore();
+        painter.save();
+        painter.setClipRect(glyph->bounds);
+        painter.setOpacity(frame->opacity);
+        painter.translate(glyph->baseline.x(), glyph->baseline.y() + frame->offset);
+        painter.scale(frame->scaleX, frame->scaleY);
+        if (!glyph->outline.isEmpty()) {
+            painter.setPen(QPen(glyph->ink, glyph->outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(glyph->ink);
+            painter.drawPath(glyph->outline);
+        } else {
+            painter.setPen(glyph->ink);
+            painter.setFont(glyph->font);
+            painter.drawText(QPointF(-glyph->halfWidth, 0), glyph->text);
         }
+        painter.restore();
     }
 }
 

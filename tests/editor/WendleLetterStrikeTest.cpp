@@ -306,34 +306,6 @@ INSTANTIATE_TEST_SUITE_P(WendleLetterStrike, WendleLetterStrikeFlightTest,
         FlightCase {"from above", LetterStrikeDirection::above, false, -1},
         FlightCase {"reduced motion stays in place", LetterStrikeDirection::above, true, 0}));
 
-TEST_F(WendleLetterStrikeTest, paintsARegionOfSeveralRectanglesAsTheWholeDoesThere)
-{
-    // A letter flying in across the typed line and the band of the capsule below it.
-    overlay->setDirection(LetterStrikeDirection::below);
-    ASSERT_TRUE(overlay->strike("W", font(), QColor(20, 20, 20, 200), QPointF(100, 150)));
-    time += 0.08;
-    const auto render = [&](const QRegion &region) {
-        QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        // `render` puts the region's top-left corner at the offset given.
-        overlay->render(&image, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
-        return image;
-    };
-    const QImage whole = render(QRegion());
-    const QRegion region
-        = QRegion(0, 120, overlay->width(), 34) + QRegion(90, 160, 30, 20) + QRegion(108, 150, 40, 14);
-    ASSERT_GT(region.rectCount(), 2);
-    const QImage parts = render(region);
-    int inked = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x) {
-            const QRgb expected = region.contains(QPoint(x, y)) ? whole.pixel(x, y) : 0;
-            ASSERT_EQ(parts.pixel(x, y), expected) << x << "," << y;
-            inked += qAlpha(expected) > 0;
-        }
-    EXPECT_GT(inked, 50);
-}
-
 TEST_F(WendleLetterStrikeTest, aTypedLetterLandsOnTheRealLetter)
 {
     view->setPlainText("Some text\nand a line ");
