@@ -73,9 +73,16 @@ void OpaqueCorePicture::draw(QPainter &painter, const QPointF &topLeft) const
     // number of pixels from it, so rounding the corner once places every piece as the whole.
     const QPointF device = painter.deviceTransform().map(topLeft);
     const QPointF snapped = QPointF(qRound(device.x()), qRound(device.y())) - (device - topLeft);
-    painter.drawImage(snapped + QPointF(m_core.topLeft()), m_opaque);
-    for (const Part &part : m_parts) {
-        if (!part.image.isNull())
-            painter.drawImage(snapped + QPointF(part.offset), part.image);
-    }
+    // The stage paints a region one rectangle at a time, most of which miss most pieces.
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    const auto drawn = [&](const QPointF &at, const QImage &image) {
+        if (image.isNull())
+            return;
+        if (!clip.isNull() && !clip.intersects(QRectF(at, image.size())))
+            return;
+        painter.drawImage(at, image);
+    };
+    drawn(snapped + QPointF(m_core.topLeft()), m_opaque);
+    for (const Part &part : m_parts)
+        drawn(snapped + QPointF(part.offset), part.image);
 }

@@ -86,18 +86,23 @@ TEST(OpaqueCorePictureTest, DrawsTheSamePixelsAsTheWholePicture)
         }
         EXPECT_EQ(actual, expected) << c.name;
     }
-    // Drawn through a translated painter, as the stage draws into its strip.
-    QImage expected = paper();
-    QImage actual = paper();
-    for (QImage *target : {&expected, &actual}) {
-        QPainter painter(target);
-        painter.translate(10.25, 4.5);
-        if (target == &expected)
-            painter.drawImage(QPointF(30.5, 20.2), housing());
-        else
-            OpaqueCorePicture(housing()).draw(painter, QPointF(30.5, 20.2));
+    // Drawn through a translated painter, as the stage draws into its strip, whole and clipped
+    // to a rectangle that misses the pieces on the left and right.
+    for (const QRectF &clip : {QRectF(), QRectF(50, 10, 60, 80)}) {
+        QImage expected = paper();
+        QImage actual = paper();
+        for (QImage *target : {&expected, &actual}) {
+            QPainter painter(target);
+            painter.translate(10.25, 4.5);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            if (target == &expected)
+                painter.drawImage(QPointF(30.5, 20.2), housing());
+            else
+                OpaqueCorePicture(housing()).draw(painter, QPointF(30.5, 20.2));
+        }
+        EXPECT_EQ(actual, expected) << "translated, clip " << clip.width();
     }
-    EXPECT_EQ(actual, expected) << "translated";
 }
 
 } // namespace
