@@ -110,14 +110,16 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         const RailKey key {width, p.effectiveRailFinish(), brightness, ratio};
         if (!(key == m_railKey)) {
             m_railKey = key;
-            m_rail = QImage((rail.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            m_rail.setDevicePixelRatio(ratio);
-            m_rail.fill(Qt::transparent);
-            QPainter picture(&m_rail);
+            QImage image((rail.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter picture(&image);
             RailView::paint(
                 picture, railLeft, width - railLeft, rail.height() / 2, p.effectiveRailFinish(), brightness);
+            picture.end();
+            m_rail = OpaqueCorePicture(image);
         }
-        painter.drawImage(rail.topLeft(), m_rail);
+        m_rail.draw(painter, rail.topLeft());
     }
     const QRectF band
         = PaperStageLayout::capsuleBand(m_state.headX, m_state.railY, m_state.preferences.nightMode);
@@ -135,13 +137,15 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
             capsule.lampOn, capsule.lampWarmth, capsule.lampIntensity, ratio, band.size()};
         if (!(key == m_capsuleKey)) {
             m_capsuleKey = key;
-            m_capsule = QImage((band.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            m_capsule.setDevicePixelRatio(ratio);
-            m_capsule.fill(Qt::transparent);
-            QPainter picture(&m_capsule);
+            QImage image((band.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter picture(&image);
             capsule.paint(picture, capsuleRect().translated(-band.topLeft()));
+            picture.end();
+            m_capsule = OpaqueCorePicture(image);
         }
-        painter.drawImage(band.topLeft(), m_capsule);
+        m_capsule.draw(painter, band.topLeft());
     }
 }
 
@@ -176,7 +180,28 @@ QRegion PaperStageLayers::paperLightRegion() const
     return DeskPaperLightMask::region(*scene, m_state.paper.toSize());
 }
 
+void PaperStageLayers::setState(const State &state)
+{
+    m_state = state;
+    m_opaque.reset();
+    m_machine.reset();
+}
+
 QRegion PaperStageLayers::opaqueRegion() const
+{
+    if (!m_opaque)
+        m_opaque = opaqueRegionOf();
+    return *m_opaque;
+}
+
+QRegion PaperStageLayers::machineRegion() const
+{
+    if (!m_machine)
+        m_machine = machineRegionOf();
+    return *m_machine;
+}
+
+QRegion PaperStageLayers::opaqueRegionOf() const
 {
     // The whole pixels inside `rect`, two in from its edges: the pictures land on the pixel
     // grid rounded and their edges are antialiased.
@@ -200,10 +225,15 @@ QRegion PaperStageLayers::opaqueRegion() const
     return region;
 }
 
-QRegion PaperStageLayers::machineRegion() const
+QRegion PaperStageLayers::machineRegionOf() const
 {
     // The rail's own pixels rather than its band: a rail or scroll move repaints half as much.
-    QRegion region = RailView::footprint(railLeft, m_state.paper.width() - railLeft, m_state.railY);
+    const std::pair railKey(m_state.paper.width(), m_state.railY);
+    if (railKey != m_railFootprintKey) {
+        m_railFootprintKey = railKey;
+        m_railFootprint = RailView::footprint(railLeft, m_state.paper.width() - railLeft, m_state.railY);
+    }
+    QRegion region = m_railFootprint;
     region += PaperStageLayout::capsuleBand(m_state.headX, m_state.railY, m_state.preferences.nightMode)
                   .toAlignedRect();
     return region;

@@ -4,6 +4,7 @@
 #include "DeskSceneLayout.h"
 #include "InkPaperLayers.h"
 #include "NightLighting.h"
+#include "OpaqueCorePicture.h"
 #include "WritingPreferences.h"
 
 #include <QFont>
@@ -42,7 +43,7 @@ public:
         = QStringLiteral("Click the capsule to toggle its lamp \u00b7 Ctrl+Shift+L");
 
     const State &state() const { return m_state; }
-    void setState(const State &state) { m_state = state; }
+    void setState(const State &state);
 
     void paintUnder(QPainter &painter, const QRect &exposed, const QPointF &scroll) override;
     void paintOver(QPainter &painter, const QRect &exposed, const QPointF &scroll) override;
@@ -108,7 +109,15 @@ private:
         friend bool operator==(const CapsuleKey &, const CapsuleKey &) = default;
     };
     RailKey m_railKey;
-    QImage m_rail;
+    OpaqueCorePicture m_rail;
     CapsuleKey m_capsuleKey;
-    QImage m_capsule;
+    OpaqueCorePicture m_capsule;
+    // Asked at every paint and twice at every caret move: worked out once per state, and the
+    // rail's rows once per rail.
+    mutable std::optional<QRegion> m_opaque;
+    mutable std::optional<QRegion> m_machine;
+    mutable QRegion m_railFootprint;
+    mutable std::pair<double, double> m_railFootprintKey {-1, -1}; // paper width, rail y
+    QRegion opaqueRegionOf() const;
+    QRegion machineRegionOf() const;
 };

@@ -274,14 +274,31 @@ void WendleLetterStrike::paintEvent(QPaintEvent *event)
     for (const LetterStrikeAnimator::Strike &strike : m_animator.strikes()) {
         const auto glyph = m_glyphs.constFind(strike.id);
         const std::optional<LetterStrikeFrame> frame = m_animator.frame(strike);
-        if (glyph == m_glyphs.cend() || !frame || !asked.intersects(glyph->bounds.toAlignedRect()))
+        if (glyph == m_glyphs.cend() || !frame)
+            continue;
+        QTransform placed;
+        placed.translate(glyph->baseline.x(), glyph->baseline.y() + frame->offset);
+        placed.scale(frame->scaleX, frame->scaleY);
+        // Where the letter is in this frame, rather than anywhere along its flight: most of the
+        // flight lies over the capsule's bands, which every key repaints.
+        QRect ink = glyph->bounds.toAlignedRect();
+        if (!glyph->outline.isEmpty()) {
+            const double pen = glyph->outlineWidth / 2 + 1;
+            ink &= placed.mapRect(glyph->outline.boundingRect().adjusted(-pen, -pen, pen, pen))
+                       .toAlignedRect()
+                       .adjusted(-1, -1, 1, 1);
+        }
+        const QRegion reached = asked & ink;
+        if (reached.isEmpty())
             continue;
 
         painter.save();
-        painter.setClipRect(glyph->bounds);
+        // Within one rectangle of the region Qt fills the path on its fast path; against a
+        // region of several it goes span by span.
+        painter.setClipRect(
+            reached.rectCount() == 1 ? QRectF(reached.boundingRect()) & glyph->bounds : glyph->bounds);
         painter.setOpacity(frame->opacity);
-        painter.translate(glyph->baseline.x(), glyph->baseline.y() + frame->offset);
-        painter.scale(frame->scaleX, frame->scaleY);
+        painter.setTransform(placed, true);
         if (!glyph->outline.isEmpty()) {
             painter.setPen(QPen(glyph->ink, glyph->outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.setBrush(glyph->ink);

@@ -306,6 +306,37 @@ INSTANTIATE_TEST_SUITE_P(WendleLetterStrike, WendleLetterStrikeFlightTest,
         FlightCase {"from above", LetterStrikeDirection::above, false, -1},
         FlightCase {"reduced motion stays in place", LetterStrikeDirection::above, true, 0}));
 
+TEST_F(WendleLetterStrikeTest, aRepaintOfSeveralRectanglesDrawsTheLetterAsAWholeRepaintDoes)
+{
+    // Halfway through its flight from below, as a key repaints the typed line and the capsule's
+    // bands: one rectangle holds the letter where it is now, one lies on the rest of its flight.
+    overlay->setDirection(LetterStrikeDirection::below);
+    ASSERT_TRUE(overlay->strike("W", font(), QColor(20, 20, 20, 200), QPointF(100, 150)));
+    time += 0.08;
+    const auto render = [&](const QRegion &region) {
+        QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // `render` puts the region's top-left corner at the offset given.
+        overlay->render(&image, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
+        return image;
+    };
+    const QImage whole = render(QRegion());
+    const QRect ink = inkBounds(*overlay);
+    ASSERT_FALSE(ink.isNull());
+    const QRegion region
+        = QRegion(ink.adjusted(-3, -3, 3, 3)) + QRegion(90, ink.top() - 12, 30, 6) + QRegion(0, 0, 12, 12);
+    ASSERT_EQ(region.rectCount(), 3);
+    const QImage parts = render(region);
+    int inked = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb expected = region.contains(QPoint(x, y)) ? whole.pixel(x, y) : 0;
+            ASSERT_EQ(parts.pixel(x, y), expected) << x << "," << y;
+            inked += qAlpha(expected) > 0;
+        }
+    EXPECT_GT(inked, 50);
+}
+
 TEST_F(WendleLetterStrikeTest, aTypedLetterLandsOnTheRealLetter)
 {
     view->setPlainText("Some text\nand a line ");
