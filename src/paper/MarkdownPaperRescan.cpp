@@ -2,6 +2,7 @@
 
 #include "MarkdownParser.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
 
@@ -277,6 +278,57 @@ QStringList changedDefinitions(QStringView before, QStringView after, const QStr
     return changed;
 }
 
+// The folded label of a definition that stands alone on its line whatever the lines around it
+// hold: "[label]: destination", at most a title in double quotes, and nothing a neighbour's
+// destination, title or label could end on (no quote, parenthesis, angle bracket, bracket or
+// pipe besides its own), nor anything that opens, ends or underlines a block.
+std::optional<QString> plainDefinition(QStringView line)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        uR"re(\[([A-Za-z0-9_.-]+)\]: +[^\x00-\x20\x7f<>()\[\]\\"'|]+( +"[^\x00-\x1f"'()<>\[\]\\|]*")?[ \t]*)re"_qs));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return Labels::fold(match.capturedView(1));
+}
+
+// The labels `before` and `after` (two versions of a stretch, alike but for one edit) may define
+// otherwise, or none when any may. When every line from the edit's on is a plain definition (or
+// blank, closing the stretch) in both, a definition above reads no further than its own lines:
+// what could carry it on (a title, a destination on the next line, a label's second line) meets a
+// bracket first and fails alike in both. So only the labels defined from the edit's line on may
+// differ; in a long list of references, the one typed in rather than the whole list.
+std::optional<QSet<QString>> labelsDefinedFromEdit(QStringView before, QStringView after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype same = 0;
+    while (same < shorter && before[same] == after[same])
+        ++same;
+    qsizetype line = same;
+    while (line > 0 && before[line - 1] != u'\n')
+        --line;
+    QSet<QString> labels;
+    for (const QStringView text : {before, after}) {
+        bool blank = false;
+        for (qsizetype at = line; at < text.size();) {
+            qsizetype end = text.indexOf(u'\n', at);
+            if (end < 0)
+                end = text.size();
+            const QStringView one = text.mid(at, end - at);
+            if (std::all_of(one.begin(), one.end(), [](QChar c) { return c == u' ' || c == u'\t'; })) {
+                blank = true;
+            } else {
+                const std::optional<QString> label = blank ? std::nullopt : plainDefinition(one);
+                if (!label)
+                    return std::nullopt;
+                labels.insert(*label);
+            }
+            at = end + 1;
+        }
+    }
+    return labels;
+}
+
 // The text before an edit, told by the text after it and what the edit replaced, so that a long
 // document is neither copied nor compared whole for every key.
 class TextBefore {
@@ -421,11 +473,18 @@ public:
                     && ((!m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
                         || m_old.startsWithByteOrderMark());
                 if (!both.unsure && !both.defined.isEmpty() && !byteOrderMark) {
-                    touched.defined = changedDefinitions(
-                        m_old.mid(from, oldTo - from), QStringView(m_now).mid(from, to - from), both.defined);
-                    // A footnote's uses read the same defined or not, so the probes pass over
-                    // it; but which of them refer to it decides whether a definition shows, so
-                    // the stretch's own footnotes reach their uses all the same.
+                    const QString was = m_old.mid(from, oldTo - from);
+                    const QStringView now = QStringView(m_now).mid(from, to - from);
+                    // A footnote's uses read the same defined or not, so they are not probed;
+                    // but which of them refer to it decides whether a definition shows, so the
+                    // stretch's own footnotes reach their uses all the same.
+                    QStringList probed;
+                    const std::optional<QSet<QString>> near = labelsDefinedFromEdit(was, now);
+                    for (const QString &label : std::as_const(both.defined)) {
+                        if (!isFootnote(label) && (!near || near->contains(label)))
+                            probed.append(label);
+                    }
+                    touched.defined = probed.isEmpty() ? QStringList() : changedDefinitions(was, now, probed);
                     touched.defined += footnotes(both.defined);
                     std::sort(touched.defined.begin(), touched.defined.end());
                     touched.defined.erase(

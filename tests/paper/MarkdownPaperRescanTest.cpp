@@ -472,6 +472,44 @@ TEST(MarkdownPaperRescan, randomEditsAmongDefinitionsAndFootnotesMatchAFullScan)
     EXPECT_GT(answered, steps * seeds / 10) << "definitions and footnotes are rescanned too";
 }
 
+TEST(MarkdownPaperRescan, randomEditsInALongListOfReferencesMatchAFullScan)
+{
+    // A list of references closing a text, typed in with pieces that carry a definition onto the
+    // next line or end one early: titles and destinations left open, labels cut, blocks opened.
+    QString list;
+    for (int i = 1; i <= 24; ++i)
+        list += (i % 3 ? u"[r%1]: /notes/%1\n"_qs : u"[r%1]: https://e.org/%1 \"Source %1\"\n"_qs).arg(i);
+    const QString notes = u"Cites [r1], [a][r5], ![pic][r9] and [R24].\n\n> quoted [r12]\n\n"
+                          u"- item [r3]\n\n```\n[r2]: /in-code\n```\n\n## References\n\n"_qs
+        + list;
+    const qsizetype listStart = notes.indexOf(u"[r1]:");
+    const QStringList pieces {u"\""_qs, u"'"_qs, u"("_qs, u")"_qs, u"["_qs, u"]"_qs, u"<"_qs, u">"_qs,
+        u"|"_qs, u"\n"_qs, u"\n\n"_qs, u"x"_qs, u" "_qs, u":"_qs, u"\\"_qs, u"^"_qs, u"\n[r7]: /seven\n"_qs,
+        u"[q]:\n"_qs, u" \"open\n"_qs, u"\n===\n"_qs, u"\n| a |\n|---|\n"_qs, u"<!--"_qs, u"```"_qs,
+        u"    "_qs, u"R"_qs};
+    const int seeds = std::max(qEnvironmentVariableIntValue("WENDLE_RESCAN_SEEDS"), 4);
+    const int steps = std::max(qEnvironmentVariableIntValue("WENDLE_RESCAN_STEPS"), 3000);
+    int answered = 0;
+    for (int seed = 0; seed < seeds && !HasFailure(); ++seed) {
+        QRandomGenerator random(4049 + seed);
+        QString text = notes;
+        Markup markup(text);
+        for (int step = 0; step < steps && !HasFailure(); ++step) {
+            // Mostly in the list, where a key costs one definition's probes.
+            const qsizetype from = random.bounded(5) ? std::min(listStart, text.size()) : 0;
+            Edit edit {from + random.bounded(int(text.size() - from) + 1), 0, {}};
+            if (random.bounded(3) == 0)
+                edit.removed = std::min<qsizetype>(random.bounded(1, 6), text.size() - edit.at);
+            else
+                edit.added = pieces[random.bounded(int(pieces.size()))];
+            answered += editAndCompare(text, markup, edit) ? 1 : 0;
+            if ((step + 1) % 100 == 0)
+                text = notes, markup = Markup(text);
+        }
+    }
+    EXPECT_GT(answered, steps * seeds / 4) << "edits in the list are rescanned";
+}
+
 namespace {
 
 // Blocks that reach across a cut made after a blank line, using labels defined above or below
