@@ -292,12 +292,38 @@ std::optional<QString> plainDefinition(QStringView line)
     return Labels::fold(match.capturedView(1));
 }
 
+// How a line from an edit's on bears on the definitions around it: a blank, a plain definition,
+// text that can neither define nor carry on a definition above (no bracket, quote, parenthesis,
+// angle bracket, pipe, backslash, backtick or tilde, so no title, label, link, fence, HTML or
+// table), or anything else.
+enum class DefinitionLine { blank, definition, text, other };
+
+DefinitionLine definitionLine(QStringView line, QString *label = nullptr)
+{
+    if (std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t'; }))
+        return DefinitionLine::blank;
+    if (line.startsWith(u'[')) {
+        std::optional<QString> found = plainDefinition(line);
+        if (!found)
+            return DefinitionLine::other;
+        if (label)
+            *label = std::move(*found);
+        return DefinitionLine::definition;
+    }
+    const bool plain = std::none_of(line.begin(), line.end(), [](QChar c) {
+        return (c < u' ' && c != u'\t') || c == QChar(0x7f) || QStringView(u"[]\"'()<>|\\`~").contains(c);
+    });
+    return plain ? DefinitionLine::text : DefinitionLine::other;
+}
+
 // The labels `before` and `after` (two versions of a stretch, alike but for one edit) may define
-// otherwise, or none when any may. When every line from the edit's on is a plain definition (or
-// blank, closing the stretch) in both, a definition above reads no further than its own lines:
-// what could carry it on (a title, a destination on the next line, a label's second line) meets a
-// bracket first and fails alike in both. So only the labels defined from the edit's line on may
-// differ; in a long list of references, the one typed in rather than the whole list.
+// otherwise, or none when any may. When every line from the edit's on is blank, a plain
+// definition or plain text in both, a definition above reads no further than its own lines: what
+// could carry it on (a title, a label's second line) meets a bracket or nothing that ends it, and
+// fails alike in both; only a label with its destination on the next line would take plain text
+// there, so the line above such text must be one of those kinds too. Then only the labels defined
+// from the edit's line on may differ: in a long list of references, the ones typed in, not the
+// whole list.
 std::optional<QSet<QString>> labelsDefinedFromEdit(QStringView before, QStringView after)
 {
     const qsizetype shorter = std::min(before.size(), after.size());
@@ -307,22 +333,23 @@ std::optional<QSet<QString>> labelsDefinedFromEdit(QStringView before, QStringVi
     qsizetype line = same;
     while (line > 0 && before[line - 1] != u'\n')
         --line;
+    bool plainAbove = line == 0;
+    if (!plainAbove) {
+        const qsizetype above = line >= 2 ? before.lastIndexOf(u'\n', line - 2) + 1 : 0;
+        plainAbove = definitionLine(before.mid(above, line - 1 - above)) != DefinitionLine::other;
+    }
     QSet<QString> labels;
     for (const QStringView text : {before, after}) {
-        bool blank = false;
-        for (qsizetype at = line; at < text.size();) {
+        for (qsizetype at = line; at <= text.size();) {
             qsizetype end = text.indexOf(u'\n', at);
             if (end < 0)
                 end = text.size();
-            const QStringView one = text.mid(at, end - at);
-            if (std::all_of(one.begin(), one.end(), [](QChar c) { return c == u' ' || c == u'\t'; })) {
-                blank = true;
-            } else {
-                const std::optional<QString> label = blank ? std::nullopt : plainDefinition(one);
-                if (!label)
-                    return std::nullopt;
-                labels.insert(*label);
-            }
+            QString label;
+            const DefinitionLine kind = definitionLine(text.mid(at, end - at), &label);
+            if (kind == DefinitionLine::other || (kind == DefinitionLine::text && at == line && !plainAbove))
+                return std::nullopt;
+            if (kind == DefinitionLine::definition)
+                labels.insert(label);
             at = end + 1;
         }
     }

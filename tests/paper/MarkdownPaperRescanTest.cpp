@@ -486,7 +486,7 @@ TEST(MarkdownPaperRescan, randomEditsInALongListOfReferencesMatchAFullScan)
     const QStringList pieces {u"\""_qs, u"'"_qs, u"("_qs, u")"_qs, u"["_qs, u"]"_qs, u"<"_qs, u">"_qs,
         u"|"_qs, u"\n"_qs, u"\n\n"_qs, u"x"_qs, u" "_qs, u":"_qs, u"\\"_qs, u"^"_qs, u"\n[r7]: /seven\n"_qs,
         u"[q]:\n"_qs, u" \"open\n"_qs, u"\n===\n"_qs, u"\n| a |\n|---|\n"_qs, u"<!--"_qs, u"```"_qs,
-        u"    "_qs, u"R"_qs};
+        u"    "_qs, u"R"_qs, u"\nplain words"_qs, u"[q]:"_qs, u"# "_qs};
     const int seeds = std::max(qEnvironmentVariableIntValue("WENDLE_RESCAN_SEEDS"), 4);
     const int steps = std::max(qEnvironmentVariableIntValue("WENDLE_RESCAN_STEPS"), 3000);
     int answered = 0;
@@ -495,8 +495,11 @@ TEST(MarkdownPaperRescan, randomEditsInALongListOfReferencesMatchAFullScan)
         QString text = notes;
         Markup markup(text);
         for (int step = 0; step < steps && !HasFailure(); ++step) {
-            // Mostly in the list, where a key costs one definition's probes.
-            const qsizetype from = random.bounded(5) ? std::min(listStart, text.size()) : 0;
+            // Mostly in the list, where a key costs one definition's probes, and after it.
+            const int where = random.bounded(6);
+            const qsizetype from = where == 0 ? 0
+                : where == 1                  ? text.size()
+                                              : std::min(listStart, text.size());
             Edit edit {from + random.bounded(int(text.size() - from) + 1), 0, {}};
             if (random.bounded(3) == 0)
                 edit.removed = std::min<qsizetype>(random.bounded(1, 6), text.size() - edit.at);
