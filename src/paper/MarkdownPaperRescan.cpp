@@ -720,14 +720,14 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
             ++cut;
         if (cut >= tail)
             break;
-        markup.blocks.append(Markup::Block {cut, cut, {}});
+        markup.blocks.append(Markup::Block {cut, cut, {}, {}});
         at = cut + spacing;
     }
     // A list of definitions at the end, which a long text's references often are, stands as one
     // block from the start, so that every piece reads the definitions it uses ahead; whether it
     // reads as it would in place is checked once all blocks are known.
     if (tail < text.size())
-        markup.blocks.append(Markup::Block {tail, tail, Labels(QStringView(text).mid(tail))});
+        markup.blocks.append(Markup::Block {tail, tail, Labels(QStringView(text).mid(tail)), {}});
 
     const TextBefore same(text, 0, 0, {});
     Rescanner scanner(markup, same, text, false);
