@@ -153,6 +153,16 @@ bool isFootnote(const QString &label)
     return label.startsWith(u'^');
 }
 
+// Adds the sorted keys `more` to the sorted keys `keys`.
+void addKeys(QList<quint64> &keys, const QList<quint64> &more)
+{
+    for (const quint64 key : more) {
+        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        if (at == keys.end() || *at != key)
+            keys.insert(at, key);
+    }
+}
+
 QStringList footnotes(const QStringList &labels)
 {
     QStringList found;
@@ -389,6 +399,10 @@ public:
                 return std::nullopt;
 
             if (outcome == Outcome::agreed) {
+                if (m_touching) {
+                    for (qsizetype i = first; i < std::min(candidate, blocks.size()); ++i)
+                        addKeys(m_referredBefore, blocks[i].refersTo);
+                }
                 // To the end, everything from the region's start is replaced.
                 constexpr qsizetype beyond = std::numeric_limits<qsizetype>::max();
                 const qsizetype freshEnd = toEnd ? beyond : offset + (to - from);
@@ -415,6 +429,8 @@ public:
                     QStringView(m_now).mid(labelsFrom, to - labelsFrom), regionFirst, labelsFrom, after);
                 if (!m_touching)
                     return TextRange {from, to - from};
+                for (qsizetype i = firstFrom(m_markup.blocks, from); i < after; ++i)
+                    addKeys(m_referredAfter, m_markup.blocks[i].refersTo);
                 // Of the definitions named, only those that read otherwise now reach their uses.
                 Labels touched = both;
                 const bool byteOrderMark = from == 0
@@ -445,6 +461,9 @@ public:
 
     // What the definitions and uses of the stretches scanned named, before and after.
     const Labels &touched() const { return m_touched; }
+    // The footnotes the parser found referred to in the stretches scanned, before and after.
+    const QList<quint64> &referredBefore() const { return m_referredBefore; }
+    const QList<quint64> &referredAfter() const { return m_referredAfter; }
 
     // The stretches of the old text that the blocks `indexes` take.
     QList<TextRange> spans(const QList<qsizetype> &indexes) const
@@ -614,6 +633,8 @@ private:
     const QString &m_now;
     const bool m_touching;
     Labels m_touched;
+    QList<quint64> m_referredBefore;
+    QList<quint64> m_referredAfter;
     QList<TextRange> m_placed;
 };
 
@@ -690,6 +711,25 @@ qsizetype definitionsAtTheEnd(const QString &text, qsizetype piece)
         end = begin - 1;
     }
     return text.size();
+}
+
+// The footnotes that the blocks of `markup` outside `region` refer to. `settled`: only those of
+// blocks that nothing the edit changed (`changedKeys`) can scan again, so that they refer to the
+// same after it.
+QList<quint64> referredOutside(const Markup &markup, TextRange region, const QList<quint64> &changedKeys,
+    const Labels::Bits &changedBits, bool settled)
+{
+    QList<quint64> found;
+    for (const Markup::Block &block : markup.blocks) {
+        if (block.refersTo.isEmpty() || (region.location <= block.start && block.start < region.end()))
+            continue;
+        if (settled
+            && (block.labels.unsure || !Labels::footnoteKeys(block.labels.definedKeys).isEmpty()
+                || ((block.labels.usedBits & changedBits) && Labels::meets(block.labels.usedKeys, changedKeys))))
+            continue;
+        addKeys(found, block.refersTo);
+    }
+    return found;
 }
 
 // The markup of `text` in pieces, or none when it must be parsed whole.
@@ -894,22 +934,45 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
     // pasted paragraph citing a much-cited footnote costs one definition, not every citation.
     const Labels &touched = rescanner.touched();
     const QStringList &changed = touched.defined;
+    const QList<quint64> changedKeys = Labels::keys(changed);
+    const Labels::Bits changedBits = Labels::bits(changedKeys);
+    // Read only when a footnote is used, as the blocks are walked for them.
+    std::optional<QList<quint64>> referredElsewhere;
+    std::optional<QList<quint64>> stillReferredElsewhere;
+    const auto holds = [](const QList<quint64> &keys, quint64 key) {
+        return std::binary_search(keys.cbegin(), keys.cend(), key);
+    };
     QStringList reach = changed;
+    bool reachesFootnotes = false;
     for (const QString &label : touched.used) {
-        if (isFootnote(label))
+        if (!isFootnote(label))
+            continue;
+        reachesFootnotes = true;
+        // A definition referred to before the edit and after it shows as it did: a pasted
+        // paragraph citing a much-cited note costs nothing more than its own blocks.
+        const quint64 key = Labels::key(label);
+        if (holds(changedKeys, key)) {
+            reach.append(label);
+            continue;
+        }
+        if (!referredElsewhere) {
+            referredElsewhere = referredOutside(markup, *region, changedKeys, changedBits, false);
+            stillReferredElsewhere = referredOutside(markup, *region, changedKeys, changedBits, true);
+        }
+        const bool before = holds(rescanner.referredBefore(), key) || holds(*referredElsewhere, key);
+        const bool after = holds(rescanner.referredAfter(), key) || holds(*stillReferredElsewhere, key);
+        if (!(before && after))
             reach.append(label);
     }
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
+    if (touched.unsure && (reachesFootnotes || !changed.isEmpty()))
+        return std::nullopt;
     QList<TextRange> more;
     if (!reach.isEmpty()) {
-        if (touched.unsure)
-            return std::nullopt;
         // A block scanned again may refer to other footnotes than before ("[^1][a]" is a link
         // once "a" is defined), so the definitions of the footnotes it names are scanned again
         // too, wherever they stand, and so on.
-        const QList<quint64> changedKeys = Labels::keys(changed);
-        const Labels::Bits changedBits = Labels::bits(changedKeys);
         QStringList definitions = reach;
         QList<TextRange> scannedRanges {*region};
         const auto scannedAlready = [&scannedRanges](qsizetype at) {
