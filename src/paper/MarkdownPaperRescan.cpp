@@ -713,23 +713,33 @@ qsizetype definitionsAtTheEnd(const QString &text, qsizetype piece)
     return text.size();
 }
 
-// The footnotes that the blocks of `markup` outside `region` refer to. `settled`: only those of
-// blocks that nothing the edit changed (`changedKeys`) can scan again, so that they refer to the
-// same after it.
-QList<quint64> referredOutside(const Markup &markup, TextRange region, const QList<quint64> &changedKeys,
-    const Labels::Bits &changedBits, bool settled)
+// Which of the footnotes `before` and `after` (sorted keys) the blocks of `markup` outside
+// `region` refer to, each list cut to those found. For `after`, only blocks that nothing the edit
+// changed (`changedKeys`) can scan again count, as they refer to the same after it.
+void keepReferredOutside(const Markup &markup, TextRange region, const QList<quint64> &changedKeys,
+    const Labels::Bits &changedBits, QList<quint64> &before, QList<quint64> &after)
 {
-    QList<quint64> found;
+    QList<quint64> foundBefore;
+    QList<quint64> foundAfter;
+    const auto find
+        = [](const QList<quint64> &wanted, const QList<quint64> &refersTo, QList<quint64> &found) {
+              for (const quint64 key : wanted) {
+                  if (std::binary_search(refersTo.cbegin(), refersTo.cend(), key))
+                      addKeys(found, {key});
+              }
+          };
     for (const Markup::Block &block : markup.blocks) {
+        if (foundBefore.size() == before.size() && foundAfter.size() == after.size())
+            break;
         if (block.refersTo.isEmpty() || (region.location <= block.start && block.start < region.end()))
             continue;
-        if (settled
-            && (block.labels.unsure || !Labels::footnoteKeys(block.labels.definedKeys).isEmpty()
-                || ((block.labels.usedBits & changedBits) && Labels::meets(block.labels.usedKeys, changedKeys))))
-            continue;
-        addKeys(found, block.refersTo);
+        find(before, block.refersTo, foundBefore);
+        if (!block.labels.unsure && Labels::footnoteKeys(block.labels.definedKeys).isEmpty()
+            && !((block.labels.usedBits & changedBits) && Labels::meets(block.labels.usedKeys, changedKeys)))
+            find(after, block.refersTo, foundAfter);
     }
-    return found;
+    before = foundBefore;
+    after = foundAfter;
 }
 
 // The markup of `text` in pieces, or none when it must be parsed whole.
@@ -936,34 +946,35 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
     const QStringList &changed = touched.defined;
     const QList<quint64> changedKeys = Labels::keys(changed);
     const Labels::Bits changedBits = Labels::bits(changedKeys);
-    // Read only when a footnote is used, as the blocks are walked for them.
-    std::optional<QList<quint64>> referredElsewhere;
-    std::optional<QList<quint64>> stillReferredElsewhere;
     const auto holds = [](const QList<quint64> &keys, quint64 key) {
         return std::binary_search(keys.cbegin(), keys.cend(), key);
     };
     QStringList reach = changed;
-    bool reachesFootnotes = false;
-    for (const QString &label : touched.used) {
-        if (!isFootnote(label))
-            continue;
-        reachesFootnotes = true;
-        // A definition referred to before the edit and after it shows as it did: a pasted
-        // paragraph citing a much-cited note costs nothing more than its own blocks.
+    // A definition referred to before the edit and after it shows as it did: a pasted paragraph
+    // citing a much-cited note costs nothing more than its own blocks. What the region does not
+    // tell is looked for in the other blocks.
+    const QStringList used = footnotes(touched.used);
+    QList<quint64> unknownBefore;
+    QList<quint64> unknownAfter;
+    for (const QString &label : used) {
         const quint64 key = Labels::key(label);
-        if (holds(changedKeys, key)) {
-            reach.append(label);
+        if (holds(changedKeys, key))
             continue;
-        }
-        if (!referredElsewhere) {
-            referredElsewhere = referredOutside(markup, *region, changedKeys, changedBits, false);
-            stillReferredElsewhere = referredOutside(markup, *region, changedKeys, changedBits, true);
-        }
-        const bool before = holds(rescanner.referredBefore(), key) || holds(*referredElsewhere, key);
-        const bool after = holds(rescanner.referredAfter(), key) || holds(*stillReferredElsewhere, key);
-        if (!(before && after))
+        if (!holds(rescanner.referredBefore(), key))
+            addKeys(unknownBefore, {key});
+        if (!holds(rescanner.referredAfter(), key))
+            addKeys(unknownAfter, {key});
+    }
+    if (!unknownBefore.isEmpty() || !unknownAfter.isEmpty())
+        keepReferredOutside(markup, *region, changedKeys, changedBits, unknownBefore, unknownAfter);
+    for (const QString &label : used) {
+        const quint64 key = Labels::key(label);
+        const bool before = holds(rescanner.referredBefore(), key) || holds(unknownBefore, key);
+        const bool after = holds(rescanner.referredAfter(), key) || holds(unknownAfter, key);
+        if (!(before && after) || holds(changedKeys, key))
             reach.append(label);
     }
+    const bool reachesFootnotes = !used.isEmpty();
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     if (touched.unsure && (reachesFootnotes || !changed.isEmpty()))
