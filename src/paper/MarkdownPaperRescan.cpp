@@ -433,6 +433,7 @@ public:
                     addKeys(m_referredAfter, m_markup.blocks[i].refersTo);
                 // Of the definitions named, only those that read otherwise now reach their uses.
                 Labels touched = both;
+                m_definesLabels = m_definesLabels || !both.defined.isEmpty() || both.unsure;
                 const bool byteOrderMark = from == 0
                     && ((!m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
                         || m_old.startsWithByteOrderMark());
@@ -464,6 +465,8 @@ public:
     // The footnotes the parser found referred to in the stretches scanned, before and after.
     const QList<quint64> &referredBefore() const { return m_referredBefore; }
     const QList<quint64> &referredAfter() const { return m_referredAfter; }
+    // Whether the stretches scanned define a label, before or after.
+    bool definesLabels() const { return m_definesLabels; }
 
     // The stretches of the old text that the blocks `indexes` take.
     QList<TextRange> spans(const QList<qsizetype> &indexes) const
@@ -635,6 +638,7 @@ private:
     Labels m_touched;
     QList<quint64> m_referredBefore;
     QList<quint64> m_referredAfter;
+    bool m_definesLabels = false;
     QList<TextRange> m_placed;
 };
 
@@ -971,7 +975,9 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
         const quint64 key = Labels::key(label);
         const bool before = holds(rescanner.referredBefore(), key) || holds(unknownBefore, key);
         const bool after = holds(rescanner.referredAfter(), key) || holds(unknownAfter, key);
-        if (!(before && after) || holds(changedKeys, key))
+        // A definition edited may read "[^ 2]" in a footnote's definition as a link, which the
+        // labels fold as a footnote's: then the definitions are scanned again all the same.
+        if (!(before && after) || holds(changedKeys, key) || rescanner.definesLabels())
             reach.append(label);
     }
     const bool reachesFootnotes = !used.isEmpty();
