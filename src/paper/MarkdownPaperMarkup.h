@@ -128,6 +128,9 @@ public:
         /// Where the text whose labels count begins: past the code or HTML a block holds.
         qsizetype labelsFrom = 0;
         MarkdownReferenceLabels labels; // those its text names
+        /// The footnotes the parser found referred to in it, as sorted label keys: whether a
+        /// footnote's definition shows. A reference whose label cannot be told is left out.
+        QList<quint64> refersTo;
         friend bool operator==(const Block &, const Block &) = default;
     };
 

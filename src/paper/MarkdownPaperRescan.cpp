@@ -154,6 +154,16 @@ bool isFootnote(const QString &label)
     return label.startsWith(u'^');
 }
 
+// Adds the sorted keys `more` to the sorted keys `keys`.
+void addKeys(QList<quint64> &keys, const QList<quint64> &more)
+{
+    for (const quint64 key : more) {
+        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        if (at == keys.end() || *at != key)
+            keys.insert(at, key);
+    }
+}
+
 QStringList footnotes(const QStringList &labels)
 {
     QStringList found;
@@ -468,6 +478,10 @@ public:
                 return std::nullopt;
 
             if (outcome == Outcome::agreed) {
+                if (m_touching) {
+                    for (qsizetype i = first; i < std::min(candidate, blocks.size()); ++i)
+                        addKeys(m_referredBefore, blocks[i].refersTo);
+                }
                 // To the end, everything from the region's start is replaced.
                 constexpr qsizetype beyond = std::numeric_limits<qsizetype>::max();
                 const qsizetype freshEnd = toEnd ? beyond : offset + (to - from);
@@ -494,8 +508,11 @@ public:
                     QStringView(m_now).mid(labelsFrom, to - labelsFrom), regionFirst, labelsFrom, after);
                 if (!m_touching)
                     return TextRange {from, to - from};
+                for (qsizetype i = firstFrom(m_markup.blocks, from); i < after; ++i)
+                    addKeys(m_referredAfter, m_markup.blocks[i].refersTo);
                 // Of the definitions named, only those that read otherwise now reach their uses.
                 Labels touched = both;
+                m_definesLabels = m_definesLabels || !both.defined.isEmpty() || both.unsure;
                 const bool byteOrderMark = from == 0
                     && ((!m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
                         || m_old.startsWithByteOrderMark());
@@ -531,6 +548,11 @@ public:
 
     // What the definitions and uses of the stretches scanned named, before and after.
     const Labels &touched() const { return m_touched; }
+    // The footnotes the parser found referred to in the stretches scanned, before and after.
+    const QList<quint64> &referredBefore() const { return m_referredBefore; }
+    const QList<quint64> &referredAfter() const { return m_referredAfter; }
+    // Whether the stretches scanned define a label, before or after.
+    bool definesLabels() const { return m_definesLabels; }
 
     // The stretches of the old text that the blocks `indexes` take.
     QList<TextRange> spans(const QList<qsizetype> &indexes) const
@@ -700,6 +722,9 @@ private:
     const QString &m_now;
     const bool m_touching;
     Labels m_touched;
+    QList<quint64> m_referredBefore;
+    QList<quint64> m_referredAfter;
+    bool m_definesLabels = false;
     QList<TextRange> m_placed;
 };
 
@@ -778,6 +803,35 @@ qsizetype definitionsAtTheEnd(const QString &text, qsizetype piece)
     return text.size();
 }
 
+// Which of the footnotes `before` and `after` (sorted keys) the blocks of `markup` outside
+// `region` refer to, each list cut to those found. For `after`, only blocks that nothing the edit
+// changed (`changedKeys`) can scan again count, as they refer to the same after it.
+void keepReferredOutside(const Markup &markup, TextRange region, const QList<quint64> &changedKeys,
+    const Labels::Bits &changedBits, QList<quint64> &before, QList<quint64> &after)
+{
+    QList<quint64> foundBefore;
+    QList<quint64> foundAfter;
+    const auto find
+        = [](const QList<quint64> &wanted, const QList<quint64> &refersTo, QList<quint64> &found) {
+              for (const quint64 key : wanted) {
+                  if (std::binary_search(refersTo.cbegin(), refersTo.cend(), key))
+                      addKeys(found, {key});
+              }
+          };
+    for (const Markup::Block &block : markup.blocks) {
+        if (foundBefore.size() == before.size() && foundAfter.size() == after.size())
+            break;
+        if (block.refersTo.isEmpty() || (region.location <= block.start && block.start < region.end()))
+            continue;
+        find(before, block.refersTo, foundBefore);
+        if (!block.labels.unsure && Labels::footnoteKeys(block.labels.definedKeys).isEmpty()
+            && !((block.labels.usedBits & changedBits) && Labels::meets(block.labels.usedKeys, changedKeys)))
+            find(after, block.refersTo, foundAfter);
+    }
+    before = foundBefore;
+    after = foundAfter;
+}
+
 // The markup of `text` in pieces, or none when it must be parsed whole.
 std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype *pieces)
 {
@@ -806,14 +860,14 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
             ++cut;
         if (cut >= tail)
             break;
-        markup.blocks.append(Markup::Block {cut, cut, {}});
+        markup.blocks.append(Markup::Block {cut, cut, {}, {}});
         at = cut + spacing;
     }
     // A list of definitions at the end, which a long text's references often are, stands as one
     // block from the start, so that every piece reads the definitions it uses ahead; whether it
     // reads as it would in place is checked once all blocks are known.
     if (tail < text.size())
-        markup.blocks.append(Markup::Block {tail, tail, Labels(QStringView(text).mid(tail))});
+        markup.blocks.append(Markup::Block {tail, tail, Labels(QStringView(text).mid(tail)), {}});
 
     const TextBefore same(text, 0, 0, {});
     Rescanner scanner(markup, same, text, false);
@@ -980,22 +1034,48 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
     // pasted paragraph citing a much-cited footnote costs one definition, not every citation.
     const Labels &touched = rescanner.touched();
     const QStringList &changed = touched.defined;
+    const QList<quint64> changedKeys = Labels::keys(changed);
+    const Labels::Bits changedBits = Labels::bits(changedKeys);
+    const auto holds = [](const QList<quint64> &keys, quint64 key) {
+        return std::binary_search(keys.cbegin(), keys.cend(), key);
+    };
     QStringList reach = changed;
-    for (const QString &label : touched.used) {
-        if (isFootnote(label))
+    // A definition referred to before the edit and after it shows as it did: a pasted paragraph
+    // citing a much-cited note costs nothing more than its own blocks. What the region does not
+    // tell is looked for in the other blocks.
+    const QStringList used = footnotes(touched.used);
+    QList<quint64> unknownBefore;
+    QList<quint64> unknownAfter;
+    for (const QString &label : used) {
+        const quint64 key = Labels::key(label);
+        if (holds(changedKeys, key))
+            continue;
+        if (!holds(rescanner.referredBefore(), key))
+            addKeys(unknownBefore, {key});
+        if (!holds(rescanner.referredAfter(), key))
+            addKeys(unknownAfter, {key});
+    }
+    if (!unknownBefore.isEmpty() || !unknownAfter.isEmpty())
+        keepReferredOutside(markup, *region, changedKeys, changedBits, unknownBefore, unknownAfter);
+    for (const QString &label : used) {
+        const quint64 key = Labels::key(label);
+        const bool before = holds(rescanner.referredBefore(), key) || holds(unknownBefore, key);
+        const bool after = holds(rescanner.referredAfter(), key) || holds(unknownAfter, key);
+        // A definition edited may read "[^ 2]" in a footnote's definition as a link, which the
+        // labels fold as a footnote's: then the definitions are scanned again all the same.
+        if (!(before && after) || holds(changedKeys, key) || rescanner.definesLabels())
             reach.append(label);
     }
+    const bool reachesFootnotes = !used.isEmpty();
     std::sort(reach.begin(), reach.end());
     reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
+    if (touched.unsure && (reachesFootnotes || !changed.isEmpty()))
+        return std::nullopt;
     QList<TextRange> more;
     if (!reach.isEmpty()) {
-        if (touched.unsure)
-            return std::nullopt;
         // A block scanned again may refer to other footnotes than before ("[^1][a]" is a link
         // once "a" is defined), so the definitions of the footnotes it names are scanned again
         // too, wherever they stand, and so on.
-        const QList<quint64> changedKeys = Labels::keys(changed);
-        const Labels::Bits changedBits = Labels::bits(changedKeys);
         QStringList definitions = reach;
         QList<TextRange> scannedRanges {*region};
         const auto scannedAlready = [&scannedRanges](qsizetype at) {

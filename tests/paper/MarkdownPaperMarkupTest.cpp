@@ -493,3 +493,37 @@ TEST(MarkdownPaperMarkupRobustness, scansPathologicalInput)
         input.check(markup);
     }
 }
+
+TEST(MarkdownPaperMarkup, listsTheFootnotesEachBlockRefersTo)
+{
+    using Labels = MarkdownReferenceLabels;
+    const auto keys = [](const QStringList &labels) {
+        QList<quint64> found = Labels::keys(labels);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    struct Case {
+        const char *name;
+        QString text;
+        QList<QStringList> perBlock; // the footnotes referred to, block by block
+    };
+    const Case cases[] = {
+        // Numbered by first reference, not by where they are defined; case folded.
+        {"references in another order than the definitions",
+            u"A [^b] and [^A] and [^b].\n\nPlain [^zz].\n\n[^a]: One *x*.\n\n[^b]: Two.\n\n[^c]: Unused.\n"_qs,
+            {{u"^a"_qs, u"^b"_qs}, {}, {}, {}}},
+        // "[^1][a]" is a link once "a" is defined; in code it is no reference at all.
+        {"a link and code", u"See [^1][a], `[^1]`.\n\nThen [^1].\n\n[a]: /a\n\n[^1]: Note.\n"_qs,
+            {{}, {u"^1"_qs}, {}}},
+        {"a footnote referring to another", u"A [^1].\n\n[^1]: See [^2].\n\n[^2]: Two.\n"_qs,
+            {{u"^1"_qs}, {u"^2"_qs}, {}}},
+        {"a definition inside a list", u"- item [^n]\n\n  [^n]: In the list.\n"_qs, {{u"^n"_qs}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Markup markup(c.text);
+        ASSERT_EQ(markup.blocks.size(), c.perBlock.size());
+        for (qsizetype i = 0; i < c.perBlock.size(); ++i)
+            EXPECT_EQ(markup.blocks[i].refersTo, keys(c.perBlock[i])) << "block " << i;
+    }
+}

@@ -187,10 +187,19 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
             u"Another"_qs},
         {"a reference renamed", novel, {label, 1, u"n"_qs}, u"[the map]"_qs, QString()},
         {"a footnote's text", novel, {note, 0, u"long "_qs}, u"note"_qs, QString()},
-        {"a footnote referred to", novel, {plain, 0, u"[^1] "_qs}, u"*note*"_qs, QString()},
+        // Referred to before and after, the footnote's definition shows as it did.
+        {"a footnote referred to again", novel, {plain, 0, u"[^1] "_qs}, u"[^1] plain"_qs, u"*note*"_qs},
+        {"the first reference to a footnote", u"Intro.\n\nPlain.\n\n[^7]: A *note*.\n\nAfter.\n"_qs,
+            {8, 0, u"[^7] "_qs}, u"*note*"_qs, u"After"_qs},
         // Another use of a footnote changes how none of its other uses read.
         {"a paragraph pasted that refers to a footnote referred to elsewhere", novel,
             {novel.indexOf(u"Another"), 0, u"Pasted[^1] [the map][m].\n\n"_qs}, u"Pasted"_qs, u"She said"_qs},
+        {"a paragraph pasted that refers to a footnote referred to elsewhere, its definition", novel,
+            {novel.indexOf(u"Another"), 0, u"Pasted[^1] [the map][m].\n\n"_qs}, u"Pasted"_qs, u"*note*"_qs},
+        // Still referred to elsewhere, the definition shows as it did.
+        {"one of two references to a footnote cut",
+            u"Intro.\n\nShe said[^7] it.\n\nAgain[^7].\n\n[^7]: A *note*.\n"_qs, {8, 18, QString()},
+            QString(), u"*note*"_qs},
         // Its definition is no longer shown, which is no reason to scan everything.
         {"the only reference to a footnote cut",
             u"Intro.\n\nShe said[^7] it.\n\nMiddle.\n\n[^7]: A *note*.\n\nAfter.\n"_qs, {8, 18, QString()},

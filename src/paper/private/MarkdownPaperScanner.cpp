@@ -75,8 +75,13 @@ void MarkdownPaperScanner::scan(cmark_node *root)
     // The parser moves footnote definitions to the end of the tree; the blocks are walked in the
     // order of the text, so that each block's items follow those of the blocks above it.
     QList<cmark_node *> children;
-    for (cmark_node *child = cmark_node_first_child(root); child; child = cmark_node_next(child))
+    m_footnoteKeys.clear();
+    for (cmark_node *child = cmark_node_first_child(root); child; child = cmark_node_next(child)) {
         children.append(child);
+        // The parser keeps the footnotes referred to at the end, in the order of their numbers.
+        if (cmark_node_get_type(child) == CMARK_NODE_FOOTNOTE_DEFINITION)
+            m_footnoteKeys.append(footnoteKey(child));
+    }
     std::stable_sort(children.begin(), children.end(), [](cmark_node *a, cmark_node *b) {
         return cmark_node_get_start_line(a) < cmark_node_get_start_line(b);
     });
@@ -110,10 +115,50 @@ void MarkdownPaperScanner::scan(cmark_node *root)
                     labelsFrom = std::max(labelsFrom, last->end());
             }
             if (m_markup.blocks.isEmpty() || m_markup.blocks.back().start < first->location)
-                m_markup.blocks.append(MarkdownPaperMarkup::Block {first->location, labelsFrom, {}});
+                m_markup.blocks.append(MarkdownPaperMarkup::Block {first->location, labelsFrom, {}, {}});
         }
         scanBlock(child);
     }
+}
+
+quint64 MarkdownPaperScanner::footnoteKey(cmark_node *definition) const
+{
+    // The parser keeps no label; the definition's node starts past "[^label]:" on its line.
+    const std::optional<TextRange> first = line(cmark_node_get_start_line(definition));
+    const std::optional<qsizetype> start = startOffset(definition);
+    if (!first || !start || *start < first->location)
+        return 0;
+    QStringView before = QStringView(m_text).mid(first->location, *start - first->location);
+    while (!before.isEmpty() && (before.back() == u' ' || before.back() == u'\t'))
+        before.chop(1);
+    if (!before.endsWith(u"]:"))
+        return 0;
+    before.chop(2);
+    const qsizetype open = before.lastIndexOf(u"[^");
+    if (open < 0)
+        return 0;
+    const QStringView label = before.mid(open + 1);
+    // Beyond ASCII the parser may fold otherwise than Qt.
+    if (label.contains(u']') || label.contains(u'[')
+        || std::any_of(label.begin(), label.end(), [](QChar c) { return c.unicode() > 0x7F; }))
+        return 0;
+    return MarkdownReferenceLabels::key(MarkdownReferenceLabels::fold(label));
+}
+
+void MarkdownPaperScanner::footnoteReference(cmark_node *node)
+{
+    // A reference's literal is its footnote's number, counted from one.
+    bool ok = false;
+    const qsizetype number = literal(node).toLongLong(&ok);
+    if (!ok || number < 1 || number > m_footnoteKeys.size() || m_markup.blocks.isEmpty())
+        return;
+    const quint64 key = m_footnoteKeys[number - 1];
+    if (key == 0)
+        return;
+    QList<quint64> &keys = m_markup.blocks.back().refersTo;
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at == keys.end() || *at != key)
+        keys.insert(at, key);
 }
 
 void MarkdownPaperScanner::scanBlock(cmark_node *block)
@@ -169,6 +214,9 @@ void MarkdownPaperScanner::scanBlock(cmark_node *block)
             break;
         case CMARK_NODE_ITEM:
             listItem(node, hasType(node, "tasklist"));
+            break;
+        case CMARK_NODE_FOOTNOTE_REFERENCE:
+            footnoteReference(node);
             break;
         case CMARK_NODE_DOCUMENT:
         case CMARK_NODE_PARAGRAPH:

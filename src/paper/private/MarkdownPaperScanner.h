@@ -18,6 +18,8 @@ public:
 
 private:
     void scanBlock(cmark_node *block);
+    quint64 footnoteKey(cmark_node *definition) const;
+    void footnoteReference(cmark_node *node);
 
     using Table = MarkdownPaperMarkup::Table;
 
@@ -59,6 +61,8 @@ private:
     const QString &m_text;
     QList<std::pair<cmark_node_type, Extension>> m_extensions;
     QList<cmark_list_type> m_lists;
+    // The label key of each footnote the parser kept, by its number; 0 where it cannot be told.
+    QList<quint64> m_footnoteKeys;
     int m_quoteLinesDone = 0;
     // Delimiters that nested emphasis takes from the same run, per node and side.
     QHash<cmark_node *, int> m_openingShared;
