@@ -138,7 +138,13 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
         return;
     }
 
+    QList<InkRun> runs = InkBlockRuns::resolve(block);
+    const QList<QTextLayout::FormatRange> spacing = InkSpacingFormats::forRuns(block, runs,
+        m_owner->document()->defaultFont(), m_owner->paintDevice(), std::max(containerWidth() - 1, 1.0));
+    // Kept per block for as long as the block lives: sized exactly, not with a growing list's
+    // slack, which across a long document's blocks adds up to megabytes.
     QList<QTextLayout::FormatRange> own;
+    own.reserve((data ? data->style.formats.size() + 1 : 0) + spacing.size());
     if (data) {
         const int preedit = layout->preeditAreaPosition();
         const int preeditLength = int(layout->preeditAreaText().size());
@@ -156,9 +162,6 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
             own.append(range);
         }
     }
-    QList<InkRun> runs = InkBlockRuns::resolve(block);
-    const QList<QTextLayout::FormatRange> spacing = InkSpacingFormats::forRuns(block, runs,
-        m_owner->document()->defaultFont(), m_owner->paintDevice(), std::max(containerWidth() - 1, 1.0));
     own += spacing;
     m_formatPool->share(own);
 

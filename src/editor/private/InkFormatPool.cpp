@@ -1,13 +1,15 @@
 #include "InkFormatPool.h"
 
 #include "InkAttribute.h"
+#include "MarkdownTaskCheckboxTag.h"
 
 #include <QBrush>
 
 namespace {
 
-// Formats carrying one of a kind (a paper element, a checkbox) are not kept: they would only
-// grow the pool. Past this many formats the pool starts again; what it handed out stays shared.
+// Formats carrying one of a kind (a paper element) are not kept: they would only grow the pool.
+// A checkbox's tag counts from its block's start, so the boxes of a task list share theirs. Past this many
+// formats the pool starts again; what it handed out stays shared.
 constexpr qsizetype poolLimit = 4096;
 
 // A cheap fingerprint: equal formats share it, and the looks a document repeats rarely do.
@@ -23,6 +25,10 @@ quint64 fingerprint(const QTextCharFormat &format)
     mix(format.foreground().color().rgba());
     mix(quint64(format.intProperty(InkAttribute::replacementGlyph)));
     mix(quint64(format.hasProperty(InkAttribute::hiddenGlyph)));
+    if (format.hasProperty(InkAttribute::taskCheckbox)) {
+        const auto tag = format.property(InkAttribute::taskCheckbox).value<MarkdownTaskCheckboxTag>();
+        mix(quint64(tag.toggleOffset) << 32 | quint64(tag.toggleLength) << 1 | (tag.checked ? 1 : 0));
+    }
     return key;
 }
 
@@ -30,7 +36,7 @@ quint64 fingerprint(const QTextCharFormat &format)
 
 QTextCharFormat InkFormatPool::shared(const QTextCharFormat &format)
 {
-    if (format.hasProperty(InkAttribute::paperElement) || format.hasProperty(InkAttribute::taskCheckbox))
+    if (format.hasProperty(InkAttribute::paperElement))
         return format;
     QList<QTextCharFormat> &bucket = m_formats[fingerprint(format)];
     for (const QTextCharFormat &known : std::as_const(bucket)) {
