@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,6 +23,12 @@ namespace {
 
 // The struck letter is filled and outlined, a little heavier than the letter in the text.
 constexpr qreal outlinePerEm = 0.025;
+
+// The largest a letter grows in flight; its picture is drawn that large and only ever shrunk.
+constexpr qreal pictureScale = 1.5;
+
+// The pictures kept for letters typed again: a writer's alphabet in a few faces and sizes fits.
+constexpr qsizetype keptPictureBytes = 2 << 20;
 
 qreal horizontalOffset(const QTextEdit *textView)
 {
@@ -213,8 +220,7 @@ bool WendleLetterStrike::strike(
     glyph.ink = ink;
     glyph.ink.setAlphaF(1);
     glyph.halfWidth = measured.width * 0.5;
-    glyph.outline.addText(-glyph.halfWidth, 0, face, letter);
-    glyph.outlineWidth = emSize * outlinePerEm;
+    glyph.picture = picture(letter, face, glyph.ink, glyph.halfWidth, emSize);
     glyph.baseline = placement->baseline;
     glyph.bounds = placement->bounds;
 
@@ -228,6 +234,52 @@ bool WendleLetterStrike::strike(
     if (!m_timer.isActive())
         m_timer.start();
     return true;
+}
+
+// Stroking a large letter's outline costs more than the rest of a key's repaint, and each frame
+// would do it again; a picture drawn once is only scaled and faded per frame.
+WendleLetterStrike::Picture WendleLetterStrike::picture(
+    const QString &letter, const QFont &face, const QColor &ink, qreal halfWidth, qreal emSize)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QString key = letter + u'\n' + face.key() + u'\n' + QString::number(ink.rgb(), 16) + u'\n'
+        + QString::number(ratio) + u'\n' + QString::number(halfWidth);
+    if (const auto kept = m_pictures.constFind(key); kept != m_pictures.cend())
+        return *kept;
+
+    Picture made;
+    QPainterPath outline;
+    outline.addText(-halfWidth, 0, face, letter);
+    if (!outline.isEmpty()) {
+        const qreal width = emSize * outlinePerEm;
+        const qreal pen = width / 2 + 1;
+        const qreal scale = pictureScale * ratio;
+        const QRectF reach = outline.boundingRect().adjusted(-pen, -pen, pen, pen);
+        const QRect device = QRectF(reach.topLeft() * scale, reach.size() * scale).toAlignedRect();
+        made.rect = QRectF(QPointF(device.topLeft()) / scale, QSizeF(device.size()) / scale);
+        const auto draw = [&](const QPen &pen, const QBrush &brush) {
+            QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(-device.topLeft());
+            painter.scale(scale, scale);
+            painter.setPen(pen);
+            painter.setBrush(brush);
+            painter.drawPath(outline);
+            return image;
+        };
+        made.fill = draw(Qt::NoPen, ink);
+        made.outline = draw(QPen(ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), Qt::NoBrush);
+    }
+    const qsizetype bytes = made.fill.sizeInBytes() + made.outline.sizeInBytes();
+    if (m_pictureBytes + bytes > keptPictureBytes) {
+        m_pictures.clear();
+        m_pictureBytes = 0;
+    }
+    m_pictures.insert(key, made);
+    m_pictureBytes += bytes;
+    return made;
 }
 
 void WendleLetterStrike::clear()
@@ -271,6 +323,7 @@ void WendleLetterStrike::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const LetterStrikeAnimator::Strike &strike : m_animator.strikes()) {
         const auto glyph = m_glyphs.constFind(strike.id);
         const std::optional<LetterStrikeFrame> frame = m_animator.frame(strike);
@@ -282,12 +335,8 @@ void WendleLetterStrike::paintEvent(QPaintEvent *event)
         // Where the letter is in this frame, rather than anywhere along its flight: most of the
         // flight lies over the capsule's bands, which every key repaints.
         QRect ink = glyph->bounds.toAlignedRect();
-        if (!glyph->outline.isEmpty()) {
-            const double pen = glyph->outlineWidth / 2 + 1;
-            ink &= placed.mapRect(glyph->outline.boundingRect().adjusted(-pen, -pen, pen, pen))
-                       .toAlignedRect()
-                       .adjusted(-1, -1, 1, 1);
-        }
+        if (!glyph->picture.fill.isNull())
+            ink &= placed.mapRect(glyph->picture.rect).toAlignedRect().adjusted(-1, -1, 1, 1);
         const QRegion reached = asked & ink;
         if (reached.isEmpty())
             continue;
@@ -299,10 +348,9 @@ void WendleLetterStrike::paintEvent(QPaintEvent *event)
             reached.rectCount() == 1 ? QRectF(reached.boundingRect()) & glyph->bounds : glyph->bounds);
         painter.setOpacity(frame->opacity);
         painter.setTransform(placed, true);
-        if (!glyph->outline.isEmpty()) {
-            painter.setPen(QPen(glyph->ink, glyph->outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.setBrush(glyph->ink);
-            painter.drawPath(glyph->outline);
+        if (!glyph->picture.fill.isNull()) {
+            painter.drawImage(glyph->picture.rect, glyph->picture.fill);
+            painter.drawImage(glyph->picture.rect, glyph->picture.outline);
         } else {
             painter.setPen(glyph->ink);
             painter.setFont(glyph->font);

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
-#include <QPainterPath>
+#include <QImage>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -80,16 +80,26 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A letter filled and outlined once, at the largest size it flies at, in device pixels. The
+    // outline is its own image: faded, it darkens the fill it overlaps, as drawn over it.
+    struct Picture {
+        QImage fill; // null for glyphs without outlines (colour emoji)
+        QImage outline;
+        QRectF rect; // where both images lie around the baseline's centre, in the letter's units
+    };
+
     struct Glyph {
         QString text;
         QFont font;
         QColor ink;
-        QPainterPath outline; // empty for glyphs without outlines (colour emoji)
-        qreal outlineWidth = 0;
+        Picture picture;
         qreal halfWidth = 0;
         QPointF baseline;
         QRectF bounds;
     };
+
+    Picture picture(
+        const QString &letter, const QFont &face, const QColor &ink, qreal halfWidth, qreal emSize);
 
     void strikeCharacter(const QString &letter, int start, int length, QTextEdit *textView);
     void tick();
@@ -99,6 +109,8 @@ private:
 
     LetterStrikeAnimator m_animator;
     QHash<quint64, Glyph> m_glyphs;
+    QHash<QString, Picture> m_pictures; // by letter, face, ink and pixel ratio
+    qsizetype m_pictureBytes = 0;
     QTimer m_timer;
     LetterStrikeDirection m_direction = LetterStrikeDirection::below;
     bool m_reduceMotion = false;

@@ -1,9 +1,9 @@
 #include "WendleLetterStrike.h"
 
+#include <gtest/gtest.h>
+
 #include "InkLayoutManager.h"
 #include "InkTextView.h"
-
-#include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -16,8 +16,10 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -335,6 +337,44 @@ TEST_F(WendleLetterStrikeTest, aRepaintOfSeveralRectanglesDrawsTheLetterAsAWhole
             inked += qAlpha(expected) > 0;
         }
     EXPECT_GT(inked, 50);
+}
+
+TEST_F(WendleLetterStrikeTest, aFadedLetterKeepsItsDarkerOutline)
+{
+    // Faded, the outline is laid over the fill, so where they meet the ink is denser than
+    // inside the letter: the struck letter keeps a visible edge.
+    QFont big(QStringLiteral("DejaVu Serif"));
+    big.setPixelSize(40);
+    big.setBold(true);
+    ASSERT_TRUE(overlay->strike("W", big, QColor(160, 20, 20), QPointF(100, 150)));
+    time += 0.14; // nearly landed, at about half opacity
+    QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    overlay->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    std::vector<int> alphas;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const int alpha = qAlpha(image.pixel(x, y)); alpha > 8)
+                alphas.push_back(alpha);
+    ASSERT_GT(alphas.size(), 200u);
+    std::sort(alphas.begin(), alphas.end());
+    const int inside = alphas[alphas.size() / 2];
+    EXPECT_LT(inside, 160) << "the letter is faded";
+    EXPECT_GE(alphas.back(), inside + 40) << "the outline over the fill is denser than the fill";
+}
+
+TEST_F(WendleLetterStrikeTest, theSameLetterStruckInAnotherInkTakesThatInk)
+{
+    QFont big = font();
+    big.setPixelSize(40);
+    for (const QColor &ink : {QColor(200, 0, 0), QColor(0, 0, 200), QColor(200, 0, 0)}) {
+        overlay->clear();
+        ASSERT_TRUE(overlay->strike("g", big, ink, QPointF(100, 150)));
+        time += 0.2;
+        const QColor colour = inkColour(*overlay);
+        EXPECT_NEAR(colour.red(), ink.red(), 40) << ink.name().toStdString();
+        EXPECT_NEAR(colour.blue(), ink.blue(), 40) << ink.name().toStdString();
+    }
 }
 
 TEST_F(WendleLetterStrikeTest, aTypedLetterLandsOnTheRealLetter)
