@@ -149,11 +149,6 @@ void splice(QList<Item> &items, const QList<Item> &fresh, qsizetype freshFrom, q
 }
 
 // A footnote's definition stays only while something refers to it.
-bool isFootnote(const QString &label)
-{
-    return label.startsWith(u'^');
-}
-
 // Adds the sorted keys `more` to the sorted keys `keys`.
 void addKeys(QList<quint64> &keys, const QList<quint64> &more)
 {
@@ -168,7 +163,7 @@ QStringList footnotes(const QStringList &labels)
 {
     QStringList found;
     for (const QString &label : labels) {
-        if (isFootnote(label))
+        if (Labels::isFootnote(label))
             found.append(label);
     }
     return found;
@@ -239,10 +234,11 @@ bool definesOnlyOnFirstLine(const Labels &block, const Labels &line, const Label
 {
     if (block.unsure || line.unsure || own.unsure || block.defined.isEmpty())
         return false;
-    const bool inPlace = std::all_of(
-        block.defined.cbegin(), block.defined.cend(), [&line](const QString &label) {
-            return isFootnote(label) && std::binary_search(line.defined.cbegin(), line.defined.cend(), label);
-        });
+    const bool inPlace
+        = std::all_of(block.defined.cbegin(), block.defined.cend(), [&line](const QString &label) {
+              return Labels::isFootnote(label)
+                  && std::binary_search(line.defined.cbegin(), line.defined.cend(), label);
+          });
     return inPlace && !Labels::meets(block.usedKeys, Labels::footnoteKeys(own.definedKeys));
 }
 
@@ -406,7 +402,7 @@ public:
                     const std::optional<QSet<QString>> near
                         = MarkdownDefinitionProbes::definedFromEdit(was, now);
                     for (const QString &label : std::as_const(both.defined)) {
-                        if (!isFootnote(label) && (!near || near->contains(label)))
+                        if (!Labels::isFootnote(label) && (!near || near->contains(label)))
                             probed.append(label);
                     }
                     touched.defined = probed.isEmpty() ? QStringList()

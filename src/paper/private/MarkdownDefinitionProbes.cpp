@@ -12,11 +12,6 @@ namespace {
 using Markup = MarkdownPaperMarkup;
 using Labels = MarkdownReferenceLabels;
 
-bool isFootnote(const QString &label)
-{
-    return label.startsWith(u'^');
-}
-
 } // namespace
 
 QStringList MarkdownDefinitionProbes::changed(
@@ -28,7 +23,7 @@ QStringList MarkdownDefinitionProbes::changed(
         starts.append(probes.size());
         probes += u"![x]["_qs + label + u"]\n\n"_qs;
         // A footnote's use is no link; unknown, it is text, and with "(x)" a link.
-        if (isFootnote(label))
+        if (Labels::isFootnote(label))
             probes += u"["_qs + label + u"](x)\n\n"_qs;
     }
     starts.append(probes.size());

@@ -77,7 +77,7 @@ MarkdownReferenceLabels::MarkdownReferenceLabels(QStringView text)
             addCutFootnotes(text.mid(open + 2));
     }
     if (std::any_of(defined.cbegin(), defined.cend(),
-            [](const QString &label) { return label.startsWith(u'^') && label.size() > longestCut + 1; }))
+            [](const QString &label) { return isFootnote(label) && label.size() > longestCut + 1; }))
         unsure = true;
     settle(defined);
     settle(used);
@@ -110,7 +110,7 @@ void MarkdownReferenceLabels::addCutFootnotes(QStringView afterCaret)
 quint64 MarkdownReferenceLabels::key(const QString &label)
 {
     const quint64 hash = qHash(label, size_t(0));
-    return (hash & ~quint64(1)) | (label.startsWith(u'^') ? 1 : 0);
+    return (hash & ~quint64(1)) | (isFootnote(label) ? 1 : 0);
 }
 
 QList<quint64> MarkdownReferenceLabels::keys(const QStringList &labels)

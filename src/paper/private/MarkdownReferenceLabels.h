@@ -59,6 +59,8 @@ public:
     static QList<quint64> footnoteKeys(const QList<quint64> &keys);
     static Bits bits(const QList<quint64> &keys);
     static QString fold(QStringView label);
+    /// Whether a folded label is a footnote's (it keeps its "^").
+    static bool isFootnote(const QString &label) { return label.startsWith(u'^'); }
 
     friend bool operator==(const MarkdownReferenceLabels &, const MarkdownReferenceLabels &) = default;
 
