@@ -24,7 +24,9 @@ TEST(KeySoundProcess, everyKeyTypedIntoTheWindowSounds)
         QThread::msleep(400);
     }
     const PulseNullSink::Recording recording = sink.stopRecording();
-    EXPECT_EQ(recording.onsets().size(), 5u);
+    // Keys are 400 ms apart; a busy machine can stall a stream for a few frames or let a release
+    // sound trail its press, so only a sound after 150 ms of quiet counts as the next key's.
+    EXPECT_EQ(recording.onsets(330, 150).size(), 5u);
 }
 
 } // namespace
