@@ -6,6 +6,7 @@
 #include "document/DocumentHost.h"
 #include "document/DocumentRename.h"
 #include "document/DraftStore.h"
+#include "document/FileIdentity.h"
 #include "document/FileMonitor.h"
 #include "support/NotificationBus.h"
 
@@ -13,8 +14,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -176,42 +175,25 @@ void MarkdownDocument::textEdited(const QString &text)
 
 // ---- Saving
 
-MarkdownDocument::DiskState MarkdownDocument::diskStateOf(const QString &path)
-{
-    struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-        quint64(info.st_dev), quint64(info.st_ino)};
-}
-
 void MarkdownDocument::noteDiskState()
 {
-    m_diskState = diskStateOf(m_filePath);
+    m_diskState = FileIdentity::of(m_filePath);
 }
 
 bool MarkdownDocument::diskStateUnchanged() const
 {
     // A file not created yet is unchanged as long as nothing appears at its path.
-    return diskStateOf(m_filePath) == m_diskState;
+    return FileIdentity::of(m_filePath) == m_diskState;
 }
 
 bool MarkdownDocument::followMovedFile()
 {
-    // A rename keeps the file's device, inode, size and time; only such a file is ours. The
-    // time and size guard against a new file given the inode number of a deleted one.
-    if (m_diskState.size < 0)
+    // Only a file with our file's identity is ours under a new name.
+    const QString moved = m_diskState.findIn(QFileInfo(m_filePath).absolutePath());
+    if (moved.isEmpty())
         return false;
-    const QDir folder = QFileInfo(m_filePath).absoluteDir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        const QString candidate = folder.absoluteFilePath(name);
-        if (diskStateOf(candidate) == m_diskState) {
-            moveTo(candidate);
-            return true;
-        }
-    }
-    return false;
+    moveTo(moved);
+    return true;
 }
 
 void MarkdownDocument::moveTo(const QString &path)

@@ -5,6 +5,7 @@
 #include "ScopedImageAccess.h"
 #include "document/DocumentError.h"
 #include "document/DocumentViewMode.h"
+#include "document/FileIdentity.h"
 
 #include <QObject>
 #include <QPointer>
@@ -163,15 +164,8 @@ private:
     /// The text whose bytes are in the file (as far as we know), and those bytes.
     QString m_writtenText;
     QByteArray m_diskBytes;
-    /// What identifies the file's last known version on disk; all fields unset when there is none.
-    struct DiskState {
-        qint64 size = -1;
-        qint64 modified = 0;
-        quint64 device = 0;
-        quint64 inode = 0;
-        bool operator==(const DiskState &) const = default;
-    } m_diskState;
-    static DiskState diskStateOf(const QString &path);
+    /// The identity of the file's last known version on disk; none when there is no file.
+    FileIdentity m_diskState;
     /// The text last stored as a draft, and whether a draft exists.
     QString m_draftText;
     bool m_hasDraft = false;
