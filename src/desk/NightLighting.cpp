@@ -21,11 +21,22 @@ QImage NightLighting::pool(double intensity)
     return image;
 }
 
-void NightLighting::paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity)
+void NightLighting::paint(
+    QPainter &painter, const QRectF &area, double headX, double railY, double intensity, const QImage *wash)
 {
-    if (m_pool.isNull() || intensity != m_intensity) {
+    const qint64 washKey = wash ? wash->cacheKey() : 0;
+    if (m_pool.isNull() || intensity != m_intensity || washKey != m_washKey) {
         m_intensity = intensity;
+        m_washKey = washKey;
         m_pool = pool(intensity);
+        if (wash) {
+            // The dark over the wash, as the two would be drawn in turn.
+            QImage lit = wash->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter over(&lit);
+            over.drawImage(0, 0, m_pool);
+            over.end();
+            m_pool = lit;
+        }
         ++m_builds;
     }
     const QRect exposed = area.toAlignedRect();

@@ -10,12 +10,15 @@ class QPainter;
 
 /// The dark around the lamp at night: black at opacity 0.8 over the paper with the footprint of
 /// the machine's lamp cut out of it around the typing head. The pool is one image per lamp
-/// intensity, the same wherever the head goes, so moving the capsule never makes it again; the
-/// dark beyond it is even, a plain fill.
+/// intensity and wash, the same wherever the head goes, so moving the capsule never makes it
+/// again; the dark beyond it is even, a plain fill.
 class NightLighting {
 public:
-    /// Paints the part `area` of the dark with the lamp at (`headX`, `railY`).
-    void paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity);
+    /// Paints the part `area` of the dark with the lamp at (`headX`, `railY`). With a `wash`
+    /// (`LitPaperSurface::wash`) the pool lights what lies under it too: the wash and the dark
+    /// are one image, blended once rather than twice.
+    void paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity,
+        const QImage *wash = nullptr);
     /// The same on a sheet `paper` large beside paired lamps: their light on the paper's edges
     /// (`DeskPaperLightMask`) is cut out of the dark too.
     void paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity,
@@ -31,6 +34,7 @@ public:
 private:
     static constexpr QSize darkTile {512, 64};
     double m_intensity = -1;
+    qint64 m_washKey = 0;
     QImage m_pool;
     QImage m_dark;
     int m_builds = 0;

@@ -338,11 +338,12 @@ void PaperStage::paintEvent(QPaintEvent *event)
     for (const QRect &rect : asked) {
         const QRectF local = QRectF(rect).translated(-paper.topLeft()) & strip.translated(-paper.topLeft());
         painter.setClipRect(local);
-        if (m_preferences.nightMode)
+        // By night the machine's lamp lights this paper in `paintMachine`, over it.
+        if (m_preferences.nightMode && m_layers.pairedLamps())
             LitPaperSurface::paint(painter, local, m_layers.state().paper, m_layers.lampX(), railY(),
                 m_preferences, 0, m_layers.state().deskScene);
         else
-            PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, false);
+            PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, m_preferences.nightMode);
         m_layers.paintMachine(painter, local);
     }
 }

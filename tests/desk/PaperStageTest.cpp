@@ -30,6 +30,7 @@
 #include <QTextCursor>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -801,8 +802,10 @@ TEST(NightLightingTest, CutsOnePoolOutOfTheDarkWhereverTheHeadGoes)
     EXPECT_GT(qAlpha(dim.pixel(source)), qAlpha(bright.pixel(source)) + 40);
 }
 
-TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
+TEST(LitPaperSurfaceTest, NightInkUnderTheLampStaysReadable)
 {
+    // The lamp lights the ink as it lights the paper around it: the ink and the bare paper are
+    // compared under the same light, as the stage shows them.
     for (const PaperKind kind : {PaperKind::ivory, PaperKind::cream, PaperKind::white}) {
         for (const double warmth : {0.0, 0.65, 1.0}) {
             WritingPreferences preferences;
@@ -817,17 +820,75 @@ TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
             QImage paper(800, 600, QImage::Format_RGB32);
             QPainter painter(&paper);
             PaperSurface::paint(painter, QRectF(0, 0, 800, 600), QPointF(), 800, preferences, true);
-            LitPaperSurface::paintWash(painter, 400, 500, preferences);
             painter.end();
-            // The ink over the brightest part of the pool, wherever that is.
-            const QColor lit = brightestPixel(paper);
-            EXPECT_GE(inkContrast(ink, lit), 4.5)
-                << int(kind) << " " << warmth << " ink " << ink.name(QColor::HexArgb).toStdString()
-                << " paper " << lit.name().toStdString();
+            QImage inked = paper.copy();
+            painter.begin(&inked);
+            painter.fillRect(inked.rect(), ink);
+            painter.end();
+            NightLighting lighting;
+            for (QImage *image : {&paper, &inked}) {
+                painter.begin(image);
+                lighting.paint(painter, image->rect(), 400, 500, 1, &LitPaperSurface::wash(preferences));
+                painter.end();
+            }
+            // Where the wash lifts the paper most, the ink stands out least.
+            QPoint brightest;
+            for (int y = 0; y < paper.height(); y += 2)
+                for (int x = 0; x < paper.width(); x += 2) {
+                    if (luminance(paper.pixelColor(x, y)) > luminance(paper.pixelColor(brightest)))
+                        brightest = QPoint(x, y);
+                }
+            const QColor lit = paper.pixelColor(brightest);
+            EXPECT_GE(inkContrast(inked.pixelColor(brightest), lit), 4.5)
+                << int(kind) << " " << warmth << " ink " << ink.name(QColor::HexArgb).toStdString() << " lit "
+                << inked.pixelColor(brightest).name().toStdString() << " paper " << lit.name().toStdString();
             // The lamp does light the paper.
-            EXPECT_GT(luminance(lit), luminance(PaperSurface::color(kind, true)));
+            EXPECT_GT(luminance(brightestPixel(paper)), luminance(PaperSurface::color(kind, true)));
         }
     }
+}
+
+TEST(NightLightingTest, TheWashLaidWithTheDarkLightsAsTheTwoDrawnInTurn)
+{
+    // One image blended once must leave what the wash and then the dark leave, also where the
+    // wash is asked for after another light or paper.
+    NightLighting merged;
+    for (const auto &[kind, warmth, intensity] : {std::tuple {PaperKind::ivory, 0.5, 0.82},
+             std::tuple {PaperKind::cream, 1.0, 1.0}, std::tuple {PaperKind::white, 0.0, 0.4}}) {
+        WritingPreferences preferences;
+        preferences.nightMode = true;
+        preferences.paper = kind;
+        preferences.paperTexture = PaperTexture::cotton;
+        preferences.lampWarmth = warmth;
+        preferences.lampIntensity = intensity;
+        QImage paper(900, 700, QImage::Format_RGB32);
+        QPainter painter(&paper);
+        PaperSurface::paint(painter, QRectF(0, 0, 900, 700), QPointF(), 900, preferences, true);
+        painter.end();
+
+        QImage inTurn = paper.copy();
+        painter.begin(&inTurn);
+        LitPaperSurface::paintWash(painter, 420, 600, preferences);
+        NightLighting dark;
+        dark.paint(painter, inTurn.rect(), 420, 600, intensity);
+        painter.end();
+        QImage once = paper.copy();
+        painter.begin(&once);
+        merged.paint(painter, once.rect(), 420, 600, intensity, &LitPaperSurface::wash(preferences));
+        painter.end();
+
+        int largest = 0;
+        for (int y = 0; y < paper.height(); y += 2)
+            for (int x = 0; x < paper.width(); x += 2) {
+                const QRgb a = once.pixel(x, y);
+                const QRgb b = inTurn.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b))});
+            }
+        // A level or two of rounding: the merged image is premultiplied once more.
+        EXPECT_LE(largest, 2) << int(kind) << " " << warmth;
+    }
+    EXPECT_EQ(merged.builds(), 3);
 }
 
 TEST(LitPaperSurfaceTest, WashLightsThePaperAsTheLampsLightScreenedOverIt)
