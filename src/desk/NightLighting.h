@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <QSize>
 
 class QPainter;
@@ -23,6 +24,10 @@ public:
     /// (`DeskPaperLightMask`) is cut out of the dark too.
     void paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity,
         const DeskSceneLayout &scene, const QSize &paper);
+    /// The part of the pool, in the coordinates of `LampFootprint::mask()`, that the lamp lights
+    /// at all: beyond it the pool is the even dark, so that the paper there is carried as drawn
+    /// when it feeds.
+    QRegion litRegion(double intensity, const QImage *wash = nullptr);
     /// How many pools were made, for tests.
     int builds() const { return m_builds; }
 
@@ -31,8 +36,16 @@ public:
     static QImage pool(double intensity);
     static constexpr int darkAlpha = 204;
 
+    /// Rows of the lit region's bands: finer bands fit the cone closer but cost more rectangles.
+    static constexpr int litBandRows = 8;
+    /// How far, in levels of any channel over black or white, a pixel of the pool may differ
+    /// from the even dark and still be made the even dark.
+    static constexpr int evenTolerance = 2;
+
 private:
     static constexpr QSize darkTile {512, 64};
+    void build(double intensity, const QImage *wash);
+    QRegion m_lit;
     double m_intensity = -1;
     qint64 m_washKey = 0;
     QImage m_pool;

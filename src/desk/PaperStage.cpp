@@ -520,7 +520,7 @@ void PaperStage::refresh()
     const PaperStageLayers::State old = m_layers.state();
     const QRect oldCapsule = m_layers.capsuleBand().toAlignedRect();
     const QRegion oldMachine = m_layers.machineRegion();
-    const QRect oldLamp = m_layers.lampRegion();
+    const QRegion oldLamp = m_layers.lampRegion();
     // Measuring the placeholder costs more than the rest of a caret move: only on an empty page.
     const QRectF oldPlaceholder = old.placeholder ? m_layers.placeholderRect() : QRectF();
 

@@ -99,8 +99,7 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
         else
             // The wash goes with the dark, over the text: blended under it too, every pixel of the
             // pool would be blended twice at each line fed.
-            m_night.paint(painter, dark, lampX(), m_state.railY, p.lampIntensity,
-                p.nightMode ? &LitPaperSurface::wash(p) : nullptr);
+            m_night.paint(painter, dark, lampX(), m_state.railY, p.lampIntensity, washFor(p));
         painter.restore();
     }
     const double brightness = 1 - 0.3 * m_state.nightBlend;
@@ -150,12 +149,19 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
     }
 }
 
-QRect PaperStageLayers::lampRegion() const
+QRegion PaperStageLayers::lampRegion() const
 {
     if (!night())
         return {};
     const QRect pool = LampFootprint::rect(lampX(), m_state.railY).toRect();
-    return pool.intersected(QRect(QPoint(0, 0), m_state.paper.toSize()));
+    const WritingPreferences &p = m_state.preferences;
+    return m_night.litRegion(p.lampIntensity, washFor(p)).translated(pool.topLeft())
+        & QRect(QPoint(0, 0), m_state.paper.toSize());
+}
+
+const QImage *PaperStageLayers::washFor(const WritingPreferences &preferences) const
+{
+    return preferences.nightMode && !pairedLamps() ? &LitPaperSurface::wash(preferences) : nullptr;
 }
 
 QRegion PaperStageLayers::fixedRegion() const

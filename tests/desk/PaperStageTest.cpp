@@ -718,7 +718,7 @@ TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftS
     s.view()->moveCursor(QTextCursor::End);
     s.type(QStringLiteral("x"));
     QTest::qWait(100);
-    const QRect lampBefore = s.stage->layers().lampRegion();
+    const QRegion lampBefore = s.stage->layers().lampRegion();
     ASSERT_FALSE(lampBefore.isEmpty());
     const QRegion oldMachine = s.stage->layers().machineRegion();
     PaintRecorder recorder(s.view()->viewport());
@@ -800,6 +800,43 @@ TEST(NightLightingTest, CutsOnePoolOutOfTheDarkWhereverTheHeadGoes)
     const QImage dim = NightLighting::pool(0.25);
     const QPoint source(LampBeamProfile::width / 2, LampBeamProfile::sourceY - 30);
     EXPECT_GT(qAlpha(dim.pixel(source)), qAlpha(bright.pixel(source)) + 40);
+}
+
+TEST(NightLightingTest, BeyondWhereTheLampReachesThePoolIsTheEvenDark)
+{
+    // The paper beyond the lit region is carried as drawn when it feeds: a pixel of the pool
+    // there that is not the even dark would be left behind on the moving paper.
+    const QImage &mask = LampFootprint::mask();
+    for (const double intensity : {0.25, 0.82, 1.0}) {
+        WritingPreferences preferences;
+        preferences.nightMode = true;
+        preferences.lampIntensity = intensity;
+        for (const QImage *wash : {static_cast<const QImage *>(nullptr), &LitPaperSurface::wash(preferences)}) {
+            NightLighting lighting;
+            const QRegion lit = lighting.litRegion(intensity, wash);
+            const QRect pool = LampFootprint::rect(400, 500).toRect();
+            QImage drawn(pool.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            QPainter painter(&drawn);
+            painter.translate(-pool.topLeft());
+            lighting.paint(painter, pool, 400, 500, intensity, wash);
+            painter.end();
+            qint64 litPixels = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const bool inside = lit.contains(QPoint(x, y));
+                    litPixels += inside;
+                    if (!inside)
+                        ASSERT_EQ(drawn.pixel(x, y), qRgba(0, 0, 0, NightLighting::darkAlpha))
+                            << intensity << " wash " << bool(wash) << " at " << x << "," << y;
+                    // Wherever the lamp's light shows at all, the region holds it.
+                    if (qAlpha(mask.pixel(x, y)) >= 8)
+                        ASSERT_TRUE(inside) << intensity << " at " << x << "," << y;
+                }
+            // The cone's faint outskirts are left to the dark.
+            EXPECT_LT(litPixels, qint64(pool.width()) * pool.height() * 9 / 10);
+        }
+    }
 }
 
 TEST(LitPaperSurfaceTest, NightInkUnderTheLampStaysReadable)
