@@ -826,12 +826,14 @@ TEST(NightLightingTest, BeyondWhereTheLampReachesThePoolIsTheEvenDark)
                 for (int x = 0; x < drawn.width(); ++x) {
                     const bool inside = lit.contains(QPoint(x, y));
                     litPixels += inside;
-                    if (!inside)
+                    if (!inside) {
                         ASSERT_EQ(drawn.pixel(x, y), qRgba(0, 0, 0, NightLighting::darkAlpha))
                             << intensity << " wash " << bool(wash) << " at " << x << "," << y;
+                    }
                     // Wherever the lamp's light shows at all, the region holds it.
-                    if (qAlpha(mask.pixel(x, y)) >= 8)
+                    if (qAlpha(mask.pixel(x, y)) >= 8) {
                         ASSERT_TRUE(inside) << intensity << " at " << x << "," << y;
+                    }
                 }
             // The cone's faint outskirts are left to the dark.
             EXPECT_LT(litPixels, qint64(pool.width()) * pool.height() * 9 / 10);
