@@ -66,34 +66,49 @@ QList<QRect> litBands(const QImage &wash)
     return bands;
 }
 
-} // namespace
+struct Wash {
+    QImage image;
+    QList<QRect> bands;
+};
 
-void LitPaperSurface::paintWash(
-    QPainter &painter, double headX, double railY, const WritingPreferences &preferences)
+const Wash &cachedWash(const WritingPreferences &preferences)
 {
     const LampAppearance lamp(preferences.lampWarmth, preferences.lampIntensity);
-    const double strength = LampAppearance::paperTintOpacity * washStrength * lamp.intensity();
+    const double strength = LampAppearance::paperTintOpacity * LitPaperSurface::washStrength * lamp.intensity();
     const QRgb paper = DeskPalette::nightPaperColor(preferences.paper);
     // One pool per light, strength and paper; they change only from the settings.
     static LampRGB cachedLight {-1, -1, -1};
     static double cachedStrength = -1;
     static QRgb cachedPaper = 0;
-    static QImage wash;
-    static QList<QRect> bands;
+    static Wash wash;
     if (!(lamp.lightRGB() == cachedLight) || strength != cachedStrength || paper != cachedPaper
-        || wash.isNull()) {
+        || wash.image.isNull()) {
         cachedLight = lamp.lightRGB();
         cachedStrength = strength;
         cachedPaper = paper;
-        wash = makeWash(cachedLight, strength, paper);
-        bands = litBands(wash);
+        wash.image = makeWash(cachedLight, strength, paper);
+        wash.bands = litBands(wash.image);
     }
+    return wash;
+}
+
+} // namespace
+
+const QImage &LitPaperSurface::wash(const WritingPreferences &preferences)
+{
+    return cachedWash(preferences).image;
+}
+
+void LitPaperSurface::paintWash(
+    QPainter &painter, double headX, double railY, const WritingPreferences &preferences)
+{
+    const Wash &wash = cachedWash(preferences);
     const QRect pool = washRect(headX, railY).toRect();
     const QRect exposed = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() & pool : pool;
-    for (const QRect &band : std::as_const(bands)) {
+    for (const QRect &band : std::as_const(wash.bands)) {
         const QRect lit = band.translated(pool.topLeft()) & exposed;
         if (!lit.isEmpty())
-            painter.drawImage(lit, wash, lit.translated(-pool.topLeft()));
+            painter.drawImage(lit, wash.image, lit.translated(-pool.topLeft()));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "DeskSceneLayout.h"
 #include "WritingPreferences.h"
 
+#include <QImage>
 #include <QRectF>
 
 #include <optional>
@@ -18,6 +19,9 @@ public:
     /// faintest night ink keeps a contrast of 4.5:1 there on every paper and light.
     static constexpr double washStrength = 0.16;
 
+    /// The wash as an image the size of `LampFootprint::mask()`, made once per light, strength
+    /// and paper; the stage lays it with the dark in one pass (`NightLighting`).
+    static const QImage &wash(const WritingPreferences &preferences);
     /// Paints the wash over paper already drawn, in the coordinates of `headX` and `railY`.
     static void paintWash(
         QPainter &painter, double headX, double railY, const WritingPreferences &preferences);

@@ -6,6 +6,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+
 QImage NightLighting::pool(double intensity)
 {
     QImage image(LampFootprint::mask().size(), QImage::Format_ARGB32_Premultiplied);
@@ -21,13 +24,89 @@ QImage NightLighting::pool(double intensity)
     return image;
 }
 
-void NightLighting::paint(QPainter &painter, const QRectF &area, double headX, double railY, double intensity)
+namespace {
+
+// Makes the pixels of `pool` that differ from the even dark by no more than the tolerance the
+// even dark exactly, but for those between the first and the last that differ more in each band
+// of rows, and answers those bands.
+QRegion snapToEvenDark(QImage &pool)
 {
-    if (m_pool.isNull() || intensity != m_intensity) {
-        m_intensity = intensity;
-        m_pool = pool(intensity);
-        ++m_builds;
+    const QRgb even = qRgba(0, 0, 0, NightLighting::darkAlpha);
+    const auto differs = [](QRgb pixel) {
+        // Over white a premultiplied pixel leaves c + 255 − a, the even dark 255 − 204; over
+        // black c and nothing.
+        const int alpha = qAlpha(pixel);
+        for (const int c : {qRed(pixel), qGreen(pixel), qBlue(pixel)}) {
+            if (c > NightLighting::evenTolerance
+                || std::abs(c + NightLighting::darkAlpha - alpha) > NightLighting::evenTolerance)
+                return true;
+        }
+        return std::abs(NightLighting::darkAlpha - alpha) > NightLighting::evenTolerance;
+    };
+    QRegion lit;
+    for (int top = 0; top < pool.height(); top += NightLighting::litBandRows) {
+        const int bottom = std::min(top + NightLighting::litBandRows, pool.height());
+        int left = pool.width();
+        int right = -1;
+        for (int y = top; y < bottom; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(pool.constScanLine(y));
+            for (int x = 0; x < left; ++x)
+                if (differs(line[x])) {
+                    left = x;
+                    break;
+                }
+            for (int x = pool.width() - 1; x > right; --x)
+                if (differs(line[x])) {
+                    right = x;
+                    break;
+                }
+        }
+        for (int y = top; y < bottom; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(pool.scanLine(y));
+            for (int x = 0; x < pool.width(); ++x)
+                if (x < left || x > right)
+                    line[x] = even;
+        }
+        if (right >= left)
+            lit += QRect(left, top, right - left + 1, bottom - top);
     }
+    return lit;
+}
+
+} // namespace
+
+void NightLighting::build(double intensity, const QImage *wash)
+{
+    const qint64 washKey = wash ? wash->cacheKey() : 0;
+    if (!m_pool.isNull() && intensity == m_intensity && washKey == m_washKey)
+        return;
+    m_intensity = intensity;
+    m_washKey = washKey;
+    m_pool = pool(intensity);
+    if (wash) {
+        // The dark over the wash, as the two would be drawn in turn.
+        QImage lit = wash->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter over(&lit);
+        over.drawImage(0, 0, m_pool);
+        over.end();
+        m_pool = lit;
+    }
+    // Where the light has faded to nothing the pool is the even dark: there the paper need not
+    // be lit again as it feeds.
+    m_lit = snapToEvenDark(m_pool);
+    ++m_builds;
+}
+
+QRegion NightLighting::litRegion(double intensity, const QImage *wash)
+{
+    build(intensity, wash);
+    return m_lit;
+}
+
+void NightLighting::paint(
+    QPainter &painter, const QRectF &area, double headX, double railY, double intensity, const QImage *wash)
+{
+    build(intensity, wash);
     const QRect exposed = area.toAlignedRect();
     const QRect pool = LampFootprint::rect(headX, railY).toRect();
     if (m_dark.isNull()) {

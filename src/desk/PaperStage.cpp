@@ -338,11 +338,12 @@ void PaperStage::paintEvent(QPaintEvent *event)
     for (const QRect &rect : asked) {
         const QRectF local = QRectF(rect).translated(-paper.topLeft()) & strip.translated(-paper.topLeft());
         painter.setClipRect(local);
-        if (m_preferences.nightMode)
+        // By night the machine's lamp lights this paper in `paintMachine`, over it.
+        if (m_preferences.nightMode && m_layers.pairedLamps())
             LitPaperSurface::paint(painter, local, m_layers.state().paper, m_layers.lampX(), railY(),
                 m_preferences, 0, m_layers.state().deskScene);
         else
-            PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, false);
+            PaperSurface::paint(painter, local, QPointF(), paper.width(), m_preferences, m_preferences.nightMode);
         m_layers.paintMachine(painter, local);
     }
 }
@@ -519,7 +520,7 @@ void PaperStage::refresh()
     const PaperStageLayers::State old = m_layers.state();
     const QRect oldCapsule = m_layers.capsuleBand().toAlignedRect();
     const QRegion oldMachine = m_layers.machineRegion();
-    const QRect oldLamp = m_layers.lampRegion();
+    const QRegion oldLamp = m_layers.lampRegion();
     // Measuring the placeholder costs more than the rest of a caret move: only on an empty page.
     const QRectF oldPlaceholder = old.placeholder ? m_layers.placeholderRect() : QRectF();
 

@@ -41,7 +41,7 @@ constexpr double railLeft = 10;
 void PaperStageLayers::paintUnder(QPainter &painter, const QRect &exposed, const QPointF &scroll)
 {
     const bool dark = m_state.preferences.nightMode;
-    const QRectF wash = LitPaperSurface::washRect(lampX(), m_state.railY);
+    // The machine's lamp lights the paper over the text, with the dark (`paintMachine`).
     eachClipRect(painter, exposed, [&](const QRect &rect) {
         PaperSurface::paint(painter, rect, scroll, m_state.paper.width(), m_state.preferences, dark);
         if (rolled())
@@ -50,8 +50,6 @@ void PaperStageLayers::paintUnder(QPainter &painter, const QRect &exposed, const
         if (dark && pairedLamps())
             DeskLitPaperMaterial::paintLight(
                 painter, rect, *pairedLamps(), m_state.paper, m_state.preferences);
-        else if (dark && QRectF(rect).intersects(wash))
-            LitPaperSurface::paintWash(painter, lampX(), m_state.railY, m_state.preferences);
     });
 }
 
@@ -99,7 +97,9 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
             m_night.paint(
                 painter, dark, lampX(), m_state.railY, p.lampIntensity, *scene, m_state.paper.toSize());
         else
-            m_night.paint(painter, dark, lampX(), m_state.railY, p.lampIntensity);
+            // The wash goes with the dark, over the text: blended under it too, every pixel of the
+            // pool would be blended twice at each line fed.
+            m_night.paint(painter, dark, lampX(), m_state.railY, p.lampIntensity, washFor(p));
         painter.restore();
     }
     const double brightness = 1 - 0.3 * m_state.nightBlend;
@@ -149,12 +149,19 @@ void PaperStageLayers::paintMachine(QPainter &painter, const QRectF &area)
     }
 }
 
-QRect PaperStageLayers::lampRegion() const
+QRegion PaperStageLayers::lampRegion() const
 {
     if (!night())
         return {};
     const QRect pool = LampFootprint::rect(lampX(), m_state.railY).toRect();
-    return pool.intersected(QRect(QPoint(0, 0), m_state.paper.toSize()));
+    const WritingPreferences &p = m_state.preferences;
+    return m_night.litRegion(p.lampIntensity, washFor(p)).translated(pool.topLeft())
+        & QRect(QPoint(0, 0), m_state.paper.toSize());
+}
+
+const QImage *PaperStageLayers::washFor(const WritingPreferences &preferences) const
+{
+    return preferences.nightMode && !pairedLamps() ? &LitPaperSurface::wash(preferences) : nullptr;
 }
 
 QRegion PaperStageLayers::fixedRegion() const

@@ -64,9 +64,9 @@ public:
     /// Where the lamp's pool is centred. It lights most of the paper around the line, so a key
     /// does not move it: the stage glides it after the head between keys.
     double lampX() const { return m_state.lampX; }
-    /// What the lamp's pool and the paper's wash under it cover by night, in paper coordinates;
-    /// the dark beyond is even, so it moves with the paper and needs no repaint. Empty by day.
-    QRect lampRegion() const;
+    /// What the lamp's light reaches by night, in paper coordinates; the dark beyond is even, so
+    /// it moves with the paper and needs no repaint. Empty by day.
+    QRegion lampRegion() const;
     /// The desk scene when paired lamps stand beside the paper, else null.
     const DeskSceneLayout *pairedLamps() const;
     /// Where the paired lamps light the paper's edges by night, in paper coordinates: it stays
@@ -88,7 +88,8 @@ public:
 
 private:
     State m_state;
-    NightLighting m_night;
+    // Made when first painted or asked where the light reaches.
+    mutable NightLighting m_night;
     // The rail and the capsule as last drawn, and what they were drawn for.
     struct RailKey {
         double width = -1;
@@ -119,5 +120,7 @@ private:
     mutable QRegion m_railFootprint;
     mutable std::pair<double, double> m_railFootprintKey {-1, -1}; // paper width, rail y
     QRegion opaqueRegionOf() const;
+    // The machine's lamp lights the paper with the dark unless paired lamps light it.
+    const QImage *washFor(const WritingPreferences &preferences) const;
     QRegion machineRegionOf() const;
 };

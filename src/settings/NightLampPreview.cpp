@@ -87,8 +87,6 @@ void NightLampPreview::paintEvent(QPaintEvent *)
     const double top = railY - 34 - (lines.size() - 1) * lineHeight - metrics.ascent();
 
     PaperSurface::paint(painter, area, QPointF(), area.width(), p, night);
-    if (night)
-        LitPaperSurface::paintWash(painter, headX, railY, p);
     painter.setFont(font);
     painter.setPen(sampleColor(p));
     double y = top;
@@ -96,8 +94,9 @@ void NightLampPreview::paintEvent(QPaintEvent *)
         painter.drawText(QPointF(textLeft, y + metrics.ascent()), line);
         y += lineHeight;
     }
+    // The lamp lights the sample and the paper under it as on the desk.
     if (night)
-        m_lighting.paint(painter, area, headX, railY, p.lampIntensity);
+        m_lighting.paint(painter, area, headX, railY, p.lampIntensity, &LitPaperSurface::wash(p));
 
     RailView::paint(painter, 10, area.width() - 10, railY, p.effectiveRailFinish(), night ? 0.7 : 1);
     CapsuleView capsule;

@@ -30,6 +30,7 @@
 #include <QTextCursor>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -717,7 +718,7 @@ TEST(PaperStageTest, ByNightTheDarkOutsideTheLampPoolsIsNeitherRepaintedNorLeftS
     s.view()->moveCursor(QTextCursor::End);
     s.type(QStringLiteral("x"));
     QTest::qWait(100);
-    const QRect lampBefore = s.stage->layers().lampRegion();
+    const QRegion lampBefore = s.stage->layers().lampRegion();
     ASSERT_FALSE(lampBefore.isEmpty());
     const QRegion oldMachine = s.stage->layers().machineRegion();
     PaintRecorder recorder(s.view()->viewport());
@@ -801,8 +802,49 @@ TEST(NightLightingTest, CutsOnePoolOutOfTheDarkWhereverTheHeadGoes)
     EXPECT_GT(qAlpha(dim.pixel(source)), qAlpha(bright.pixel(source)) + 40);
 }
 
-TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
+TEST(NightLightingTest, BeyondWhereTheLampReachesThePoolIsTheEvenDark)
 {
+    // The paper beyond the lit region is carried as drawn when it feeds: a pixel of the pool
+    // there that is not the even dark would be left behind on the moving paper.
+    const QImage &mask = LampFootprint::mask();
+    for (const double intensity : {0.25, 0.82, 1.0}) {
+        WritingPreferences preferences;
+        preferences.nightMode = true;
+        preferences.lampIntensity = intensity;
+        for (const QImage *wash : {static_cast<const QImage *>(nullptr), &LitPaperSurface::wash(preferences)}) {
+            NightLighting lighting;
+            const QRegion lit = lighting.litRegion(intensity, wash);
+            const QRect pool = LampFootprint::rect(400, 500).toRect();
+            QImage drawn(pool.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            QPainter painter(&drawn);
+            painter.translate(-pool.topLeft());
+            lighting.paint(painter, pool, 400, 500, intensity, wash);
+            painter.end();
+            qint64 litPixels = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const bool inside = lit.contains(QPoint(x, y));
+                    litPixels += inside;
+                    if (!inside) {
+                        ASSERT_EQ(drawn.pixel(x, y), qRgba(0, 0, 0, NightLighting::darkAlpha))
+                            << intensity << " wash " << bool(wash) << " at " << x << "," << y;
+                    }
+                    // Wherever the lamp's light shows at all, the region holds it.
+                    if (qAlpha(mask.pixel(x, y)) >= 8) {
+                        ASSERT_TRUE(inside) << intensity << " at " << x << "," << y;
+                    }
+                }
+            // The cone's faint outskirts are left to the dark.
+            EXPECT_LT(litPixels, qint64(pool.width()) * pool.height() * 9 / 10);
+        }
+    }
+}
+
+TEST(LitPaperSurfaceTest, NightInkUnderTheLampStaysReadable)
+{
+    // The lamp lights the ink as it lights the paper around it: the ink and the bare paper are
+    // compared under the same light, as the stage shows them.
     for (const PaperKind kind : {PaperKind::ivory, PaperKind::cream, PaperKind::white}) {
         for (const double warmth : {0.0, 0.65, 1.0}) {
             WritingPreferences preferences;
@@ -817,17 +859,75 @@ TEST(LitPaperSurfaceTest, NightInkOnTheLampLitPaperStaysReadable)
             QImage paper(800, 600, QImage::Format_RGB32);
             QPainter painter(&paper);
             PaperSurface::paint(painter, QRectF(0, 0, 800, 600), QPointF(), 800, preferences, true);
-            LitPaperSurface::paintWash(painter, 400, 500, preferences);
             painter.end();
-            // The ink over the brightest part of the pool, wherever that is.
-            const QColor lit = brightestPixel(paper);
-            EXPECT_GE(inkContrast(ink, lit), 4.5)
-                << int(kind) << " " << warmth << " ink " << ink.name(QColor::HexArgb).toStdString()
-                << " paper " << lit.name().toStdString();
+            QImage inked = paper.copy();
+            painter.begin(&inked);
+            painter.fillRect(inked.rect(), ink);
+            painter.end();
+            NightLighting lighting;
+            for (QImage *image : {&paper, &inked}) {
+                painter.begin(image);
+                lighting.paint(painter, image->rect(), 400, 500, 1, &LitPaperSurface::wash(preferences));
+                painter.end();
+            }
+            // Where the wash lifts the paper most, the ink stands out least.
+            QPoint brightest;
+            for (int y = 0; y < paper.height(); y += 2)
+                for (int x = 0; x < paper.width(); x += 2) {
+                    if (luminance(paper.pixelColor(x, y)) > luminance(paper.pixelColor(brightest)))
+                        brightest = QPoint(x, y);
+                }
+            const QColor lit = paper.pixelColor(brightest);
+            EXPECT_GE(inkContrast(inked.pixelColor(brightest), lit), 4.5)
+                << int(kind) << " " << warmth << " ink " << ink.name(QColor::HexArgb).toStdString() << " lit "
+                << inked.pixelColor(brightest).name().toStdString() << " paper " << lit.name().toStdString();
             // The lamp does light the paper.
-            EXPECT_GT(luminance(lit), luminance(PaperSurface::color(kind, true)));
+            EXPECT_GT(luminance(brightestPixel(paper)), luminance(PaperSurface::color(kind, true)));
         }
     }
+}
+
+TEST(NightLightingTest, TheWashLaidWithTheDarkLightsAsTheTwoDrawnInTurn)
+{
+    // One image blended once must leave what the wash and then the dark leave, also where the
+    // wash is asked for after another light or paper.
+    NightLighting merged;
+    for (const auto &[kind, warmth, intensity] : {std::tuple {PaperKind::ivory, 0.5, 0.82},
+             std::tuple {PaperKind::cream, 1.0, 1.0}, std::tuple {PaperKind::white, 0.0, 0.4}}) {
+        WritingPreferences preferences;
+        preferences.nightMode = true;
+        preferences.paper = kind;
+        preferences.paperTexture = PaperTexture::cotton;
+        preferences.lampWarmth = warmth;
+        preferences.lampIntensity = intensity;
+        QImage paper(900, 700, QImage::Format_RGB32);
+        QPainter painter(&paper);
+        PaperSurface::paint(painter, QRectF(0, 0, 900, 700), QPointF(), 900, preferences, true);
+        painter.end();
+
+        QImage inTurn = paper.copy();
+        painter.begin(&inTurn);
+        LitPaperSurface::paintWash(painter, 420, 600, preferences);
+        NightLighting dark;
+        dark.paint(painter, inTurn.rect(), 420, 600, intensity);
+        painter.end();
+        QImage once = paper.copy();
+        painter.begin(&once);
+        merged.paint(painter, once.rect(), 420, 600, intensity, &LitPaperSurface::wash(preferences));
+        painter.end();
+
+        int largest = 0;
+        for (int y = 0; y < paper.height(); y += 2)
+            for (int x = 0; x < paper.width(); x += 2) {
+                const QRgb a = once.pixel(x, y);
+                const QRgb b = inTurn.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b))});
+            }
+        // A level or two of rounding: the merged image is premultiplied once more.
+        EXPECT_LE(largest, 2) << int(kind) << " " << warmth;
+    }
+    EXPECT_EQ(merged.builds(), 3);
 }
 
 TEST(LitPaperSurfaceTest, WashLightsThePaperAsTheLampsLightScreenedOverIt)
