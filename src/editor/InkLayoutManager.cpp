@@ -495,9 +495,10 @@ std::pair<int, int> InkLayoutManager::blocksNearView() const
 
 void InkLayoutManager::layoutToSettle(const QTextBlock &block)
 {
-    m_blocks->layoutBlock(block);
     if (farFromView(block.blockNumber()))
-        m_blocks->release(block);
+        m_blocks->settleApart(block);
+    else
+        m_blocks->layoutBlock(block);
 }
 
 void InkLayoutManager::scheduleSizeCheck() const

@@ -486,6 +486,81 @@ TEST(InkLayoutManager, blocks_far_from_view_keep_their_height_but_not_their_line
         layout->caretRect(other.position() + 12).x(), layout->caretRect(plain.position() + 12).x() - 20);
 }
 
+TEST(InkLayoutManager, blocks_settled_far_from_view_have_the_heights_their_own_layout_gives_them)
+{
+    // Far blocks are measured in a layout apart from their own; laid out for real later, nothing
+    // may move. Styles that change widths, right-to-left text, elements, the document's own
+    // formats and tabs each reach the two layouts by another road.
+    const QString words = QStringLiteral("words that wrap past the edge of a narrow sheet of paper ");
+    QStringList lines;
+    // More blocks than a load lays out at once, so that most were never laid out.
+    for (int i = 0; i < 640; ++i) {
+        switch (i % 8) {
+        case 0: lines.append(QStringLiteral("# Heading %1 ").arg(i) + words); break;
+        case 1: lines.append(words.repeated(3)); break;
+        case 2: lines.append(QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ").repeated(12)); break;
+        case 3: lines.append(QStringLiteral("**hidden** markers ") + words.repeated(2)); break;
+        case 4: lines.append(QStringLiteral("| a | b |")); break;
+        case 5: lines.append(QStringLiteral("tab\tseparated\tcolumns\t") + words); break;
+        case 6: lines.append(QString()); break;
+        default: lines.append(QStringLiteral("bold in the document ") + words.repeated(2)); break;
+        }
+    }
+    auto view = makeView(lines.join(u'\n'), {420, 300});
+    InkLayoutManager *layout = view->inkLayout();
+    QTextCharFormat big;
+    QFont bigFont = paperFont(34);
+    big.setFont(bigFont);
+    QTextCharFormat spaced;
+    spaced.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    spaced.setFontLetterSpacing(6);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (int number = 0; number < 640; ++number) {
+        const QTextBlock block = view->document()->findBlockByNumber(number);
+        InkBlockStyle style;
+        switch (number % 8) {
+        case 0:
+            style.formats.append({0, block.length() - 1, big});
+            style.spacingBefore = 9;
+            style.spacingAfter = 4;
+            break;
+        case 1: style.formats.append({5, 40, spaced}); break;
+        case 3:
+            style.formats.append(range(0, 2, InkAttribute::hiddenGlyph));
+            style.formats.append(range(8, 2, InkAttribute::hiddenGlyph));
+            style.headIndent = 17;
+            break;
+        case 4:
+            style.formats.append(elementRange(0, InkPaperElementPointer(new FixedElement(
+                InkPaperElement::Kind::row, QSizeF(300, 57), block.position(), 9))));
+            break;
+        case 7: {
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + 4, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(bold);
+            break;
+        }
+        default: break;
+        }
+        if (!style.isEmpty())
+            layout->setBlockStyle(block, style);
+    }
+    layout->ensureLaidOut();
+    const QTextBlock far = view->document()->findBlockByNumber(600);
+    ASSERT_EQ(far.layout()->lineCount(), 0);
+
+    // Each block laid out in its own layout now, from the bottom up so that none is settled
+    // again on the way: the document keeps its height block by block.
+    qreal total = layout->documentSize().height();
+    for (QTextBlock block = view->document()->lastBlock(); block.isValid(); block = block.previous()) {
+        layout->blockBoundingRect(block);
+        ASSERT_GT(block.layout()->lineCount(), 0) << block.blockNumber();
+        EXPECT_EQ(layout->documentSize().height(), total) << block.blockNumber();
+        total = layout->documentSize().height();
+    }
+}
+
 TEST(InkLayoutManager, a_long_text_inserted_at_once_keeps_the_glyph_keys_of_its_own_formats)
 {
     // Plain blocks of a long insertion are laid out later without formats; blocks whose own

@@ -224,9 +224,8 @@ void InkBlockLayout::keepRuns(const QTextBlock &block, InkBlockData &data, QList
     }
 }
 
-qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
+qreal InkBlockLayout::placeLines(QTextLayout &layout, const QTextBlock &block, bool &hasElements) const
 {
-    QTextLayout *layout = block.layout();
     const InkBlockStyle &style = InkBlockRuns::style(block);
     const QTextBlockFormat format = block.blockFormat();
     const qreal width = containerWidth();
@@ -240,7 +239,7 @@ qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
     const qreal available = std::max(width - 1, 1.0);
     for (const QTextLayout::FormatRange &range : style.formats) {
         if (const InkPaperElementPointer element = InkBlockRuns::elementOf(range.format))
-            elements.append({InkBlockRuns::toLayout(layout, range.start), element, element->size(available)});
+            elements.append({InkBlockRuns::toLayout(&layout, range.start), element, element->size(available)});
     }
     const bool wholeLineElement
         = elements.size() == 1 && elements.first().element->kind() != InkPaperElement::Kind::image;
@@ -252,13 +251,13 @@ qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
     // given, so leading and trailing are turned into right and left here.
     option.setAlignment(QStyle::visualAlignment(block.textDirection(),
         format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : Qt::AlignLeading));
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
 
     qreal y = std::round(format.topMargin() + style.spacingBefore);
     bool firstLine = true;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         const qreal indent = firstLine ? firstHead : head;
         firstLine = false;
         line.setLeadingIncluded(true);
@@ -287,21 +286,79 @@ qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
             y += std::round(line.height() + drop + m_lineSpacing);
         }
     }
-    layout->endLayout();
+    layout.endLayout();
+    hasElements = !elements.isEmpty();
+    return std::ceil(y + std::round(format.bottomMargin() + style.spacingAfter));
+}
+
+void InkBlockLayout::settleHeight(const QTextBlock &block, qreal height)
+{
+    const int number = block.blockNumber();
+    if (number >= 0 && number < m_heights->count() && m_heights->setHeight(number, height, true)
+        && m_heightChanged)
+        m_heightChanged();
+}
+
+qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
+{
+    QTextLayout *layout = block.layout();
+    bool hasElements = false;
+    const qreal height = placeLines(*layout, block, hasElements);
     ++m_layoutCount;
     InkBlockData *data = InkBlockRuns::data(block);
     if (!data) {
         data = new InkBlockData;
         QTextBlock(block).setUserData(data);
     }
-    data->hasElements = !elements.isEmpty();
+    data->hasElements = hasElements;
     m_revisions->mark(*data, *layout, m_lineSpacing);
+    settleHeight(block, height);
+    return height;
+}
 
-    const qreal height = std::ceil(y + std::round(format.bottomMargin() + style.spacingAfter));
-    const int number = block.blockNumber();
-    if (number >= 0 && number < m_heights->count() && m_heights->setHeight(number, height, true)
-        && m_heightChanged)
-        m_heightChanged();
+qreal InkBlockLayout::settleApart(const QTextBlock &block)
+{
+    const auto laidOutAndLetGo = [&] {
+        const qreal height = layoutBlock(block);
+        release(block);
+        return height;
+    };
+    InkBlockData *data = InkBlockRuns::data(block);
+    // A block never styled has no layout formats; one styled has them on its own layout, which
+    // exists then. Laid out once, its lines are its own: those are relaid as before.
+    QList<QTextLayout::FormatRange> formats;
+    if (data) {
+        if (!data->lines.isEmpty())
+            return laidOutAndLetGo();
+        const QTextLayout *own = block.layout();
+        if (own->lineCount() > 0 || !own->preeditAreaText().isEmpty())
+            return laidOutAndLetGo();
+        formats = own->formats();
+    }
+    // The document's own formats would reach the block's layout and not this one; so would
+    // inline objects and the block's tab stops.
+    if (!block.blockFormat().tabPositions().isEmpty())
+        return laidOutAndLetGo();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().propertyCount() > 0)
+            return laidOutAndLetGo();
+    }
+    const QString text = block.text();
+    if (text.contains(QChar::ObjectReplacementCharacter))
+        return laidOutAndLetGo();
+
+    QTextLayout apart(text, m_owner->document()->defaultFont(), m_owner->paintDevice());
+    apart.setFormats(formats);
+    bool hasElements = false;
+    const qreal height = placeLines(apart, block, hasElements);
+    ++m_layoutCount;
+    if (data) {
+        data->hasElements = hasElements;
+        data->lines = {};
+        data->earlier = {};
+        data->change = InkBlockData::Change::unknown;
+    }
+    settleHeight(block, height);
     return height;
 }
 

@@ -75,6 +75,12 @@ public:
     void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs);
     /// Lays the block out and settles its height, which it answers.
     qreal layoutBlock(const QTextBlock &block);
+    /// Settles the height of a block far from view, leaving it without lines. One that has none
+    /// yet is laid out in a layout made for the purpose, so that its own gets none (lines a layout
+    /// once had keep their memory when let go, which across a long document adds up, and a plain
+    /// block gets no layout at all); one whose own layout could come out otherwise is laid out
+    /// and let go.
+    qreal settleApart(const QTextBlock &block);
     /// Lets go of a laid-out block's shaped text and lines, most of the memory it takes, keeping
     /// its height and formats: it is laid out again once anything asks where its lines are.
     void release(const QTextBlock &block);
@@ -91,6 +97,10 @@ public:
     QTextLine lineAtY(const QTextLayout *layout, qreal y) const;
 
 private:
+    /// Places the block's lines in `layout`; answers the block's height.
+    qreal placeLines(QTextLayout &layout, const QTextBlock &block, bool &hasElements) const;
+    void settleHeight(const QTextBlock &block, qreal height);
+
     const QAbstractTextDocumentLayout *m_owner;
     std::unique_ptr<InkBlockHeights> m_heights;
     std::unique_ptr<InkLineRevisions> m_revisions;
