@@ -383,6 +383,7 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
             // A restyle far from view (the styler's first pass over a long document) waits for
             // the background layout, keeping the height it had meanwhile.
             heights.setHeight(number, heightBefore, false);
+            m_blocks->letGoOfOwnFormats(block);
         } else if (laidOut < immediateBlocks) {
             m_blocks->layoutBlock(block);
             ++laidOut;

@@ -1064,3 +1064,67 @@ TEST(InkLayoutManager, a_restyle_or_an_edit_repaints_only_the_lines_it_changed)
     EXPECT_TRUE(updated.intersects(band(0)));
     step("restyle after that", [&] { style(*view); });
 }
+
+TEST(InkLayoutManager, a_block_styled_far_from_view_repaints_what_its_next_restyle_changes)
+{
+    // Far from view a block keeps no formats to tell its lines apart by; laid out again, it must
+    // have them back, or taking a colour away leaves the line's old picture standing.
+    // The hidden letter on the first line, the red word on the last.
+    QString text = QStringLiteral("Opening words and more words and more words and more words, then red");
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("\nfiller line %1").arg(i);
+    auto view = makeView(text, {420, 600});
+    InkLayoutManager *layout = view->inkLayout();
+    const QTextBlock block = view->document()->begin();
+    QTextCharFormat red;
+    red.setForeground(QColor(160, 20, 20));
+    const auto style = [&](InkTextView &target, bool coloured) {
+        QList<QTextLayout::FormatRange> formats {range(0, 1, InkAttribute::hiddenGlyph)};
+        if (coloured)
+            formats.append({65, 3, red});
+        setStyle(target, 0, formats);
+    };
+    layout->setVisibleRect(QRectF(0, layout->documentSize().height() - 600, 420, 600));
+    style(*view, true);
+    layout->ensureLaidOut();
+    ASSERT_EQ(block.layout()->lineCount(), 0);
+    ASSERT_TRUE(InkBlockRuns::data(block)->ownFormatsLetGo);
+    layout->setVisibleRect(QRectF(0, 0, 420, 600));
+
+    const QColor paper(238, 236, 217);
+    const auto paint = [&](InkLayoutManager *on, QImage &canvas, const std::optional<QRegion> &region) {
+        QPainter painter(&canvas);
+        painter.translate(20, 0);
+        if (region) {
+            painter.setClipRegion(*region);
+            painter.fillRect(canvas.rect(), paper);
+        }
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = region ? QRectF(region->boundingRect()) : QRectF(0, 0, 420, 600);
+        context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
+        on->setPaintRegion(region);
+        on->draw(&painter, context);
+        on->setPaintRegion(std::nullopt);
+    };
+    const auto fresh = [&](InkLayoutManager *on) {
+        QImage canvas(420, 600, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(paper);
+        paint(on, canvas, std::nullopt);
+        return canvas;
+    };
+    // Painted whole twice, so that its lines are kept as pictures.
+    QImage screen = fresh(layout);
+    screen = fresh(layout);
+    ASSERT_FALSE(InkBlockRuns::data(block)->ownFormatsLetGo);
+    ASSERT_GE(block.layout()->lineCount(), 2);
+
+    QRegion updated;
+    QObject::connect(layout, &QAbstractTextDocumentLayout::update,
+        [&](const QRectF &rect) { updated += rect.toAlignedRect(); });
+    style(*view, false);
+    paint(layout, screen, updated);
+    auto other = makeView(text, {420, 600});
+    style(*other, false);
+    other->inkLayout()->setLinePicturesEnabled(false);
+    EXPECT_LE(largestDifference(screen, fresh(other->inkLayout())), 4);
+}

@@ -101,6 +101,36 @@ bool InkBlockLayout::documentHasGlyphKeys() const
     return false;
 }
 
+QList<QTextLayout::FormatRange> InkBlockLayout::ownFormats(
+    const QTextBlock &block, const InkBlockData *data, const QList<QTextLayout::FormatRange> &spacing)
+{
+    const QTextLayout *layout = block.layout();
+    // Kept per block for as long as the block lives: sized exactly, not with a growing list's
+    // slack, which across a long document's blocks adds up to megabytes.
+    QList<QTextLayout::FormatRange> own;
+    own.reserve((data ? data->style.formats.size() + 1 : 0) + spacing.size());
+    if (data) {
+        const int preedit = layout->preeditAreaPosition();
+        const int preeditLength = int(layout->preeditAreaText().size());
+        for (QTextLayout::FormatRange range : data->style.formats) {
+            if (preeditLength > 0 && range.start < preedit && range.start + range.length > preedit) {
+                QTextLayout::FormatRange after = range;
+                range.length = preedit - range.start;
+                after.start = preedit + preeditLength;
+                after.length -= range.length;
+                own.append(range);
+                own.append(after);
+                continue;
+            }
+            range.start = InkBlockRuns::toLayout(layout, range.start);
+            own.append(range);
+        }
+    }
+    own += spacing;
+    m_formatPool->share(own);
+    return own;
+}
+
 void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::array<int, 3>> edit)
 {
     QTextLayout *layout = block.layout();
@@ -132,6 +162,7 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
         if (data) {
             data->earlier = {};
             data->ownFormats = {};
+            data->ownFormatsLetGo = false;
             data->layoutFormats = {};
             data->runs = {};
         }
@@ -141,29 +172,7 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
     QList<InkRun> runs = InkBlockRuns::resolve(block);
     const QList<QTextLayout::FormatRange> spacing = InkSpacingFormats::forRuns(block, runs,
         m_owner->document()->defaultFont(), m_owner->paintDevice(), std::max(containerWidth() - 1, 1.0));
-    // Kept per block for as long as the block lives: sized exactly, not with a growing list's
-    // slack, which across a long document's blocks adds up to megabytes.
-    QList<QTextLayout::FormatRange> own;
-    own.reserve((data ? data->style.formats.size() + 1 : 0) + spacing.size());
-    if (data) {
-        const int preedit = layout->preeditAreaPosition();
-        const int preeditLength = int(layout->preeditAreaText().size());
-        for (QTextLayout::FormatRange range : data->style.formats) {
-            if (preeditLength > 0 && range.start < preedit && range.start + range.length > preedit) {
-                QTextLayout::FormatRange after = range;
-                range.length = preedit - range.start;
-                after.start = preedit + preeditLength;
-                after.length -= range.length;
-                own.append(range);
-                own.append(after);
-                continue;
-            }
-            range.start = InkBlockRuns::toLayout(layout, range.start);
-            own.append(range);
-        }
-    }
-    own += spacing;
-    m_formatPool->share(own);
+    QList<QTextLayout::FormatRange> own = ownFormats(block, data, spacing);
 
     const QList<QTextLayout::FormatRange> laid
         = m_layoutFormats->forRuns(block, runs, spacing, m_owner->document()->defaultFont());
@@ -197,6 +206,7 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
     }
     if (data) {
         data->ownFormats = own;
+        data->ownFormatsLetGo = false;
         data->layoutFormats = laid;
         // Runs are kept only for the blocks restyled or edited last, which are the ones painted
         // next; keeping every block's would cost as much memory as its layout.
@@ -302,6 +312,14 @@ void InkBlockLayout::settleHeight(const QTextBlock &block, qreal height)
 qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
 {
     QTextLayout *layout = block.layout();
+    if (InkBlockData *data = InkBlockRuns::data(block); data && data->ownFormatsLetGo) {
+        // Its lines are told apart by them again from now on.
+        const QList<InkRun> runs = InkBlockRuns::resolve(block);
+        data->ownFormats = ownFormats(block, data,
+            InkSpacingFormats::forRuns(block, runs, m_owner->document()->defaultFont(), m_owner->paintDevice(),
+                std::max(containerWidth() - 1, 1.0)));
+        data->ownFormatsLetGo = false;
+    }
     bool hasElements = false;
     const qreal height = placeLines(*layout, block, hasElements);
     ++m_layoutCount;
@@ -354,9 +372,7 @@ qreal InkBlockLayout::settleApart(const QTextBlock &block)
     ++m_layoutCount;
     if (data) {
         data->hasElements = hasElements;
-        data->lines = {};
-        data->earlier = {};
-        data->change = InkBlockData::Change::unknown;
+        letGoOfLines(*data);
     }
     settleHeight(block, height);
     return height;
@@ -373,18 +389,37 @@ void InkBlockLayout::release(const QTextBlock &block)
     layout->beginLayout();
     layout->endLayout();
     layout->setCacheEnabled(true);
-    // The lines' revisions and earlier stylings only serve pictures of lines in view; laid out
-    // again, the block's lines are new ones.
     if (InkBlockData *data = InkBlockRuns::data(block)) {
         if (data->style.isEmpty() && data->misspelt.isEmpty() && data->ownFormats.isEmpty()
-            && data->layoutFormats.isEmpty() && data->runs.isEmpty() && !data->hasElements) {
+            && !data->ownFormatsLetGo && data->layoutFormats.isEmpty() && data->runs.isEmpty() && !data->hasElements) {
             // A plain block keeps nothing but what laying it out again makes anew.
             QTextBlock(block).setUserData(nullptr);
             return;
         }
-        data->lines = {};
-        data->earlier = {};
-        data->change = InkBlockData::Change::unknown;
+        letGoOfLines(*data);
+    }
+}
+
+void InkBlockLayout::letGoOfOwnFormats(const QTextBlock &block)
+{
+    InkBlockData *data = InkBlockRuns::data(block);
+    if (data && data->lines.isEmpty() && !data->ownFormats.isEmpty()) {
+        data->ownFormats = {};
+        data->ownFormatsLetGo = true;
+    }
+}
+
+void InkBlockLayout::letGoOfLines(InkBlockData &data)
+{
+    // The lines' revisions and earlier stylings only serve pictures of lines in view; laid out
+    // again, the block's lines are new ones. Its own formats only tell its lines apart, and are
+    // made again with them.
+    data.lines = {};
+    data.earlier = {};
+    data.change = InkBlockData::Change::unknown;
+    if (!data.ownFormats.isEmpty()) {
+        data.ownFormats = {};
+        data.ownFormatsLetGo = true;
     }
 }
 

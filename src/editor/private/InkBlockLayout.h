@@ -73,6 +73,9 @@ public:
     bool documentHasGlyphKeys() const;
     /// Keeps a block's runs for drawing, for as long as it is among the blocks kept last.
     void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs);
+    /// Lets go of the formats that tell a block's lines apart while it has none: a long
+    /// document's blocks styled far from view would keep them all.
+    void letGoOfOwnFormats(const QTextBlock &block);
     /// Lays the block out and settles its height, which it answers.
     qreal layoutBlock(const QTextBlock &block);
     /// Settles the height of a block far from view, leaving it without lines. One that has none
@@ -99,6 +102,12 @@ public:
 private:
     /// Places the block's lines in `layout`; answers the block's height.
     qreal placeLines(QTextLayout &layout, const QTextBlock &block, bool &hasElements) const;
+    /// The block's styling in layout positions with the letter spacing of its glyph keys, shared
+    /// through the pool.
+    QList<QTextLayout::FormatRange> ownFormats(
+        const QTextBlock &block, const InkBlockData *data, const QList<QTextLayout::FormatRange> &spacing);
+    /// Forgets what only a block's lines need, for a block left without them.
+    static void letGoOfLines(InkBlockData &data);
     void settleHeight(const QTextBlock &block, qreal height);
 
     const QAbstractTextDocumentLayout *m_owner;

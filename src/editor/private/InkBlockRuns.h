@@ -45,7 +45,8 @@ public:
     enum class Change { none, span, unknown };
 
     InkBlockStyle style;
-    /// All the styling in layout positions, with the letter spacing of glyph keys after it.
+    /// All the styling in layout positions, with the letter spacing of glyph keys after it. Let
+    /// go while the block has no lines (`ownFormatsLetGo`), and made again when it is laid out.
     QList<QTextLayout::FormatRange> ownFormats;
     /// What of it was handed to the block's `QTextLayout` (to tell them from the formats an input
     /// method adds).
@@ -63,6 +64,7 @@ public:
     qreal changedBottom = 0;
     /// Whether the block carried a paper element when it was laid out.
     bool hasElements = false;
+    bool ownFormatsLetGo = false;
     /// The block's runs as its formats were last handed to its layout (drawing needs them and
     /// they cost a merge of every format to work out); empty when not kept.
     QList<InkRun> runs;
