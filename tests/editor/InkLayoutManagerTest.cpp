@@ -1128,3 +1128,53 @@ TEST(InkLayoutManager, a_block_styled_far_from_view_repaints_what_its_next_resty
     other->inkLayout()->setLinePicturesEnabled(false);
     EXPECT_LE(largestDifference(screen, fresh(other->inkLayout())), 4);
 }
+
+TEST(InkLayoutManager, a_block_styled_far_away_is_handed_its_formats_when_drawn_and_no_edit_grows_by_it)
+{
+    // A block restyled far from view owes its layout the formats until it is laid out; handed
+    // them then, outside an edit, they must not fold into the range of the next edit.
+    QString text;
+    for (int i = 0; i < 640; ++i)
+        text += QStringLiteral("**Line** %1 of words that wrap past the edge of the narrow sheet\n").arg(i);
+    const QList<QTextLayout::FormatRange> hidden {
+        range(0, 2, InkAttribute::hiddenGlyph), range(6, 2, InkAttribute::hiddenGlyph)};
+    auto view = makeView(text, {420, 300});
+    InkLayoutManager *layout = view->inkLayout();
+    setStyle(*view, 600, hidden);
+    const QTextBlock far = view->document()->findBlockByNumber(600);
+    ASSERT_TRUE(InkBlockRuns::data(far)->formatsOwed);
+    layout->ensureLaidOut();
+    EXPECT_TRUE(InkBlockRuns::data(far)->formatsOwed) << "measured apart, not laid out";
+
+    const auto paintAt = [](InkTextView &on, int block) {
+        InkLayoutManager *paper = on.inkLayout();
+        const QRectF rect = paper->blockBoundingRect(on.document()->findBlockByNumber(block));
+        paper->setVisibleRect(QRectF(0, rect.top(), 420, 300));
+        QImage canvas(420, 300, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.translate(20, -rect.top());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, rect.top(), 420, 300);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        paper->draw(&painter, context);
+        return canvas;
+    };
+    const QImage drawn = paintAt(*view, 600);
+    EXPECT_FALSE(InkBlockRuns::data(far)->formatsOwed);
+    EXPECT_EQ(far.layout()->formats().isEmpty(), false);
+
+    // The same block styled while in view.
+    auto other = makeView(text, {420, 300});
+    other->inkLayout()->setLinePicturesEnabled(false);
+    paintAt(*other, 600);
+    setStyle(*other, 600, hidden);
+    EXPECT_LE(largestDifference(drawn, paintAt(*other, 600)), 4);
+
+    QSignalSpy changes(view->document(), &QTextDocument::contentsChange);
+    QTextCursor cursor(view->document()->findBlockByNumber(3));
+    cursor.insertText(QStringLiteral("x"));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().value(0).toInt(), cursor.position() - 1);
+    EXPECT_EQ(changes.first().value(2).toInt(), 1);
+}

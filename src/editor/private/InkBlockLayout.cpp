@@ -135,6 +135,8 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
 {
     QTextLayout *layout = block.layout();
     InkBlockData *data = InkBlockRuns::data(block);
+    if (data)
+        data->formatsOwed = false;
     const bool composing = !layout->preeditAreaText().isEmpty();
     const QList<QTextLayout::FormatRange> current = layout->formats();
     // Which of the block's characters may look different at its next layout: told by all the
@@ -311,6 +313,8 @@ void InkBlockLayout::settleHeight(const QTextBlock &block, qreal height)
 
 qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
 {
+    if (const InkBlockData *owing = InkBlockRuns::data(block); owing && owing->formatsOwed)
+        m_payFormats(block);
     QTextLayout *layout = block.layout();
     if (InkBlockData *data = InkBlockRuns::data(block); data && data->ownFormatsLetGo) {
         // Its lines are told apart by them again from now on.
@@ -345,7 +349,16 @@ qreal InkBlockLayout::settleApart(const QTextBlock &block)
     // A block never styled has no layout formats; one styled has them on its own layout, which
     // exists then. Laid out once, its lines are its own: those are relaid as before.
     QList<QTextLayout::FormatRange> formats;
-    if (data) {
+    if (data && data->formatsOwed) {
+        // Owed only far from view, without lines or input method text: the block's own layout,
+        // which may not even exist, is left alone.
+        const QList<InkRun> runs = InkBlockRuns::resolve(block, false);
+        const QFont font = m_owner->document()->defaultFont();
+        formats = m_layoutFormats->forRuns(block, runs,
+            InkSpacingFormats::forRuns(
+                block, runs, font, m_owner->paintDevice(), std::max(containerWidth() - 1, 1.0), false),
+            font, false);
+    } else if (data) {
         if (!data->lines.isEmpty())
             return laidOutAndLetGo();
         const QTextLayout *own = block.layout();
@@ -400,13 +413,18 @@ void InkBlockLayout::release(const QTextBlock &block)
     }
 }
 
-void InkBlockLayout::letGoOfOwnFormats(const QTextBlock &block)
+bool InkBlockLayout::oweFormats(const QTextBlock &block)
 {
     InkBlockData *data = InkBlockRuns::data(block);
-    if (data && data->lines.isEmpty() && !data->ownFormats.isEmpty()) {
-        data->ownFormats = {};
-        data->ownFormatsLetGo = true;
-    }
+    if (!data || !data->lines.isEmpty() || !m_payFormats)
+        return false;
+    data->formatsOwed = true;
+    data->ownFormats = {};
+    data->ownFormatsLetGo = false;
+    data->earlier = {};
+    data->runs = {};
+    data->change = InkBlockData::Change::unknown;
+    return true;
 }
 
 void InkBlockLayout::letGoOfLines(InkBlockData &data)

@@ -38,6 +38,8 @@ public:
 
     /// Called when a block laid out exactly came out at another height than it had.
     void setHeightChanged(std::function<void()> changed) { m_heightChanged = std::move(changed); }
+    /// Called to hand a block its owed formats before it is laid out (see `oweFormats()`).
+    void setPayFormats(std::function<void(const QTextBlock &)> pay) { m_payFormats = std::move(pay); }
 
     void setInsets(qreal horizontal, qreal top);
     qreal horizontalInset() const { return m_horizontalInset; }
@@ -73,9 +75,13 @@ public:
     bool documentHasGlyphKeys() const;
     /// Keeps a block's runs for drawing, for as long as it is among the blocks kept last.
     void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs);
-    /// Lets go of the formats that tell a block's lines apart while it has none: a long
-    /// document's blocks styled far from view would keep them all.
-    void letGoOfOwnFormats(const QTextBlock &block);
+    /// Leaves a restyled block without lines its formats owed rather than handing them to its
+    /// layout: a long document's blocks styled far from view would each keep a copy there, and
+    /// most are only ever measured (in a layout apart). False when the block cannot wait. Only a
+    /// pass of the document's changes may hand a layout formats (anywhere else Qt folds the call
+    /// into the next edit), so a block is paid through the function set by `setPayFormats()` as
+    /// it is laid out.
+    bool oweFormats(const QTextBlock &block);
     /// Lays the block out and settles its height, which it answers.
     qreal layoutBlock(const QTextBlock &block);
     /// Settles the height of a block far from view, leaving it without lines. One that has none
@@ -116,6 +122,7 @@ private:
     std::unique_ptr<InkLayoutFormats> m_layoutFormats;
     std::unique_ptr<InkFormatPool> m_formatPool;
     std::function<void()> m_heightChanged;
+    std::function<void(const QTextBlock &)> m_payFormats;
     qreal m_horizontalInset = 0;
     qreal m_topInset = 0;
     qreal m_lineSpacing = 0;
