@@ -3,7 +3,7 @@
 #include "MarkdownTableRowSource.h"
 #include "TextEmphasis.h"
 #include "TextRange.h"
-#include "private/MarkdownBlockLabels.h"
+#include "private/MarkdownReferenceLabels.h"
 
 #include <QList>
 #include <QString>
@@ -127,7 +127,7 @@ public:
         qsizetype start = 0;
         /// Where the text whose labels count begins: past the code or HTML a block holds.
         qsizetype labelsFrom = 0;
-        MarkdownBlockLabels labels; // those its text names
+        MarkdownReferenceLabels labels; // those its text names
         /// The footnotes the parser found referred to in it, as sorted label keys: whether a
         /// footnote's definition shows. A reference whose label cannot be told is left out.
         QList<quint64> refersTo;

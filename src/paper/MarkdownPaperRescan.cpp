@@ -468,7 +468,7 @@ public:
             const qsizetype below = block.indexOf(u'\n');
             return below >= 0
                 && Labels::meets(
-                    Labels(QStringView(block).mid(below + 1)).definedKeys, blocks[next].labels->definedKeys);
+                    Labels(QStringView(block).mid(below + 1)).definedKeys, blocks[next].labels.definedKeys);
         };
         const bool nextDefinedInPlace = next < blocks.size()
             && definesOnlyOnFirstLine(blocks[next].labels, line, own) && !definedBelowFirstLine();
@@ -527,10 +527,10 @@ public:
             if (!bears(blocks[i].labels))
                 continue;
             // A definition after the region loses to one in it, but would win placed before.
-            if (i > first && (own.unsure || blocks[i].labels->unsure)
-                && !(own.defined.isEmpty() || blocks[i].labels->defined.isEmpty()))
+            if (i > first && (own.unsure || blocks[i].labels.unsure)
+                && !(own.defined.isEmpty() || blocks[i].labels.defined.isEmpty()))
                 return std::nullopt;
-            if (i > first && Labels::meets(blocks[i].labels->definedKeys, own.definedKeys))
+            if (i > first && Labels::meets(blocks[i].labels.definedKeys, own.definedKeys))
                 return std::nullopt;
             placed.append(i);
         }
@@ -702,8 +702,8 @@ void keepReferredOutside(const Markup &markup, TextRange region, const QList<qui
         if (block.refersTo.isEmpty() || (region.location <= block.start && block.start < region.end()))
             continue;
         find(before, block.refersTo, foundBefore);
-        if (!block.labels->unsure && Labels::footnoteKeys(block.labels->definedKeys).isEmpty()
-            && !((block.labels->usedBits & changedBits) && Labels::meets(block.labels->usedKeys, changedKeys)))
+        if (!block.labels.unsure && Labels::footnoteKeys(block.labels.definedKeys).isEmpty()
+            && !((block.labels.usedBits & changedBits) && Labels::meets(block.labels.usedKeys, changedKeys)))
             find(after, block.refersTo, foundAfter);
     }
     before = foundBefore;
@@ -808,7 +808,7 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
                 ++j;
                 continue;
             }
-            if (wanted[i].location < to || markup.blocks[(*ahead)[i]].labels->unsure)
+            if (wanted[i].location < to || markup.blocks[(*ahead)[i]].labels.unsure)
                 onlyMissing = false;
             missing.append((*ahead)[i]);
         }
@@ -970,12 +970,12 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
                 const Markup::Block &block = markup.blocks[i];
                 if (scannedAlready(block.start))
                     continue;
-                if (block.labels->unsure && !block.labels->isEmpty())
+                if (block.labels.unsure && !block.labels.isEmpty())
                     return std::nullopt;
-                if (!((block.labels->usedBits & changedBits)
-                        && Labels::meets(block.labels->usedKeys, changedKeys))
-                    && !((block.labels->definedBits & definitionBits)
-                        && definesFootnoteOf(block.labels->definedKeys, definitionKeys)))
+                if (!((block.labels.usedBits & changedBits)
+                        && Labels::meets(block.labels.usedKeys, changedKeys))
+                    && !((block.labels.definedBits & definitionBits)
+                        && definesFootnoteOf(block.labels.definedKeys, definitionKeys)))
                     continue;
                 const std::optional<TextRange> scanned = again.rescan(i, block.start + 1, 0);
                 if (!scanned)
@@ -984,7 +984,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
                 scannedRanges.append(*scanned);
                 const qsizetype firstAfter = firstFrom(markup.blocks, scanned->end());
                 for (qsizetype j = firstFrom(markup.blocks, scanned->location); j < firstAfter; ++j) {
-                    for (const QString &label : footnotes(markup.blocks[j].labels->used)) {
+                    for (const QString &label : footnotes(markup.blocks[j].labels.used)) {
                         const auto at = std::lower_bound(definitions.begin(), definitions.end(), label);
                         if (at == definitions.end() || *at != label) {
                             definitions.insert(at, label);

@@ -1,7 +1,0 @@
-#include "MarkdownBlockLabels.h"
-
-const MarkdownReferenceLabels &MarkdownBlockLabels::none()
-{
-    static const MarkdownReferenceLabels empty;
-    return empty;
-}
