@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaMethod>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -38,6 +39,17 @@ InkLayoutManager::InkLayoutManager(QTextDocument *document)
     , m_painter(std::make_unique<InkLayoutPainter>(*m_blocks, *m_pictures, *m_hits))
 {
     m_blocks->setHeightChanged([this] { scheduleSizeCheck(); });
+    m_blocks->setPayFormats([this](const QTextBlock &block) {
+        // Within a pass of the document's changes the formats go straight to the layout; outside
+        // one, the block is marked changed to bring such a pass about.
+        if (m_inDocumentChanged) {
+            m_blocks->applyFormats(block);
+            return;
+        }
+        m_payingFormats = true;
+        restyleBlock(block);
+        m_payingFormats = false;
+    });
     m_pictures->setPrepare([this] {
         if (!rollGeometry())
             m_pictures->prepare(m_visibleRect);
@@ -286,6 +298,7 @@ void InkLayoutManager::relayoutAll()
 
 void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdded)
 {
+    const QScopedValueRollback<bool> inPass(m_inDocumentChanged, true);
     QTextDocument *doc = document();
     InkBlockHeights &heights = m_blocks->heights();
     const int length = doc->characterCount();
@@ -378,8 +391,10 @@ void InkLayoutManager::documentChanged(int from, int charsRemoved, int charsAdde
                 continue;
             }
         }
-        m_blocks->applyFormats(block, edit);
-        if (m_restyling && oneBlock && !m_foreseeing && farFromView(number)) {
+        const bool farRestyle = m_restyling && oneBlock && !m_foreseeing && farFromView(number);
+        if (!farRestyle || m_payingFormats || !m_blocks->oweFormats(block))
+            m_blocks->applyFormats(block, edit);
+        if (farRestyle) {
             // A restyle far from view (the styler's first pass over a long document) waits for
             // the background layout, keeping the height it had meanwhile.
             heights.setHeight(number, heightBefore, false);
@@ -495,9 +510,10 @@ std::pair<int, int> InkLayoutManager::blocksNearView() const
 
 void InkLayoutManager::layoutToSettle(const QTextBlock &block)
 {
-    m_blocks->layoutBlock(block);
     if (farFromView(block.blockNumber()))
-        m_blocks->release(block);
+        m_blocks->settleApart(block);
+    else
+        m_blocks->layoutBlock(block);
 }
 
 void InkLayoutManager::scheduleSizeCheck() const

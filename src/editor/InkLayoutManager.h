@@ -201,6 +201,8 @@ private:
     bool m_restyling = false;
     // Laying a block out in a foreseen style: nothing is painted, moved or resized for it.
     bool m_foreseeing = false;
+    bool m_inDocumentChanged = false;
+    bool m_payingFormats = false; // a block laid out is handed the formats it owes
     std::array<int, 3> m_announcedChange {-1, -1, -1};
 
     mutable bool m_sizeCheckQueued = false;

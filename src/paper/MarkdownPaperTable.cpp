@@ -71,9 +71,10 @@ const MarkdownPaperMarkup::Table &MarkdownPaperTable::source() const
 }
 
 MarkdownPaperTable::MarkdownPaperTable(MarkdownPaperMarkup::Table source, const QFont &paperFont,
-    const QColor &ink, const FormatForEmphasis &formatFor)
+    const QColor &ink, const FormatForEmphasis &formatFor, std::shared_ptr<Looks> looks)
     : m_source(std::move(source))
     , m_formatFor(formatFor)
+    , m_looks(looks ? std::move(looks) : std::make_shared<Looks>())
     , m_ink(ink)
     , m_cellFont(paperFont)
 {
@@ -94,7 +95,7 @@ void MarkdownPaperTable::build() const
     const qsizetype columns = m_source.columnCount();
     m_preferredWidths = QList<qreal>(columns, 0);
     // A table's runs take a few looks over and over: each is made once and shared.
-    QHash<int, QTextCharFormat> looks;
+    Looks &looks = *m_looks;
     for (const Table::Row &row : m_source.rows) {
         QList<Cell> cells;
         for (qsizetype column = 0; column < row.cells.size(); ++column) {

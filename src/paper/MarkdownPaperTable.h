@@ -43,8 +43,12 @@ public:
     static constexpr qreal maximumPreferredWidth = 380;
     static constexpr qreal smallestColumn = 54;
 
+    /// The formats of a table's runs by look (emphasis and link), which the tables made with the
+    /// same paper font and `formatFor` may share: a long document's tables take the same few.
+    using Looks = QHash<int, QTextCharFormat>;
+
     MarkdownPaperTable(MarkdownPaperMarkup::Table source, const QFont &paperFont, const QColor &ink,
-        const FormatForEmphasis &formatFor);
+        const FormatForEmphasis &formatFor, std::shared_ptr<Looks> looks = {});
     MarkdownPaperTable(const MarkdownPaperTable &) = delete;
     MarkdownPaperTable &operator=(const MarkdownPaperTable &) = delete;
 
@@ -108,6 +112,7 @@ private:
     mutable MarkdownPaperMarkup::Table m_source;
     mutable qsizetype m_moved = 0; // what m_source's ranges are yet to move by
     FormatForEmphasis m_formatFor;
+    std::shared_ptr<Looks> m_looks;
     mutable bool m_built = false;
     mutable QList<QList<Cell>> m_contents;
     QColor m_ink;

@@ -486,6 +486,81 @@ TEST(InkLayoutManager, blocks_far_from_view_keep_their_height_but_not_their_line
         layout->caretRect(other.position() + 12).x(), layout->caretRect(plain.position() + 12).x() - 20);
 }
 
+TEST(InkLayoutManager, blocks_settled_far_from_view_have_the_heights_their_own_layout_gives_them)
+{
+    // Far blocks are measured in a layout apart from their own; laid out for real later, nothing
+    // may move. Styles that change widths, right-to-left text, elements, the document's own
+    // formats and tabs each reach the two layouts by another road.
+    const QString words = QStringLiteral("words that wrap past the edge of a narrow sheet of paper ");
+    QStringList lines;
+    // More blocks than a load lays out at once, so that most were never laid out.
+    for (int i = 0; i < 640; ++i) {
+        switch (i % 8) {
+        case 0: lines.append(QStringLiteral("# Heading %1 ").arg(i) + words); break;
+        case 1: lines.append(words.repeated(3)); break;
+        case 2: lines.append(QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ").repeated(12)); break;
+        case 3: lines.append(QStringLiteral("**hidden** markers ") + words.repeated(2)); break;
+        case 4: lines.append(QStringLiteral("| a | b |")); break;
+        case 5: lines.append(QStringLiteral("tab\tseparated\tcolumns\t") + words); break;
+        case 6: lines.append(QString()); break;
+        default: lines.append(QStringLiteral("bold in the document ") + words.repeated(2)); break;
+        }
+    }
+    auto view = makeView(lines.join(u'\n'), {420, 300});
+    InkLayoutManager *layout = view->inkLayout();
+    QTextCharFormat big;
+    QFont bigFont = paperFont(34);
+    big.setFont(bigFont);
+    QTextCharFormat spaced;
+    spaced.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    spaced.setFontLetterSpacing(6);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (int number = 0; number < 640; ++number) {
+        const QTextBlock block = view->document()->findBlockByNumber(number);
+        InkBlockStyle style;
+        switch (number % 8) {
+        case 0:
+            style.formats.append({0, block.length() - 1, big});
+            style.spacingBefore = 9;
+            style.spacingAfter = 4;
+            break;
+        case 1: style.formats.append({5, 40, spaced}); break;
+        case 3:
+            style.formats.append(range(0, 2, InkAttribute::hiddenGlyph));
+            style.formats.append(range(8, 2, InkAttribute::hiddenGlyph));
+            style.headIndent = 17;
+            break;
+        case 4:
+            style.formats.append(elementRange(0, InkPaperElementPointer(new FixedElement(
+                InkPaperElement::Kind::row, QSizeF(300, 57), block.position(), 9))));
+            break;
+        case 7: {
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + 4, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(bold);
+            break;
+        }
+        default: break;
+        }
+        if (!style.isEmpty())
+            layout->setBlockStyle(block, style);
+    }
+    layout->ensureLaidOut();
+    const QTextBlock far = view->document()->findBlockByNumber(600);
+    ASSERT_EQ(far.layout()->lineCount(), 0);
+
+    // Each block laid out in its own layout now, from the bottom up so that none is settled
+    // again on the way: the document keeps its height block by block.
+    qreal total = layout->documentSize().height();
+    for (QTextBlock block = view->document()->lastBlock(); block.isValid(); block = block.previous()) {
+        layout->blockBoundingRect(block);
+        ASSERT_GT(block.layout()->lineCount(), 0) << block.blockNumber();
+        EXPECT_EQ(layout->documentSize().height(), total) << block.blockNumber();
+        total = layout->documentSize().height();
+    }
+}
+
 TEST(InkLayoutManager, a_long_text_inserted_at_once_keeps_the_glyph_keys_of_its_own_formats)
 {
     // Plain blocks of a long insertion are laid out later without formats; blocks whose own
@@ -988,4 +1063,118 @@ TEST(InkLayoutManager, a_restyle_or_an_edit_repaints_only_the_lines_it_changed)
     step("type into the first line", [&] { type(9, QStringLiteral("quite ")); });
     EXPECT_TRUE(updated.intersects(band(0)));
     step("restyle after that", [&] { style(*view); });
+}
+
+TEST(InkLayoutManager, a_block_styled_far_from_view_repaints_what_its_next_restyle_changes)
+{
+    // Far from view a block keeps no formats to tell its lines apart by; laid out again, it must
+    // have them back, or taking a colour away leaves the line's old picture standing.
+    // The hidden letter on the first line, the red word on the last.
+    QString text = QStringLiteral("Opening words and more words and more words and more words, then red");
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("\nfiller line %1").arg(i);
+    auto view = makeView(text, {420, 600});
+    InkLayoutManager *layout = view->inkLayout();
+    const QTextBlock block = view->document()->begin();
+    QTextCharFormat red;
+    red.setForeground(QColor(160, 20, 20));
+    const auto style = [&](InkTextView &target, bool coloured) {
+        QList<QTextLayout::FormatRange> formats {range(0, 1, InkAttribute::hiddenGlyph)};
+        if (coloured)
+            formats.append({65, 3, red});
+        setStyle(target, 0, formats);
+    };
+    layout->setVisibleRect(QRectF(0, layout->documentSize().height() - 600, 420, 600));
+    style(*view, true);
+    layout->ensureLaidOut();
+    ASSERT_EQ(block.layout()->lineCount(), 0);
+    ASSERT_TRUE(InkBlockRuns::data(block)->ownFormatsLetGo);
+    layout->setVisibleRect(QRectF(0, 0, 420, 600));
+
+    const QColor paper(238, 236, 217);
+    const auto paint = [&](InkLayoutManager *on, QImage &canvas, const std::optional<QRegion> &region) {
+        QPainter painter(&canvas);
+        painter.translate(20, 0);
+        if (region) {
+            painter.setClipRegion(*region);
+            painter.fillRect(canvas.rect(), paper);
+        }
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = region ? QRectF(region->boundingRect()) : QRectF(0, 0, 420, 600);
+        context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
+        on->setPaintRegion(region);
+        on->draw(&painter, context);
+        on->setPaintRegion(std::nullopt);
+    };
+    const auto fresh = [&](InkLayoutManager *on) {
+        QImage canvas(420, 600, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(paper);
+        paint(on, canvas, std::nullopt);
+        return canvas;
+    };
+    // Painted whole twice, so that its lines are kept as pictures.
+    QImage screen = fresh(layout);
+    screen = fresh(layout);
+    ASSERT_FALSE(InkBlockRuns::data(block)->ownFormatsLetGo);
+    ASSERT_GE(block.layout()->lineCount(), 2);
+
+    QRegion updated;
+    QObject::connect(layout, &QAbstractTextDocumentLayout::update,
+        [&](const QRectF &rect) { updated += rect.toAlignedRect(); });
+    style(*view, false);
+    paint(layout, screen, updated);
+    auto other = makeView(text, {420, 600});
+    style(*other, false);
+    other->inkLayout()->setLinePicturesEnabled(false);
+    EXPECT_LE(largestDifference(screen, fresh(other->inkLayout())), 4);
+}
+
+TEST(InkLayoutManager, a_block_styled_far_away_is_handed_its_formats_when_drawn_and_no_edit_grows_by_it)
+{
+    // A block restyled far from view owes its layout the formats until it is laid out; handed
+    // them then, outside an edit, they must not fold into the range of the next edit.
+    QString text;
+    for (int i = 0; i < 640; ++i)
+        text += QStringLiteral("**Line** %1 of words that wrap past the edge of the narrow sheet\n").arg(i);
+    const QList<QTextLayout::FormatRange> hidden {
+        range(0, 2, InkAttribute::hiddenGlyph), range(6, 2, InkAttribute::hiddenGlyph)};
+    auto view = makeView(text, {420, 300});
+    InkLayoutManager *layout = view->inkLayout();
+    setStyle(*view, 600, hidden);
+    const QTextBlock far = view->document()->findBlockByNumber(600);
+    ASSERT_TRUE(InkBlockRuns::data(far)->formatsOwed);
+    layout->ensureLaidOut();
+    EXPECT_TRUE(InkBlockRuns::data(far)->formatsOwed) << "measured apart, not laid out";
+
+    const auto paintAt = [](InkTextView &on, int block) {
+        InkLayoutManager *paper = on.inkLayout();
+        const QRectF rect = paper->blockBoundingRect(on.document()->findBlockByNumber(block));
+        paper->setVisibleRect(QRectF(0, rect.top(), 420, 300));
+        QImage canvas(420, 300, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.translate(20, -rect.top());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, rect.top(), 420, 300);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        paper->draw(&painter, context);
+        return canvas;
+    };
+    const QImage drawn = paintAt(*view, 600);
+    EXPECT_FALSE(InkBlockRuns::data(far)->formatsOwed);
+    EXPECT_EQ(far.layout()->formats().isEmpty(), false);
+
+    // The same block styled while in view.
+    auto other = makeView(text, {420, 300});
+    other->inkLayout()->setLinePicturesEnabled(false);
+    paintAt(*other, 600);
+    setStyle(*other, 600, hidden);
+    EXPECT_LE(largestDifference(drawn, paintAt(*other, 600)), 4);
+
+    QSignalSpy changes(view->document(), &QTextDocument::contentsChange);
+    QTextCursor cursor(view->document()->findBlockByNumber(3));
+    cursor.insertText(QStringLiteral("x"));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().value(0).toInt(), cursor.position() - 1);
+    EXPECT_EQ(changes.first().value(2).toInt(), 1);
 }

@@ -101,10 +101,42 @@ bool InkBlockLayout::documentHasGlyphKeys() const
     return false;
 }
 
+QList<QTextLayout::FormatRange> InkBlockLayout::ownFormats(
+    const QTextBlock &block, const InkBlockData *data, const QList<QTextLayout::FormatRange> &spacing)
+{
+    const QTextLayout *layout = block.layout();
+    // Kept per block for as long as the block lives: sized exactly, not with a growing list's
+    // slack, which across a long document's blocks adds up to megabytes.
+    QList<QTextLayout::FormatRange> own;
+    own.reserve((data ? data->style.formats.size() + 1 : 0) + spacing.size());
+    if (data) {
+        const int preedit = layout->preeditAreaPosition();
+        const int preeditLength = int(layout->preeditAreaText().size());
+        for (QTextLayout::FormatRange range : data->style.formats) {
+            if (preeditLength > 0 && range.start < preedit && range.start + range.length > preedit) {
+                QTextLayout::FormatRange after = range;
+                range.length = preedit - range.start;
+                after.start = preedit + preeditLength;
+                after.length -= range.length;
+                own.append(range);
+                own.append(after);
+                continue;
+            }
+            range.start = InkBlockRuns::toLayout(layout, range.start);
+            own.append(range);
+        }
+    }
+    own += spacing;
+    m_formatPool->share(own);
+    return own;
+}
+
 void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::array<int, 3>> edit)
 {
     QTextLayout *layout = block.layout();
     InkBlockData *data = InkBlockRuns::data(block);
+    if (data)
+        data->formatsOwed = false;
     const bool composing = !layout->preeditAreaText().isEmpty();
     const QList<QTextLayout::FormatRange> current = layout->formats();
     // Which of the block's characters may look different at its next layout: told by all the
@@ -132,6 +164,7 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
         if (data) {
             data->earlier = {};
             data->ownFormats = {};
+            data->ownFormatsLetGo = false;
             data->layoutFormats = {};
             data->runs = {};
         }
@@ -141,29 +174,7 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
     QList<InkRun> runs = InkBlockRuns::resolve(block);
     const QList<QTextLayout::FormatRange> spacing = InkSpacingFormats::forRuns(block, runs,
         m_owner->document()->defaultFont(), m_owner->paintDevice(), std::max(containerWidth() - 1, 1.0));
-    // Kept per block for as long as the block lives: sized exactly, not with a growing list's
-    // slack, which across a long document's blocks adds up to megabytes.
-    QList<QTextLayout::FormatRange> own;
-    own.reserve((data ? data->style.formats.size() + 1 : 0) + spacing.size());
-    if (data) {
-        const int preedit = layout->preeditAreaPosition();
-        const int preeditLength = int(layout->preeditAreaText().size());
-        for (QTextLayout::FormatRange range : data->style.formats) {
-            if (preeditLength > 0 && range.start < preedit && range.start + range.length > preedit) {
-                QTextLayout::FormatRange after = range;
-                range.length = preedit - range.start;
-                after.start = preedit + preeditLength;
-                after.length -= range.length;
-                own.append(range);
-                own.append(after);
-                continue;
-            }
-            range.start = InkBlockRuns::toLayout(layout, range.start);
-            own.append(range);
-        }
-    }
-    own += spacing;
-    m_formatPool->share(own);
+    QList<QTextLayout::FormatRange> own = ownFormats(block, data, spacing);
 
     const QList<QTextLayout::FormatRange> laid
         = m_layoutFormats->forRuns(block, runs, spacing, m_owner->document()->defaultFont());
@@ -197,6 +208,7 @@ void InkBlockLayout::applyFormats(const QTextBlock &block, std::optional<std::ar
     }
     if (data) {
         data->ownFormats = own;
+        data->ownFormatsLetGo = false;
         data->layoutFormats = laid;
         // Runs are kept only for the blocks restyled or edited last, which are the ones painted
         // next; keeping every block's would cost as much memory as its layout.
@@ -224,9 +236,8 @@ void InkBlockLayout::keepRuns(const QTextBlock &block, InkBlockData &data, QList
     }
 }
 
-qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
+qreal InkBlockLayout::placeLines(QTextLayout &layout, const QTextBlock &block, bool &hasElements) const
 {
-    QTextLayout *layout = block.layout();
     const InkBlockStyle &style = InkBlockRuns::style(block);
     const QTextBlockFormat format = block.blockFormat();
     const qreal width = containerWidth();
@@ -240,7 +251,7 @@ qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
     const qreal available = std::max(width - 1, 1.0);
     for (const QTextLayout::FormatRange &range : style.formats) {
         if (const InkPaperElementPointer element = InkBlockRuns::elementOf(range.format))
-            elements.append({InkBlockRuns::toLayout(layout, range.start), element, element->size(available)});
+            elements.append({InkBlockRuns::toLayout(&layout, range.start), element, element->size(available)});
     }
     const bool wholeLineElement
         = elements.size() == 1 && elements.first().element->kind() != InkPaperElement::Kind::image;
@@ -252,13 +263,13 @@ qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
     // given, so leading and trailing are turned into right and left here.
     option.setAlignment(QStyle::visualAlignment(block.textDirection(),
         format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : Qt::AlignLeading));
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
 
     qreal y = std::round(format.topMargin() + style.spacingBefore);
     bool firstLine = true;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         const qreal indent = firstLine ? firstHead : head;
         firstLine = false;
         line.setLeadingIncluded(true);
@@ -287,21 +298,96 @@ qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
             y += std::round(line.height() + drop + m_lineSpacing);
         }
     }
-    layout->endLayout();
+    layout.endLayout();
+    hasElements = !elements.isEmpty();
+    return std::ceil(y + std::round(format.bottomMargin() + style.spacingAfter));
+}
+
+void InkBlockLayout::settleHeight(const QTextBlock &block, qreal height)
+{
+    const int number = block.blockNumber();
+    if (number >= 0 && number < m_heights->count() && m_heights->setHeight(number, height, true)
+        && m_heightChanged)
+        m_heightChanged();
+}
+
+qreal InkBlockLayout::layoutBlock(const QTextBlock &block)
+{
+    if (const InkBlockData *owing = InkBlockRuns::data(block); owing && owing->formatsOwed)
+        m_payFormats(block);
+    QTextLayout *layout = block.layout();
+    if (InkBlockData *data = InkBlockRuns::data(block); data && data->ownFormatsLetGo) {
+        // Its lines are told apart by them again from now on.
+        const QList<InkRun> runs = InkBlockRuns::resolve(block);
+        data->ownFormats = ownFormats(block, data,
+            InkSpacingFormats::forRuns(block, runs, m_owner->document()->defaultFont(), m_owner->paintDevice(),
+                std::max(containerWidth() - 1, 1.0)));
+        data->ownFormatsLetGo = false;
+    }
+    bool hasElements = false;
+    const qreal height = placeLines(*layout, block, hasElements);
     ++m_layoutCount;
     InkBlockData *data = InkBlockRuns::data(block);
     if (!data) {
         data = new InkBlockData;
         QTextBlock(block).setUserData(data);
     }
-    data->hasElements = !elements.isEmpty();
+    data->hasElements = hasElements;
     m_revisions->mark(*data, *layout, m_lineSpacing);
+    settleHeight(block, height);
+    return height;
+}
 
-    const qreal height = std::ceil(y + std::round(format.bottomMargin() + style.spacingAfter));
-    const int number = block.blockNumber();
-    if (number >= 0 && number < m_heights->count() && m_heights->setHeight(number, height, true)
-        && m_heightChanged)
-        m_heightChanged();
+qreal InkBlockLayout::settleApart(const QTextBlock &block)
+{
+    const auto laidOutAndLetGo = [&] {
+        const qreal height = layoutBlock(block);
+        release(block);
+        return height;
+    };
+    InkBlockData *data = InkBlockRuns::data(block);
+    // A block never styled has no layout formats; one styled has them on its own layout, which
+    // exists then. Laid out once, its lines are its own: those are relaid as before.
+    QList<QTextLayout::FormatRange> formats;
+    if (data && data->formatsOwed) {
+        // Owed only far from view, without lines or input method text: the block's own layout,
+        // which may not even exist, is left alone.
+        const QList<InkRun> runs = InkBlockRuns::resolve(block, false);
+        const QFont font = m_owner->document()->defaultFont();
+        formats = m_layoutFormats->forRuns(block, runs,
+            InkSpacingFormats::forRuns(
+                block, runs, font, m_owner->paintDevice(), std::max(containerWidth() - 1, 1.0), false),
+            font, false);
+    } else if (data) {
+        if (!data->lines.isEmpty())
+            return laidOutAndLetGo();
+        const QTextLayout *own = block.layout();
+        if (own->lineCount() > 0 || !own->preeditAreaText().isEmpty())
+            return laidOutAndLetGo();
+        formats = own->formats();
+    }
+    // The document's own formats would reach the block's layout and not this one; so would
+    // inline objects and the block's tab stops.
+    if (!block.blockFormat().tabPositions().isEmpty())
+        return laidOutAndLetGo();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().propertyCount() > 0)
+            return laidOutAndLetGo();
+    }
+    const QString text = block.text();
+    if (text.contains(QChar::ObjectReplacementCharacter))
+        return laidOutAndLetGo();
+
+    QTextLayout apart(text, m_owner->document()->defaultFont(), m_owner->paintDevice());
+    apart.setFormats(formats);
+    bool hasElements = false;
+    const qreal height = placeLines(apart, block, hasElements);
+    ++m_layoutCount;
+    if (data) {
+        data->hasElements = hasElements;
+        letGoOfLines(*data);
+    }
+    settleHeight(block, height);
     return height;
 }
 
@@ -316,18 +402,42 @@ void InkBlockLayout::release(const QTextBlock &block)
     layout->beginLayout();
     layout->endLayout();
     layout->setCacheEnabled(true);
-    // The lines' revisions and earlier stylings only serve pictures of lines in view; laid out
-    // again, the block's lines are new ones.
     if (InkBlockData *data = InkBlockRuns::data(block)) {
         if (data->style.isEmpty() && data->misspelt.isEmpty() && data->ownFormats.isEmpty()
-            && data->layoutFormats.isEmpty() && data->runs.isEmpty() && !data->hasElements) {
+            && !data->ownFormatsLetGo && data->layoutFormats.isEmpty() && data->runs.isEmpty() && !data->hasElements) {
             // A plain block keeps nothing but what laying it out again makes anew.
             QTextBlock(block).setUserData(nullptr);
             return;
         }
-        data->lines = {};
-        data->earlier = {};
-        data->change = InkBlockData::Change::unknown;
+        letGoOfLines(*data);
+    }
+}
+
+bool InkBlockLayout::oweFormats(const QTextBlock &block)
+{
+    InkBlockData *data = InkBlockRuns::data(block);
+    if (!data || !data->lines.isEmpty() || !m_payFormats)
+        return false;
+    data->formatsOwed = true;
+    data->ownFormats = {};
+    data->ownFormatsLetGo = false;
+    data->earlier = {};
+    data->runs = {};
+    data->change = InkBlockData::Change::unknown;
+    return true;
+}
+
+void InkBlockLayout::letGoOfLines(InkBlockData &data)
+{
+    // The lines' revisions and earlier stylings only serve pictures of lines in view; laid out
+    // again, the block's lines are new ones. Its own formats only tell its lines apart, and are
+    // made again with them.
+    data.lines = {};
+    data.earlier = {};
+    data.change = InkBlockData::Change::unknown;
+    if (!data.ownFormats.isEmpty()) {
+        data.ownFormats = {};
+        data.ownFormatsLetGo = true;
     }
 }
 

@@ -38,6 +38,8 @@ public:
 
     /// Called when a block laid out exactly came out at another height than it had.
     void setHeightChanged(std::function<void()> changed) { m_heightChanged = std::move(changed); }
+    /// Called to hand a block its owed formats before it is laid out (see `oweFormats()`).
+    void setPayFormats(std::function<void(const QTextBlock &)> pay) { m_payFormats = std::move(pay); }
 
     void setInsets(qreal horizontal, qreal top);
     qreal horizontalInset() const { return m_horizontalInset; }
@@ -73,8 +75,21 @@ public:
     bool documentHasGlyphKeys() const;
     /// Keeps a block's runs for drawing, for as long as it is among the blocks kept last.
     void keepRuns(const QTextBlock &block, InkBlockData &data, QList<InkRun> runs);
+    /// Leaves a restyled block without lines its formats owed rather than handing them to its
+    /// layout: a long document's blocks styled far from view would each keep a copy there, and
+    /// most are only ever measured (in a layout apart). False when the block cannot wait. Only a
+    /// pass of the document's changes may hand a layout formats (anywhere else Qt folds the call
+    /// into the next edit), so a block is paid through the function set by `setPayFormats()` as
+    /// it is laid out.
+    bool oweFormats(const QTextBlock &block);
     /// Lays the block out and settles its height, which it answers.
     qreal layoutBlock(const QTextBlock &block);
+    /// Settles the height of a block far from view, leaving it without lines. One that has none
+    /// yet is laid out in a layout made for the purpose, so that its own gets none (lines a layout
+    /// once had keep their memory when let go, which across a long document adds up, and a plain
+    /// block gets no layout at all); one whose own layout could come out otherwise is laid out
+    /// and let go.
+    qreal settleApart(const QTextBlock &block);
     /// Lets go of a laid-out block's shaped text and lines, most of the memory it takes, keeping
     /// its height and formats: it is laid out again once anything asks where its lines are.
     void release(const QTextBlock &block);
@@ -91,12 +106,23 @@ public:
     QTextLine lineAtY(const QTextLayout *layout, qreal y) const;
 
 private:
+    /// Places the block's lines in `layout`; answers the block's height.
+    qreal placeLines(QTextLayout &layout, const QTextBlock &block, bool &hasElements) const;
+    /// The block's styling in layout positions with the letter spacing of its glyph keys, shared
+    /// through the pool.
+    QList<QTextLayout::FormatRange> ownFormats(
+        const QTextBlock &block, const InkBlockData *data, const QList<QTextLayout::FormatRange> &spacing);
+    /// Forgets what only a block's lines need, for a block left without them.
+    static void letGoOfLines(InkBlockData &data);
+    void settleHeight(const QTextBlock &block, qreal height);
+
     const QAbstractTextDocumentLayout *m_owner;
     std::unique_ptr<InkBlockHeights> m_heights;
     std::unique_ptr<InkLineRevisions> m_revisions;
     std::unique_ptr<InkLayoutFormats> m_layoutFormats;
     std::unique_ptr<InkFormatPool> m_formatPool;
     std::function<void()> m_heightChanged;
+    std::function<void(const QTextBlock &)> m_payFormats;
     qreal m_horizontalInset = 0;
     qreal m_topInset = 0;
     qreal m_lineSpacing = 0;

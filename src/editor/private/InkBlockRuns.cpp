@@ -53,7 +53,7 @@ const InkBlockStyle &style(const QTextBlock &block)
     return blockData ? blockData->style : none;
 }
 
-QList<InkRun> resolve(const QTextBlock &block)
+QList<InkRun> resolve(const QTextBlock &block, bool composable)
 {
     const int length = block.length() - 1;
     const QList<QTextLayout::FormatRange> &styles = style(block).formats;
@@ -137,6 +137,8 @@ QList<InkRun> resolve(const QTextBlock &block)
         }
     }
 
+    if (!composable)
+        return runs;
     const QTextLayout *layout = block.layout();
     const int preeditLength = int(layout->preeditAreaText().size());
     if (preeditLength == 0)
@@ -180,6 +182,8 @@ QList<InkRun> runsOf(const QTextBlock &block)
 
 int toLayout(const QTextLayout *layout, int position)
 {
+    if (!layout)
+        return position;
     const int length = int(layout->preeditAreaText().size());
     if (length > 0 && position > layout->preeditAreaPosition())
         return position + length;
@@ -188,6 +192,8 @@ int toLayout(const QTextLayout *layout, int position)
 
 int fromLayout(const QTextLayout *layout, int position)
 {
+    if (!layout)
+        return position;
     const int length = int(layout->preeditAreaText().size());
     const int preedit = layout->preeditAreaPosition();
     if (length == 0 || position <= preedit)

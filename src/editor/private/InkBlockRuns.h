@@ -45,7 +45,8 @@ public:
     enum class Change { none, span, unknown };
 
     InkBlockStyle style;
-    /// All the styling in layout positions, with the letter spacing of glyph keys after it.
+    /// All the styling in layout positions, with the letter spacing of glyph keys after it. Let
+    /// go while the block has no lines (`ownFormatsLetGo`), and made again when it is laid out.
     QList<QTextLayout::FormatRange> ownFormats;
     /// What of it was handed to the block's `QTextLayout` (to tell them from the formats an input
     /// method adds).
@@ -63,6 +64,10 @@ public:
     qreal changedBottom = 0;
     /// Whether the block carried a paper element when it was laid out.
     bool hasElements = false;
+    bool ownFormatsLetGo = false;
+    /// The style was set while the block was far from view and without lines: its layout has
+    /// not been handed the formats made of it (and may hold older ones) until it is laid out.
+    bool formatsOwed = false;
     /// The block's runs as its formats were last handed to its layout (drawing needs them and
     /// they cost a merge of every format to work out); empty when not kept.
     QList<InkRun> runs;
@@ -90,11 +95,13 @@ const InkBlockStyle &style(const QTextBlock &block);
 InkPaperElementPointer elementOf(const QTextCharFormat &format);
 
 /// The block's runs in layout positions, in order, covering its text and its preedit text.
-QList<InkRun> resolve(const QTextBlock &block);
+/// `composable` false: the block has no input method text (so its layout need not exist).
+QList<InkRun> resolve(const QTextBlock &block, bool composable = true);
 /// The same, as kept when the block's formats were last applied, when that still fits its text.
 QList<InkRun> runsOf(const QTextBlock &block);
 
-/// Maps a position within the block's text to a position in its layout's text.
+/// Maps a position within the block's text to a position in its layout's text (the same without
+/// a layout).
 int toLayout(const QTextLayout *layout, int position);
 /// Maps a layout position back to a position within the block's text; positions inside the
 /// preedit text map to the preedit position.

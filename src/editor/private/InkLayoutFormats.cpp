@@ -168,18 +168,18 @@ const InkLayoutFormats::Look &InkLayoutFormats::lookOf(const QTextCharFormat &ba
 }
 
 QList<QTextLayout::FormatRange> InkLayoutFormats::forRuns(const QTextBlock &block, const QList<InkRun> &runs,
-    const QList<QTextLayout::FormatRange> &spacing, const QFont &defaultFont)
+    const QList<QTextLayout::FormatRange> &spacing, const QFont &defaultFont, bool composable)
 {
     if (!(defaultFont == m_defaultFont)) {
         m_looks.clear();
         m_lastLook = 0;
         m_defaultFont = defaultFont;
     }
-    const QTextLayout *layout = block.layout();
+    const QTextLayout *layout = composable ? block.layout() : nullptr;
     // Anything but ASCII may need what a shaper does: marks placed on their letters, emoji
     // joined, scripts that join or reorder.
     const QString text = block.text();
-    const bool unshaped = layout->preeditAreaText().isEmpty()
+    const bool unshaped = (!layout || layout->preeditAreaText().isEmpty())
         && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     QList<QTextLayout::FormatRange> ranges;
     ranges.reserve(runs.size() + spacing.size());

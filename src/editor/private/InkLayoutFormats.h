@@ -19,8 +19,9 @@ public:
     /// Ranges in layout positions for `runs` (from `InkBlockRuns::resolve()`), with `spacing`
     /// (from `InkSpacingFormats::forRuns()`) merged into the runs it falls in. A run that lays out
     /// as its document text would gets no range; neighbours that lay out alike share one.
+    /// `composable` as for `InkBlockRuns::resolve()`.
     QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<InkRun> &runs,
-        const QList<QTextLayout::FormatRange> &spacing, const QFont &defaultFont);
+        const QList<QTextLayout::FormatRange> &spacing, const QFont &defaultFont, bool composable = true);
 
     /// Whether a format property can change where letters go.
     static bool shapesText(int property);

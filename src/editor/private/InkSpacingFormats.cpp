@@ -172,11 +172,11 @@ void measureCluster(
 }
 
 QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<InkRun> &runs,
-    const QFont &defaultFont, QPaintDevice *device, qreal availableWidth)
+    const QFont &defaultFont, QPaintDevice *device, qreal availableWidth, bool composable)
 {
     QList<QTextLayout::FormatRange> formats;
     const QString text = block.text();
-    const QTextLayout *layout = block.layout();
+    const QTextLayout *layout = composable ? block.layout() : nullptr;
     std::optional<QTextBoundaryFinder> clusters;
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;

@@ -16,8 +16,9 @@ class QPaintDevice;
 namespace InkSpacingFormats {
 
 /// Format ranges, in layout positions, for the hidden, replaced and element runs of `runs`.
+/// `composable` as for `InkBlockRuns::resolve()`.
 QList<QTextLayout::FormatRange> forRuns(const QTextBlock &block, const QList<InkRun> &runs,
-    const QFont &defaultFont, QPaintDevice *device, qreal availableWidth);
+    const QFont &defaultFont, QPaintDevice *device, qreal availableWidth, bool composable = true);
 
 /// The advance of one grapheme cluster, and how many times a letter spacing is added to it: once
 /// for every font it is shaped with (a letter and a combining mark from a fallback font count twice).

@@ -58,7 +58,19 @@ void PaperBaseStyles::build(const QTextCharFormat &base, qreal pixelsPerPoint, c
 {
     QList<InkBlockStyle> styles;
     QList<quint64> digests;
-    buildBlocks(base, pixelsPerPoint, text, markup, blocks, first, last, styles, digests);
+    styles.reserve(std::max(last - first + 1, 0));
+    digests.reserve(std::max(last - first + 1, 0));
+    // A word per character is worked out for what is built, so a long span is built a stretch of
+    // blocks at a time: for a whole long document the words would outweigh everything it keeps.
+    QHash<quint64, QTextCharFormat> formats;
+    const QList<int> &starts = blocks.starts();
+    for (int from = first; from <= last;) {
+        int to = from;
+        while (to < last && starts[to + 1] - starts[from] < spanCharacters)
+            ++to;
+        buildBlocks(base, pixelsPerPoint, text, markup, blocks, from, to, formats, styles, digests);
+        from = to + 1;
+    }
     if (first == 0 && last == blocks.count() - 1) {
         m_styles = std::move(styles);
         m_digests = std::move(digests);
@@ -81,7 +93,7 @@ void PaperBaseStyles::build(const QTextCharFormat &base, qreal pixelsPerPoint, c
 
 void PaperBaseStyles::buildBlocks(const QTextCharFormat &base, qreal pixelsPerPoint, const QString &text,
     const MarkdownPaperMarkup &markup, const PaperBlockMap &blocks, int firstBlock, int lastBlock,
-    QList<InkBlockStyle> &blockStyles, QList<quint64> &blockDigests)
+    QHash<quint64, QTextCharFormat> &formats, QList<InkBlockStyle> &blockStyles, QList<quint64> &blockDigests)
 {
     using Markup = MarkdownPaperMarkup;
     const QList<int> &starts = blocks.starts();
@@ -148,7 +160,6 @@ void PaperBaseStyles::buildBlocks(const QTextCharFormat &base, qreal pixelsPerPo
 
     const QFont baseFont = base.font();
     const qreal baseSize = pointSize(baseFont) * (baseFont.pointSizeF() > 0 ? pixelsPerPoint : 1.0);
-    QHash<quint64, QTextCharFormat> formats;
     const auto formatFor = [&](quint64 key) -> const QTextCharFormat & {
         auto found = formats.find(key);
         if (found != formats.end())
@@ -176,10 +187,6 @@ void PaperBaseStyles::buildBlocks(const QTextCharFormat &base, qreal pixelsPerPo
         return *formats.insert(key, format);
     };
 
-    blockStyles.clear();
-    blockStyles.reserve(lastBlock - firstBlock + 1);
-    blockDigests.clear();
-    blockDigests.reserve(lastBlock - firstBlock + 1);
     const auto keyAt = [&](qsizetype position) { return keys[size_t(position - spanStart)]; };
     for (int block = firstBlock; block <= lastBlock; ++block) {
         const int start = starts[block];

@@ -3,6 +3,7 @@
 #include "InkBlockStyle.h"
 #include "TextEmphasis.h"
 
+#include <QHash>
 #include <QList>
 #include <QTextCharFormat>
 
@@ -32,10 +33,15 @@ public:
     void build(const QTextCharFormat &base, qreal pixelsPerPoint, const QString &text,
         const MarkdownPaperMarkup &markup, const PaperBlockMap &blocks, int first, int last, int shift);
 
+    /// How many characters' styling is worked out at once, at least a block's.
+    static constexpr int spanCharacters = 1 << 18;
+
 private:
+    /// Appends the styles and digests of the blocks `firstBlock` to `lastBlock`, making the
+    /// formats they need into `formats` (by styling key) or taking them from there.
     static void buildBlocks(const QTextCharFormat &base, qreal pixelsPerPoint, const QString &text,
         const MarkdownPaperMarkup &markup, const PaperBlockMap &blocks, int firstBlock, int lastBlock,
-        QList<InkBlockStyle> &styles, QList<quint64> &digests);
+        QHash<quint64, QTextCharFormat> &formats, QList<InkBlockStyle> &styles, QList<quint64> &digests);
 
     QList<InkBlockStyle> m_styles;
     QList<quint64> m_digests;

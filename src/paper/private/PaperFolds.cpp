@@ -153,6 +153,7 @@ bool PaperFolds::fold(const MarkdownPaperMarkup &markup, const QString &text, co
     const QFont paperFont = base.hasProperty(QTextFormat::FontFamilies) ? base.font() : QFont(QString(), 18);
     const MarkdownPaperTable::FormatForEmphasis formatFor
         = [base](TextEmphasis emphasis) { return PaperBaseStyles::emphasisFormat(base, emphasis); };
+    const auto looks = std::make_shared<MarkdownPaperTable::Looks>();
     for (qsizetype t = tableFrom; t < tableTo; ++t) {
         const Markup::Table &table = markup.tables[t];
         const QString key = QStringLiteral("table:") + text.mid(table.range.location, table.range.length);
@@ -163,7 +164,7 @@ bool PaperFolds::fold(const MarkdownPaperMarkup &markup, const QString &text, co
             tableSources.append(key);
             continue;
         }
-        auto paperTable = std::make_shared<MarkdownPaperTable>(table, paperFont, inkOf(base), formatFor);
+        auto paperTable = std::make_shared<MarkdownPaperTable>(table, paperFont, inkOf(base), formatFor, looks);
         // A row edited inside a table whose columns keep their widths leaves the other rows
         // drawn as they were: they keep their elements, so that only the edited row is styled
         // and laid out again.
