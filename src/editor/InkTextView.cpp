@@ -724,6 +724,31 @@ QMimeData *InkTextView::createMimeDataFromSelection() const
     return mime;
 }
 
+void InkTextView::insertLines(QTextCursor &cursor, const QString &text)
+{
+    // Whole lines put in at a line's start go in after the line break above instead, the same
+    // text: the document keeps the line below as the block it was, so that it is not laid out,
+    // styled and drawn again as a new one.
+    const int at = cursor.position();
+    const QTextBlock below = cursor.block();
+    const QTextBlock above = below.previous();
+    if (cursor.hasSelection() || !text.endsWith(u'\n') || at != below.position() || !above.isValid()
+        || above.blockFormat() != below.blockFormat() || above.charFormat() != below.charFormat()) {
+        cursor.insertText(text);
+        return;
+    }
+    QTextCursor before(cursor);
+    before.setPosition(at - 1);
+    if (before.charFormat() != cursor.charFormat()) {
+        cursor.insertText(text);
+        return;
+    }
+    // The text edit reads "\r\n" as one line break.
+    const qsizetype lineBreak = text.endsWith(QStringLiteral("\r\n")) ? 2 : 1;
+    before.insertText(u'\n' + QStringView(text).chopped(lineBreak));
+    cursor.setPosition(before.position() + 1);
+}
+
 bool InkTextView::canInsertFromMimeData(const QMimeData *source) const
 {
     if (m_usesMarkdownSource)
@@ -741,7 +766,7 @@ void InkTextView::insertFromMimeData(const QMimeData *source)
             breakUndoCoalescing();
             QTextCursor cursor = textCursor();
             cursor.beginEditBlock();
-            cursor.insertText(source->text());
+            insertLines(cursor, source->text());
             cursor.endEditBlock();
             setTextCursor(cursor);
             breakUndoCoalescing();

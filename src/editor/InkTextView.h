@@ -156,6 +156,8 @@ private:
     bool handlePaperClick(QMouseEvent *event);
     bool toggleTaskCheckbox(const QPointF &point);
     void insertLetterText(const QString &text, const QList<TextFormatRun> &runs);
+    /// Inserts pasted Markdown `text` at `cursor`, leaving it after the text.
+    void insertLines(QTextCursor &cursor, const QString &text);
 
     InkLayoutManager *m_layout = nullptr;
     InkPaperLayers *m_paperLayers = nullptr;
