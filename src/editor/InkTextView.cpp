@@ -244,6 +244,11 @@ void InkTextView::placeTypedCaret(const QTextCursor &cursor)
         setTextCursor(cursor);
         return;
     }
+    holdingScroll([&] { setTextCursor(cursor); });
+}
+
+void InkTextView::holdingScroll(const std::function<void()> &edit)
+{
     // The deferred update brings the caret onto its line, and every scroll moves the viewport's
     // pixels: the text control scrolling to it here as well would move them twice.
     QScrollBar *down = verticalScrollBar();
@@ -253,13 +258,24 @@ void InkTextView::placeTypedCaret(const QTextCursor &cursor)
     {
         const QSignalBlocker holdDown(down);
         const QSignalBlocker holdAcross(across);
-        setTextCursor(cursor);
+        edit();
         down->setValue(wasDown);
         across->setValue(wasAcross);
     }
     // A range that shrank kept a bar from going back: the text moves as the bar did.
     if (down->value() != wasDown || across->value() != wasAcross)
         scrollContentsBy(wasAcross - across->value(), wasDown - down->value());
+}
+
+bool InkTextView::handleClipboardKeys(QKeyEvent *event)
+{
+    if (!m_scrollsToCaretLater || hasMarkedText()
+        || !(event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)))
+        return false;
+    // A paste or a cut feeds the paper by its lines; the text control would scroll to the caret
+    // before the deferred update brings it onto its line.
+    holdingScroll([&] { QTextEdit::keyPressEvent(event); });
+    return true;
 }
 
 std::optional<QRectF> InkTextView::insertionRect(int position) const
@@ -281,7 +297,8 @@ void InkTextView::keyPressEvent(QKeyEvent *event)
     if (onKeyEvent && m_soundKeys.keyDown(event->key(), event->isAutoRepeat(), event->modifiers()))
         onKeyEvent({InkKeyEvent::Phase::down, event->key()});
 
-    if (!handleUndoKeys(event) && !handleTyping(event) && !handleErase(event) && !handleHome(event)) {
+    if (!handleUndoKeys(event) && !handleTyping(event) && !handleErase(event) && !handleHome(event)
+        && !handleClipboardKeys(event)) {
         if (onStroke && isNavigation(event) && !hasMarkedText())
             onStroke(StrokeKind::navigation);
         QTextEdit::keyPressEvent(event);
