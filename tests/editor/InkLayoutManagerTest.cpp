@@ -719,8 +719,8 @@ TEST(InkLayoutManager, lines_laid_out_anew_that_read_as_pictured_ones_are_drawn_
     const auto styled = [&](const QString &content) {
         InkBlockStyle style;
         if (content.startsWith(u'*'))
-            style.formats = {range(0, 2, InkAttribute::hiddenGlyph), {2, 5, code},
-                range(7, 2, InkAttribute::hiddenGlyph)};
+            style.formats = {
+                range(0, 2, InkAttribute::hiddenGlyph), {2, 5, code}, range(7, 2, InkAttribute::hiddenGlyph)};
         return style;
     };
     const auto styleAll = [&](InkTextView &on) {

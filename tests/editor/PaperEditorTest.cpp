@@ -9,6 +9,7 @@
 #include "PaperSheet.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -17,7 +18,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QClipboard>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>

@@ -32,27 +32,6 @@ std::pair<InkLineCache::Key, QPointF> linePictureKey(
 
 } // namespace
 
-bool operator==(const InkLinePictures::Content &a, const InkLinePictures::Content &b)
-{
-    if (a.fractionX != b.fractionX || a.fractionY != b.fractionY || !(a.shape == b.shape) || a.text != b.text
-        || a.runs.size() != b.runs.size())
-        return false;
-    for (qsizetype i = 0; i < a.runs.size(); ++i) {
-        const InkRun &x = a.runs[i];
-        const InkRun &y = b.runs[i];
-        if (x.start != y.start || x.length != y.length || x.kind != y.kind || x.replacement != y.replacement
-            || x.element != y.element || x.format != y.format)
-            return false;
-    }
-    return true;
-}
-
-size_t qHash(const InkLinePictures::Content &content, size_t seed)
-{
-    return qHashMulti(seed, content.text, content.runs.size(), content.shape.length, content.fractionX,
-        content.fractionY, qRound64(content.shape.width * 64));
-}
-
 struct InkLinePictures::Basis {
     Basis(const InkLinePainter::Ink &ink, const Device &device, quint64 id)
         : renderer(nullptr, ink)
@@ -121,6 +100,31 @@ bool InkLinePictures::beginPaint(QPainter *painter, const InkLinePainter::Ink &i
     return true;
 }
 
+bool InkLinePictures::same(const Content &a, const Content &b)
+{
+    if (a.fractionX != b.fractionX || a.fractionY != b.fractionY || !(a.shape == b.shape) || a.text != b.text
+        || a.runs.size() != b.runs.size())
+        return false;
+    for (qsizetype i = 0; i < a.runs.size(); ++i) {
+        const InkRun &x = a.runs[i];
+        const InkRun &y = b.runs[i];
+        if (x.start != y.start || x.length != y.length || x.kind != y.kind || x.replacement != y.replacement
+            || x.element != y.element || x.format != y.format)
+            return false;
+    }
+    return true;
+}
+
+size_t InkLinePictures::contentHash(
+    const InkLineCache::Key &key, const InkLineShape &shape, const QTextLine &line, QStringView text)
+{
+    const int start = line.textStart();
+    const qsizetype from = std::max(start - 1, 0);
+    const qsizetype to = std::min<qsizetype>(start + line.textLength() + 1, text.size());
+    return qHashMulti(0, text.mid(from, to - from), start == 0, shape.length, qRound64(shape.width * 64),
+        qRound64(shape.position.x() * 64), key.fractionX, key.fractionY);
+}
+
 InkLinePictures::Content InkLinePictures::contentOf(const InkLineCache::Key &key, const InkLineShape &shape,
     const QTextLine &line, const QList<InkRun> &runs, QStringView text)
 {
@@ -153,8 +157,8 @@ const InkLineCache::Picture *InkLinePictures::sameAs(const InkLineCache::Key &ke
 {
     if (m_byContent.isEmpty())
         return nullptr;
-    const auto known = m_byContent.constFind(contentOf(key, shape, line, runs(), text));
-    if (known == m_byContent.cend())
+    const auto known = m_byContent.constFind(contentHash(key, shape, line, text));
+    if (known == m_byContent.cend() || !same(known->content, contentOf(key, shape, line, runs(), text)))
         return nullptr;
     const InkLineCache::Picture *picture = m_cache.find(known->key);
     // Lines lie at whole pixels in their blocks; elsewhere the picture would come out otherwise.
@@ -199,7 +203,8 @@ const InkLineCache::Picture *InkLinePictures::make(const InkLineCache::Key &key,
     if (made) {
         if (m_byContent.size() >= knownContents)
             m_byContent.clear();
-        m_byContent.insert(contentOf(key, shape, line, runs(), text), {key, line.y()});
+        m_byContent.insert(
+            contentHash(key, shape, line, text), {contentOf(key, shape, line, runs(), text), key, line.y()});
     }
     return made;
 }

@@ -4,10 +4,10 @@
 #include "InkLineCache.h"
 #include "InkLinePainter.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QRectF>
 #include <QTextBlock>
-#include <QHash>
 #include <QTextLine>
 #include <QTimer>
 
@@ -28,15 +28,6 @@ class QElapsedTimer;
 /// of a pixel: a paragraph pasted back where it was cut, or moved) is drawn from that picture.
 class InkLinePictures {
 public:
-    /// What a line's picture shows, wherever the line lies.
-    struct Content {
-        QString text; // the line's, with a character of context either side
-        QList<InkRun> runs; // those over the line, from its start
-        InkLineShape shape; // its start and top left out
-        int fractionX = 0;
-        int fractionY = 0;
-    };
-
     /// A block's runs, resolved only when a line is drawn anew: resolving them costs more than
     /// drawing a line's picture.
     using Runs = std::function<const QList<InkRun> &()>;
@@ -88,12 +79,26 @@ private:
         friend bool operator==(const Device &, const Device &) = default;
     };
     struct Basis;
-    // A picture a line's content is known by, and the top of that line in its block.
+    // What a line's picture shows, wherever the line lies.
+    struct Content {
+        QString text; // the line's, with a character of context either side
+        QList<InkRun> runs; // those over the line, from its start
+        InkLineShape shape; // its start and top left out
+        int fractionX = 0;
+        int fractionY = 0;
+    };
+    // A pictured line: what it shows, its picture, and its top in its block.
     struct Pictured {
+        Content content;
         InkLineCache::Key key;
         qreal top = 0;
     };
 
+    static bool same(const Content &a, const Content &b);
+    /// Tells lines apart by their text and shape without copying either, so that a line no
+    /// pictured one reads as costs no more than that.
+    static size_t contentHash(
+        const InkLineCache::Key &key, const InkLineShape &shape, const QTextLine &line, QStringView text);
     static Content contentOf(const InkLineCache::Key &key, const InkLineShape &shape, const QTextLine &line,
         const QList<InkRun> &runs, QStringView text);
     /// The picture of a line that reads as `line` does, kept under `key` too; none when no line
@@ -105,7 +110,7 @@ private:
 
     InkBlockLayout &m_blocks;
     InkLineCache m_cache;
-    QHash<Content, Pictured> m_byContent;
+    QHash<size_t, Pictured> m_byContent;
     quint64 m_contentBasis = 0;
     // What pictures are made with: the ink and device of the last paint that used them.
     std::unique_ptr<Basis> m_basis;
@@ -115,6 +120,3 @@ private:
     QTimer m_timer;
     std::function<void()> m_prepare;
 };
-
-bool operator==(const InkLinePictures::Content &a, const InkLinePictures::Content &b);
-size_t qHash(const InkLinePictures::Content &content, size_t seed = 0);
