@@ -244,6 +244,11 @@ void InkTextView::placeTypedCaret(const QTextCursor &cursor)
         setTextCursor(cursor);
         return;
     }
+    holdingScroll([&] { setTextCursor(cursor); });
+}
+
+void InkTextView::holdingScroll(const std::function<void()> &edit)
+{
     // The deferred update brings the caret onto its line, and every scroll moves the viewport's
     // pixels: the text control scrolling to it here as well would move them twice.
     QScrollBar *down = verticalScrollBar();
@@ -253,13 +258,24 @@ void InkTextView::placeTypedCaret(const QTextCursor &cursor)
     {
         const QSignalBlocker holdDown(down);
         const QSignalBlocker holdAcross(across);
-        setTextCursor(cursor);
+        edit();
         down->setValue(wasDown);
         across->setValue(wasAcross);
     }
     // A range that shrank kept a bar from going back: the text moves as the bar did.
     if (down->value() != wasDown || across->value() != wasAcross)
         scrollContentsBy(wasAcross - across->value(), wasDown - down->value());
+}
+
+bool InkTextView::handleClipboardKeys(QKeyEvent *event)
+{
+    if (!m_scrollsToCaretLater || hasMarkedText()
+        || !(event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)))
+        return false;
+    // A paste or a cut feeds the paper by its lines; the text control would scroll to the caret
+    // before the deferred update brings it onto its line.
+    holdingScroll([&] { QTextEdit::keyPressEvent(event); });
+    return true;
 }
 
 std::optional<QRectF> InkTextView::insertionRect(int position) const
@@ -281,7 +297,8 @@ void InkTextView::keyPressEvent(QKeyEvent *event)
     if (onKeyEvent && m_soundKeys.keyDown(event->key(), event->isAutoRepeat(), event->modifiers()))
         onKeyEvent({InkKeyEvent::Phase::down, event->key()});
 
-    if (!handleUndoKeys(event) && !handleTyping(event) && !handleErase(event) && !handleHome(event)) {
+    if (!handleUndoKeys(event) && !handleTyping(event) && !handleErase(event) && !handleHome(event)
+        && !handleClipboardKeys(event)) {
         if (onStroke && isNavigation(event) && !hasMarkedText())
             onStroke(StrokeKind::navigation);
         QTextEdit::keyPressEvent(event);
@@ -724,6 +741,31 @@ QMimeData *InkTextView::createMimeDataFromSelection() const
     return mime;
 }
 
+void InkTextView::insertLines(QTextCursor &cursor, const QString &text)
+{
+    // Whole lines put in at a line's start go in after the line break above instead, the same
+    // text: the document keeps the line below as the block it was, so that it is not laid out,
+    // styled and drawn again as a new one.
+    const int at = cursor.position();
+    const QTextBlock below = cursor.block();
+    const QTextBlock above = below.previous();
+    if (cursor.hasSelection() || !text.endsWith(u'\n') || at != below.position() || !above.isValid()
+        || above.blockFormat() != below.blockFormat() || above.charFormat() != below.charFormat()) {
+        cursor.insertText(text);
+        return;
+    }
+    QTextCursor before(cursor);
+    before.setPosition(at - 1);
+    if (before.charFormat() != cursor.charFormat()) {
+        cursor.insertText(text);
+        return;
+    }
+    // The text edit reads "\r\n" as one line break.
+    const qsizetype lineBreak = text.endsWith(QStringLiteral("\r\n")) ? 2 : 1;
+    before.insertText(u'\n' + QStringView(text).chopped(lineBreak));
+    cursor.setPosition(before.position() + 1);
+}
+
 bool InkTextView::canInsertFromMimeData(const QMimeData *source) const
 {
     if (m_usesMarkdownSource)
@@ -741,7 +783,7 @@ void InkTextView::insertFromMimeData(const QMimeData *source)
             breakUndoCoalescing();
             QTextCursor cursor = textCursor();
             cursor.beginEditBlock();
-            cursor.insertText(source->text());
+            insertLines(cursor, source->text());
             cursor.endEditBlock();
             setTextCursor(cursor);
             breakUndoCoalescing();

@@ -141,6 +141,10 @@ private:
     bool handleErase(QKeyEvent *event);
     bool handleUndoKeys(QKeyEvent *event);
     bool handleHome(QKeyEvent *event);
+    bool handleClipboardKeys(QKeyEvent *event);
+    /// Runs `edit` with the view held where it is when it scrolls to the caret (see
+    /// `setScrollsToCaretLater`).
+    void holdingScroll(const std::function<void()> &edit);
     /// Replaces [from, to) with `text` as an undo step of its own, reported as `stroke`.
     void replaceAsOneStep(int from, int to, const QString &text, StrokeKind stroke);
     static bool isNavigation(QKeyEvent *event);
@@ -156,6 +160,8 @@ private:
     bool handlePaperClick(QMouseEvent *event);
     bool toggleTaskCheckbox(const QPointF &point);
     void insertLetterText(const QString &text, const QList<TextFormatRun> &runs);
+    /// Inserts pasted Markdown `text` at `cursor`, leaving it after the text.
+    void insertLines(QTextCursor &cursor, const QString &text);
 
     InkLayoutManager *m_layout = nullptr;
     InkPaperLayers *m_paperLayers = nullptr;

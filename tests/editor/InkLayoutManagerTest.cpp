@@ -6,9 +6,12 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace EditorTest;
 
@@ -774,6 +777,85 @@ TEST(InkLayoutManager, lines_drawn_from_pictures_look_as_lines_inked_letter_by_l
     layout->setWornInk(false);
     EXPECT_LE(drawnAsInked(), tolerance);
     EXPECT_LE(drawnAsInked(), tolerance);
+}
+
+TEST(InkLayoutManager, lines_laid_out_anew_that_read_as_pictured_ones_are_drawn_from_their_pictures)
+{
+    // A paragraph of several lines, copied under another paragraph: the copy is new blocks.
+    const QString paragraph = QStringLiteral("**Moved** words run on over three lines of the paper, "
+                                             "wrapping where the width ends, and on to the last");
+    const QString text = paragraph + QStringLiteral("\n\nOther words\n\nEnd");
+    auto view = makeView(text, {420, 600});
+    InkLayoutManager *layout = view->inkLayout();
+    QTextCharFormat code;
+    code.setBackground(QColor(0, 0, 0, 30));
+    QTextCharFormat red;
+    red.setForeground(QColor(150, 20, 20));
+    const auto styled = [&](const QString &content) {
+        InkBlockStyle style;
+        if (content.startsWith(u'*'))
+            style.formats = {
+                range(0, 2, InkAttribute::hiddenGlyph), {2, 5, code}, range(7, 2, InkAttribute::hiddenGlyph)};
+        return style;
+    };
+    const auto styleAll = [&](InkTextView &on) {
+        for (QTextBlock block = on.document()->begin(); block.isValid(); block = block.next())
+            on.inkLayout()->setBlockStyle(block, styled(block.text()));
+    };
+    styleAll(*view);
+    ASSERT_GE(view->document()->begin().layout()->lineCount(), 3);
+
+    const auto render = [](InkLayoutManager *on) {
+        QImage canvas(420, 600, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(QColor(238, 236, 217));
+        QPainter painter(&canvas);
+        // Inside the canvas, as on the paper: glyphs at negative x rasterise a little differently.
+        painter.translate(20, 0);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, 0, 400, 600);
+        context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
+        on->draw(&painter, context);
+        return canvas;
+    };
+    // What a new paper with the same text and styling shows, letter by letter.
+    const auto reference = [&](const std::function<void(InkTextView &)> &style) {
+        auto other = makeView(view->toPlainText(), {420, 600});
+        style(*other);
+        other->inkLayout()->setLinePicturesEnabled(false);
+        return render(other->inkLayout());
+    };
+    // Drawn directly, then pictured.
+    render(layout);
+    render(layout);
+
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(int(text.indexOf(QStringLiteral("Other"))));
+    view->setTextCursor(cursor);
+    QMimeData mime;
+    mime.setText(paragraph + QStringLiteral("\n\n"));
+    view->insertFromMimeData(&mime);
+    styleAll(*view);
+    const QTextBlock copy = view->document()->findBlockByNumber(2);
+    ASSERT_EQ(copy.text(), paragraph);
+
+    // The copy's lines are drawn from the original's pictures at once, where the copy lies.
+    const qsizetype before = layout->linePictureCount();
+    const QImage drawn = render(layout);
+    EXPECT_GE(layout->linePictureCount(), before + copy.layout()->lineCount());
+    // A picture is inked on transparency, which rounds a little differently.
+    EXPECT_LE(largestDifference(drawn, reference(styleAll)), 4);
+
+    // Styled otherwise over the same stretches, the same text is not the lines pictured.
+    const auto reddened = [&](InkTextView &on) {
+        styleAll(on);
+        InkBlockStyle style = styled(paragraph);
+        style.formats[1].format = red;
+        on.inkLayout()->setBlockStyle(on.document()->findBlockByNumber(2), style);
+    };
+    reddened(*view);
+    const QImage expected = reference(reddened);
+    for (int paint = 0; paint < 3; ++paint)
+        EXPECT_LE(largestDifference(render(layout), expected), 4) << "paint " << paint;
 }
 
 TEST(InkLayoutManager, right_to_left_lines_drawn_from_pictures_keep_every_letter_and_follow_a_flip)

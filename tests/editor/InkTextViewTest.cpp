@@ -367,3 +367,92 @@ TEST(InkTextView, paper_layers_are_not_drawn_under_what_covers_them)
     EXPECT_EQ(layers.under + layers.cover, QRegion(view->viewport()->rect()));
     view->setPaperLayers(nullptr);
 }
+
+TEST(InkTextView, pasted_lines_read_as_typed_there_and_leave_the_paragraph_below_its_own_block)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        int from; // caret, or selection start
+        int to;
+        QString pasted;
+        bool keepsBlockBelow;
+    };
+    const QString text = QStringLiteral("First paragraph\n\nSecond paragraph\n\nThird");
+    const int second = int(text.indexOf(u'S'));
+    const QList<Case> cases {
+        {"a paragraph at a paragraph's start", text, second, second, QStringLiteral("Pasted\n\n"), true},
+        {"one line at a paragraph's start", text, second, second, QStringLiteral("Pasted\n"), true},
+        {"lines at a blank line's start", text, second - 1, second - 1, QStringLiteral("a\nb\n"), true},
+        {"lines ending in CR LF", text, second, second, QStringLiteral("a\r\nb\r\n"), true},
+        {"lines at the document's start", text, 0, 0, QStringLiteral("Pasted\n\n"), false},
+        {"lines in a line's middle", text, second + 3, second + 3, QStringLiteral("Pasted\n"), false},
+        {"text without a line break", text, second, second, QStringLiteral("Pasted "), false},
+        {"lines over a selection", text, second, second + 6, QStringLiteral("Pasted\n"), false},
+        {"lines after a line break at the end", text + u'\n', int(text.size()) + 1, int(text.size()) + 1,
+            QStringLiteral("Pasted\n"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // What a paste typed in place would give.
+        QTextDocument expected;
+        expected.setPlainText(c.text);
+        QTextCursor typed(&expected);
+        typed.setPosition(c.from);
+        typed.setPosition(c.to, QTextCursor::KeepAnchor);
+        typed.insertText(c.pasted);
+
+        auto view = makeView(c.text, {420, 300});
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(c.from);
+        cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+        const QTextBlock below = view->document()->findBlock(c.to);
+        const QTextBlockUserData *belowData = below.userData();
+        ASSERT_TRUE(belowData) << "laid out when shown";
+        QMimeData mime;
+        mime.setText(c.pasted);
+        view->insertFromMimeData(&mime);
+
+        EXPECT_EQ(view->toPlainText(), expected.toPlainText());
+        EXPECT_EQ(view->textCursor().position(), typed.position());
+        EXPECT_FALSE(view->textCursor().hasSelection());
+        if (c.keepsBlockBelow) {
+            EXPECT_EQ(view->textCursor().block().userData(), belowData);
+        }
+
+        // Drawn as the same text laid out afresh, from pictures too.
+        auto fresh = makeView(expected.toPlainText(), {420, 300});
+        fresh->inkLayout()->setLinePicturesEnabled(false);
+        const auto render = [](InkTextView &on) {
+            QImage canvas(420, 300, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(QColor(238, 236, 217));
+            QPainter painter(&canvas);
+            // Inside the canvas, as on the paper: glyphs at negative x rasterise a little differently.
+            painter.translate(20, 0);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(canvas.rect());
+            context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
+            on.inkLayout()->draw(&painter, context);
+            return canvas;
+        };
+        const QImage reference = render(*fresh);
+        for (int paint = 0; paint < 3; ++paint) {
+            const QImage drawn = render(*view);
+            int largest = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb p = drawn.pixel(x, y);
+                    const QRgb q = reference.pixel(x, y);
+                    largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q))});
+                }
+            }
+            // A picture is inked on transparency, which rounds a little differently.
+            EXPECT_LE(largest, 4) << "paint " << paint;
+        }
+
+        view->undo();
+        EXPECT_EQ(view->toPlainText(), c.text);
+    }
+}

@@ -9,6 +9,7 @@
 #include "PaperSheet.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -716,4 +717,47 @@ TEST(PaperEditor, by_night_a_letter_is_inked_light_on_the_dark_paper_as_markdown
         EXPECT_GT((std::max(ink, sheet) + 0.05) / (std::min(ink, sheet) + 0.05), 4.5)
             << "markdown " << markdown;
     }
+}
+
+TEST(PaperEditor, a_paste_or_a_cut_on_the_writing_line_moves_the_paper_once)
+{
+    WritingPreferences preferences;
+    preferences.paperStartPosition = PaperStartPosition::bottom;
+    preferences.paperMotion = PaperMotion::sheet;
+    Paper paper(lines(40), preferences);
+    QTextCursor cursor = paper.view()->textCursor();
+    cursor.setPosition(paper.view()->document()->findBlockByNumber(30).position());
+    paper.view()->setTextCursor(cursor);
+    paper.settle();
+    QApplication::clipboard()->setText(lines(12) + u'\n');
+    int changes = 0;
+    QObject::connect(paper.bar(), &QScrollBar::valueChanged, [&changes] { ++changes; });
+    const auto strike = [&](int key) {
+        changes = 0;
+        QTest::keyClick(paper.view(), Qt::Key(key), Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        paper.editor->coordinator()->flushUpdate();
+        EXPECT_EQ(changes, 1);
+        EXPECT_NEAR(paper.caret().bottom(), paper.viewportHeight() - 4, 1.0);
+        // Nothing the held scroll drew is out of place (lines drawn from pictures blend a level
+        // or two apart).
+        paper.settle();
+        const QImage partial = shown(paper.window.get());
+        paper.view()->viewport()->repaint();
+        EXPECT_LE(largestDifference(partial, shown(paper.window.get())), 4);
+    };
+    {
+        SCOPED_TRACE("paste");
+        strike(Qt::Key_V);
+    }
+    const int pasted = paper.view()->textCursor().position();
+    cursor.setPosition(pasted - int(lines(12).size()) - 1);
+    cursor.setPosition(pasted, QTextCursor::KeepAnchor);
+    paper.view()->setTextCursor(cursor);
+    paper.settle();
+    {
+        SCOPED_TRACE("cut");
+        strike(Qt::Key_X);
+    }
+    EXPECT_EQ(paper.view()->toPlainText(), lines(40));
 }

@@ -13,6 +13,8 @@ namespace {
 constexpr int pictureDelayMs = 20;
 constexpr int pictureSliceMs = 2;
 constexpr int pictureLinesAhead = 3;
+// Lines known by their content; past this many the oldest go with the rest.
+constexpr qsizetype knownContents = 1024;
 
 // Where a line's picture is known in the cache, and the whole pixel it is drawn at: the one at or
 // above-left of the origin, the rest of the origin (to 1/64 of a pixel) being where its letters
@@ -72,6 +74,7 @@ void InkLinePictures::setEnabled(bool enabled)
         return;
     m_enabled = enabled;
     m_cache.clear();
+    m_byContent.clear();
 }
 
 bool InkLinePictures::beginPaint(QPainter *painter, const InkLinePainter::Ink &ink, int cursor)
@@ -88,9 +91,81 @@ bool InkLinePictures::beginPaint(QPainter *painter, const InkLinePainter::Ink &i
     if (!m_basis || !m_basis->suits(ink, on))
         m_basis = std::make_unique<Basis>(ink, on, ++m_bases);
     m_cache.setBasis(m_basis->id);
+    if (m_contentBasis != m_basis->id) {
+        m_byContent.clear();
+        m_contentBasis = m_basis->id;
+    }
     m_paintedCursor = cursor;
     m_timer.start();
     return true;
+}
+
+bool InkLinePictures::same(const Content &a, const Content &b)
+{
+    if (a.fractionX != b.fractionX || a.fractionY != b.fractionY || !(a.shape == b.shape) || a.text != b.text
+        || a.runs.size() != b.runs.size())
+        return false;
+    for (qsizetype i = 0; i < a.runs.size(); ++i) {
+        const InkRun &x = a.runs[i];
+        const InkRun &y = b.runs[i];
+        if (x.start != y.start || x.length != y.length || x.kind != y.kind || x.replacement != y.replacement
+            || x.element != y.element || x.format != y.format)
+            return false;
+    }
+    return true;
+}
+
+size_t InkLinePictures::contentHash(
+    const InkLineCache::Key &key, const InkLineShape &shape, const QTextLine &line, QStringView text)
+{
+    const int start = line.textStart();
+    const qsizetype from = std::max(start - 1, 0);
+    const qsizetype to = std::min<qsizetype>(start + line.textLength() + 1, text.size());
+    return qHashMulti(0, text.mid(from, to - from), start == 0, shape.length, qRound64(shape.width * 64),
+        qRound64(shape.position.x() * 64), key.fractionX, key.fractionY);
+}
+
+InkLinePictures::Content InkLinePictures::contentOf(const InkLineCache::Key &key, const InkLineShape &shape,
+    const QTextLine &line, const QList<InkRun> &runs, QStringView text)
+{
+    Content content;
+    const int start = line.textStart();
+    const int end = start + line.textLength();
+    // One character of context either side: shaping looks that far.
+    const qsizetype from = std::max(start - 1, 0);
+    content.text = text.mid(from, std::min<qsizetype>(end + 1, text.size()) - from).toString();
+    if (start == 0)
+        content.text.prepend(QChar::ParagraphSeparator);
+    for (const InkRun &run : runs) {
+        if (run.end() <= start || run.start >= end)
+            continue;
+        InkRun over = run;
+        over.start = std::max(run.start, start) - start;
+        over.length = std::min(run.end(), end) - start - over.start;
+        content.runs.append(std::move(over));
+    }
+    content.shape = shape;
+    content.shape.start = 0;
+    content.shape.position.setY(0);
+    content.fractionX = key.fractionX;
+    content.fractionY = key.fractionY;
+    return content;
+}
+
+const InkLineCache::Picture *InkLinePictures::sameAs(const InkLineCache::Key &key, const InkLineShape &shape,
+    const QTextLine &line, const Runs &runs, QStringView text)
+{
+    if (m_byContent.isEmpty())
+        return nullptr;
+    const auto known = m_byContent.constFind(contentHash(key, shape, line, text));
+    if (known == m_byContent.cend() || !same(known->content, contentOf(key, shape, line, runs(), text)))
+        return nullptr;
+    const InkLineCache::Picture *picture = m_cache.find(known->key);
+    // Lines lie at whole pixels in their blocks; elsewhere the picture would come out otherwise.
+    const qreal down = line.y() - known->top;
+    if (!picture || down != std::round(down))
+        return nullptr;
+    return m_cache.insert(key, {picture->image, picture->offset + QPointF(0, down)});
 }
 
 const InkLineCache::Picture *InkLinePictures::make(const InkLineCache::Key &key, const InkLineShape &shape,
@@ -124,7 +199,14 @@ const InkLineCache::Picture *InkLinePictures::make(const InkLineCache::Key &key,
         renderer.flush();
         renderer.setPainter(nullptr);
     }
-    return m_cache.insert(key, {std::move(image), QPointF(left, top)});
+    const InkLineCache::Picture *made = m_cache.insert(key, {std::move(image), QPointF(left, top)});
+    if (made) {
+        if (m_byContent.size() >= knownContents)
+            m_byContent.clear();
+        m_byContent.insert(
+            contentHash(key, shape, line, text), {contentOf(key, shape, line, runs(), text), key, line.y()});
+    }
+    return made;
 }
 
 bool InkLinePictures::draw(QPainter *painter, const InkBlockData &data, const QTextLine &line, int lineIndex,
@@ -132,6 +214,8 @@ bool InkLinePictures::draw(QPainter *painter, const InkBlockData &data, const QT
 {
     const auto [key, whole] = linePictureKey(data, lineIndex, origin);
     const InkLineCache::Picture *picture = m_cache.find(key);
+    if (!picture)
+        picture = sameAs(key, data.lines[lineIndex], line, runs, text);
     if (!picture && (!mayMake || !m_cache.wanted(key)))
         return false;
     if (!picture)

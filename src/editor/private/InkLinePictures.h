@@ -4,6 +4,7 @@
 #include "InkLineCache.h"
 #include "InkLinePainter.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QRectF>
 #include <QTextBlock>
@@ -22,7 +23,9 @@ class QElapsedTimer;
 /// their ink margins. Pictures are made on a line's second unchanged paint, or between paints,
 /// once the paper has been still a moment, for the lines in view and a few beyond (in short
 /// slices, so that a key pressed meanwhile waits little). Pictures are kept for the ink and the
-/// device of the last paint that could use them; another ink or device forgets them all.
+/// device of the last paint that could use them; another ink or device forgets them all. A line
+/// laid out anew that reads as a pictured one (the same text, runs and shape at the same fraction
+/// of a pixel: a paragraph pasted back where it was cut, or moved) is drawn from that picture.
 class InkLinePictures {
 public:
     /// A block's runs, resolved only when a line is drawn anew: resolving them costs more than
@@ -76,12 +79,39 @@ private:
         friend bool operator==(const Device &, const Device &) = default;
     };
     struct Basis;
+    // What a line's picture shows, wherever the line lies.
+    struct Content {
+        QString text; // the line's, with a character of context either side
+        QList<InkRun> runs; // those over the line, from its start
+        InkLineShape shape; // its start and top left out
+        int fractionX = 0;
+        int fractionY = 0;
+    };
+    // A pictured line: what it shows, its picture, and its top in its block.
+    struct Pictured {
+        Content content;
+        InkLineCache::Key key;
+        qreal top = 0;
+    };
 
+    static bool same(const Content &a, const Content &b);
+    /// Tells lines apart by their text and shape without copying either, so that a line no
+    /// pictured one reads as costs no more than that.
+    static size_t contentHash(
+        const InkLineCache::Key &key, const InkLineShape &shape, const QTextLine &line, QStringView text);
+    static Content contentOf(const InkLineCache::Key &key, const InkLineShape &shape, const QTextLine &line,
+        const QList<InkRun> &runs, QStringView text);
+    /// The picture of a line that reads as `line` does, kept under `key` too; none when no line
+    /// pictured reads so.
+    const InkLineCache::Picture *sameAs(const InkLineCache::Key &key, const InkLineShape &shape,
+        const QTextLine &line, const Runs &runs, QStringView text);
     const InkLineCache::Picture *make(const InkLineCache::Key &key, const InkLineShape &shape,
         const QTextLine &line, const Runs &runs, QStringView text);
 
     InkBlockLayout &m_blocks;
     InkLineCache m_cache;
+    QHash<size_t, Pictured> m_byContent;
+    quint64 m_contentBasis = 0;
     // What pictures are made with: the ink and device of the last paint that used them.
     std::unique_ptr<Basis> m_basis;
     quint64 m_bases = 0;
