@@ -173,8 +173,12 @@ void MarkdownPaperStyler::refresh(
     m_edits.follow(document);
     const PaperEditLog::Span edits = m_edits.span();
     // The stretch's scan holds only until something changes: the whole scan comes first.
-    if (m_scanning && (edits.edited || reset || showingSource != m_showingSource || assets != m_assets))
-        finishScan(view);
+    if (scanning()) {
+        if (reset || showingSource != m_showingSource || assets != m_assets)
+            forgetScan(); // everything is scanned and styled anew
+        else if (edits.edited)
+            scanOn(view, std::numeric_limits<qint64>::max());
+    }
     bool changed = false;
     // What the followed edit replaced, for the rescan to tell the text before by.
     std::optional<QString> replaced;
@@ -346,7 +350,7 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text,
         // The old markup goes first, and the text is parsed in pieces, so that a long document's
         // scan never holds two markups or the parser's tree of the whole text.
         m_markup = {};
-        m_scanning.reset();
+        forgetScan();
         // A long text opened anew shows the caret's page from a scan of its stretch; the whole
         // scan follows between events.
         const QTextDocument *document = view.document();
@@ -632,7 +636,7 @@ void MarkdownPaperStyler::applyAll(InkTextView &view, bool plain, int oldBlockCo
     const int caretBlock = view.textCursor().blockNumber();
     const auto outsideStretch = [&](int number) {
         const qsizetype start = m_blocks.start(number);
-        return m_scanning && (start < m_stretch.location || start >= m_stretch.end());
+        return scanning() && (start < m_stretch.location || start >= m_stretch.end());
     };
     const auto later = [&](int number) {
         return outsideStretch(number)
@@ -686,9 +690,8 @@ bool MarkdownPaperStyler::catchUp(InkTextView &view)
     if (!document || !layout || m_showingSource || !m_styled || !m_source || m_edits.edited()
         || m_appliedDigests.size() != m_blocks.count() || document->blockCount() != m_blocks.count())
         return false;
-    if (m_scanning) {
-        if (!m_scanning->advance(m_catchUpSlice))
-            finishScan(view);
+    if (scanning()) {
+        scanOn(view, m_catchUpSlice);
         return true;
     }
     QElapsedTimer clock;
@@ -717,27 +720,55 @@ bool MarkdownPaperStyler::catchUp(InkTextView &view)
     return false;
 }
 
-void MarkdownPaperStyler::finishScan(InkTextView &view)
+void MarkdownPaperStyler::forgetScan()
 {
-    const QString &text = *m_source;
-    MarkdownPaperMarkup markup = m_scanning->take();
-    if (m_scanning->text() != text)
-        markup = MarkdownPaperRescan::whole(text);
     m_scanning.reset();
-    m_markup = std::move(markup);
+    m_wholeMarkup.reset();
+    m_wholeStyles.clear();
+    m_wholeStyled = 0;
+}
+
+bool MarkdownPaperStyler::scanOn(InkTextView &view, qint64 budgetNs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString &text = *m_source;
+    if (m_scanning) {
+        if (m_scanning->advance(budgetNs))
+            return false;
+        m_wholeMarkup = m_scanning->take();
+        if (m_scanning->text() != text)
+            m_wholeMarkup = MarkdownPaperRescan::whole(text);
+        m_scanning.reset();
+        m_wholeStyled = 0;
+    }
+    // Base styles in runs of blocks, so that a long text's take no slice long.
     const qreal pixelsPerPoint = view.viewport()->logicalDpiY() / 72.0;
-    // The stretch's styles go first, so that two lists of every block's never coexist.
-    m_baseStyles.clear();
-    m_baseStyles.build(m_baseFormat, pixelsPerPoint, text, m_markup, m_blocks, 0, m_blocks.count() - 1, 0);
+    const int count = m_blocks.count();
+    constexpr int run = 2048;
+    while (m_wholeStyled < count) {
+        if (clock.nsecsElapsed() >= budgetNs)
+            return false;
+        const int last = std::min(m_wholeStyled + run, count) - 1;
+        if (m_wholeStyled == 0)
+            m_wholeStyles.buildOnly(m_baseFormat, pixelsPerPoint, text, *m_wholeMarkup, m_blocks, 0, last);
+        else
+            m_wholeStyles.build(m_baseFormat, pixelsPerPoint, text, *m_wholeMarkup, m_blocks, m_wholeStyled, last, 0);
+        m_wholeStyled = last + 1;
+    }
+    m_markup = std::move(*m_wholeMarkup);
+    m_baseStyles = std::move(m_wholeStyles);
+    forgetScan();
     m_folds.build(m_markup, text, m_baseFormat, m_assets, m_imageCache);
     m_blocks.index(m_markup, m_folds.list());
     m_foresight.forget();
     // Reveal indexes named the stretch's markers and folds.
     m_reveal.reveal(*view.document(), PaperCaretReveal::selections(view.textCursor(), text.size()), m_revealed,
         m_expanded);
-    for (int block = 0; block < m_appliedDigests.size() && block < m_blocks.count(); ++block) {
+    for (int block = 0; block < m_appliedDigests.size() && block < count; ++block) {
         if (m_appliedDigests[block] != owedDigest && m_appliedDigests[block] != recipe(block))
             m_appliedDigests[block] = owedDigest;
     }
     m_owedNext = 0;
+    return true;
 }

@@ -83,7 +83,7 @@ public:
     /// How long a catchUp() may take, in nanoseconds (a step of the scan or a block at least).
     void setCatchUpSlice(qint64 nanoseconds) { m_catchUpSlice = nanoseconds; }
     /// Whether the whole scan is still to come.
-    bool scanning() const { return m_scanning != nullptr; }
+    bool scanning() const { return m_scanning || m_wholeMarkup; }
     void refresh(InkTextView &view, bool showingSource, bool reset, const MarkdownPaperAssets &assets);
 
     /// The assets the interface's refresh uses; a change takes effect at the next refresh.
@@ -122,9 +122,12 @@ private:
     QList<int> revealedBlocks() const;
     quint64 recipe(int block) const;
     InkBlockStyle finalStyle(int block) const;
-    /// Takes the whole scan in place of the stretch's, for the text as it was before any edits
-    /// pending: blocks whose styling it changes become owed.
-    void finishScan(InkTextView &view);
+    /// Goes on with the whole scan and the base styles of every block from it for about
+    /// `budgetNs`, for the text as it was before any edits pending; once both are done takes them
+    /// in place of the stretch's, and the blocks whose styling they change become owed. False
+    /// while there is more.
+    bool scanOn(InkTextView &view, qint64 budgetNs);
+    void forgetScan();
     void applyBlocks(InkTextView &view, const QList<int> &blocks);
     void applyAll(InkTextView &view, bool plain, int oldBlockCount);
     /// After a followed edit: the edited blocks, `more` and those whose digest changed among them.
@@ -160,6 +163,9 @@ private:
     qsizetype m_scanLaterFrom = defaultScanLaterFrom;
     qint64 m_catchUpSlice;
     std::unique_ptr<MarkdownPaperRescan::Whole> m_scanning; // the whole scan still to come
+    std::optional<MarkdownPaperMarkup> m_wholeMarkup; // its markup, while its base styles are built
+    PaperBaseStyles m_wholeStyles;
+    int m_wholeStyled = 0; // blocks of m_wholeStyles built
     TextRange m_stretch; // what was scanned around the caret meanwhile
     int m_owedNext = 0; // catchUp() looks for blocks still owed their styling from here
     int m_dirtyFirst = 0; // the blocks the last edits touched
