@@ -225,34 +225,55 @@ TEST(MarkdownPaperStylerCatchUpTest, editsMadeBeforeTheWholeScanIsDoneAreKeptAnd
     }
 }
 
-// Long enough to be scanned in pieces, over several slices.
+// Long enough to be scanned in pieces, over several slices: keys typed while the pieces are
+// parsed, and while the base styles of the whole scan are built.
 TEST(MarkdownPaperStylerCatchUpTest, keysTypedBetweenSlicesOfTheWholeScanAreKeptAndStyled)
 {
     QString text;
     while (text.size() < 3 * MarkdownPaperRescan::defaultPiece)
         text += longDocument();
-    Paper lazy(text, 0, 0);
-    Paper eager(text, std::numeric_limits<int>::max());
-    lazy.styler->setCatchUpSlice(0); // a step of the scan each
-    lazy.update();
-    eager.update();
-    lazy.styler->catchUp(*lazy.view());
-    lazy.styler->catchUp(*lazy.view());
-    ASSERT_TRUE(lazy.styler->scanning());
-    for (Paper *paper : {&lazy, &eager}) {
-        QTest::keyClick(paper->view(), Qt::Key_Return);
-        QTest::keyClicks(paper->view(), QStringLiteral("## and *more*"));
-        paper->editor->coordinator()->flushUpdate();
+    for (const int slices : {2, 24}) {
+        SCOPED_TRACE(slices);
+        Paper lazy(text, 0, 0);
+        Paper eager(text, std::numeric_limits<int>::max());
+        lazy.styler->setCatchUpSlice(0); // a step of the scan, or a run of blocks, each
+        lazy.update();
+        eager.update();
+        for (int i = 0; i < slices; ++i)
+            lazy.styler->catchUp(*lazy.view());
+        ASSERT_TRUE(lazy.styler->scanning());
+        for (Paper *paper : {&lazy, &eager}) {
+            QTest::keyClick(paper->view(), Qt::Key_Return);
+            QTest::keyClicks(paper->view(), QStringLiteral("## and *more*"));
+            paper->editor->coordinator()->flushUpdate();
+        }
+        EXPECT_FALSE(lazy.styler->scanning());
+        EXPECT_TRUE(lazy.editor->text().endsWith(QStringLiteral("\n## and *more*")));
+        const int caret = lazy.view()->textCursor().blockNumber();
+        EXPECT_FALSE(lazy.style(caret).isEmpty());
+        EXPECT_EQ(lazy.style(caret), eager.style(caret));
+        // The rest as the coordinator's catch-up timer would, without waiting on it.
+        lazy.styler->setCatchUpSlice(4'000'000);
+        while (lazy.styler->catchUp(*lazy.view())) { }
+        expectSameLayout(lazy, eager);
     }
-    EXPECT_FALSE(lazy.styler->scanning());
-    EXPECT_TRUE(lazy.editor->text().endsWith(QStringLiteral("\n## and *more*")));
-    const int caret = lazy.view()->textCursor().blockNumber();
-    EXPECT_FALSE(lazy.style(caret).isEmpty());
-    EXPECT_EQ(lazy.style(caret), eager.style(caret));
-    // The rest as the coordinator's catch-up timer would, without waiting on it.
-    lazy.styler->setCatchUpSlice(4'000'000);
-    while (lazy.styler->catchUp(*lazy.view())) { }
-    expectSameLayout(lazy, eager);
+}
+
+// A restyle while the whole scan is to come scans anew.
+TEST(MarkdownPaperStylerCatchUpTest, aRestyleBeforeTheWholeScanIsDoneStylesAsAWholeScanDoes)
+{
+    for (const MisleadingStretch &c : misleadingStretches()) {
+        SCOPED_TRACE(c.name);
+        Paper lazy(c.text, 0, 0);
+        Paper eager(c.text, std::numeric_limits<int>::max());
+        lazy.update();
+        eager.update();
+        ASSERT_TRUE(lazy.styler->scanning());
+        lazy.editor->restyle();
+        lazy.editor->coordinator()->flushUpdate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lazy.styler->scanning(); }, 10'000));
+        expectSameLayout(lazy, eager);
+    }
 }
 
 } // namespace
