@@ -1150,13 +1150,18 @@ template<typename Item> void keepBefore(QList<Item> &items, qsizetype limit, qsi
 
 } // namespace
 
-MarkdownPaperMarkup MarkdownPaperRescan::around(const QString &text, qsizetype at, qsizetype reach, TextRange *scanned)
+std::optional<MarkdownPaperMarkup> MarkdownPaperRescan::around(
+    const QString &text, qsizetype at, qsizetype reach, TextRange *scanned)
 {
     at = std::clamp<qsizetype>(at, 0, text.size());
     qsizetype from = cutBefore(text, std::max<qsizetype>(at - reach, 0));
     if (const std::optional<qsizetype> fence = openFenceBefore(text, from))
         from = *fence;
     const qsizetype to = cutAfter(text, std::min<qsizetype>(at + reach, text.size()));
+    // Text with few blank lines has no short stretch; parsed whole it would cost what the whole
+    // scan does.
+    if (to - from > 8 * reach)
+        return std::nullopt;
     // The definitions closing the text, which a long text's references often are, are read too.
     QString source = text.mid(from, to - from);
     const qsizetype tail = definitionsAtTheEnd(text, defaultPiece);

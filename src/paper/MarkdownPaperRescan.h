@@ -51,7 +51,9 @@ public:
     /// How the stretch of `text` within about `reach` of `at` most likely looks, before the whole
     /// text is scanned: that stretch, cut after blank lines, parsed alone with the definitions
     /// closing the text, placed where it stands after a block at 0. `scanned` receives the stretch.
-    static MarkdownPaperMarkup around(const QString &text, qsizetype at, qsizetype reach, TextRange *scanned);
+    /// None when the cuts leave no stretch shorter than eight times `reach`.
+    static std::optional<MarkdownPaperMarkup> around(
+        const QString &text, qsizetype at, qsizetype reach, TextRange *scanned);
 
     /// whole(), a step at a time, so that a long document is scanned between events. Keeps its
     /// own copy of the text, which may change meanwhile.

@@ -354,9 +354,12 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text,
         // A long text opened anew shows the caret's page from a scan of its stretch; the whole
         // scan follows between events.
         const QTextDocument *document = view.document();
+        std::optional<MarkdownPaperMarkup> stretch;
         if (text.size() > m_scanLaterFrom && m_appliedDigests.isEmpty() && document
-            && document->blockCount() > m_deferFrom) {
-            m_markup = MarkdownPaperRescan::around(text, view.textCursor().position(), scanReach, &m_stretch);
+            && document->blockCount() > m_deferFrom)
+            stretch = MarkdownPaperRescan::around(text, view.textCursor().position(), scanReach, &m_stretch);
+        if (stretch) {
+            m_markup = std::move(*stretch);
             m_scanning = std::make_unique<MarkdownPaperRescan::Whole>(text);
         } else {
             m_markup = MarkdownPaperRescan::whole(text);
