@@ -719,7 +719,7 @@ struct MarkdownPaperRescan::Whole::State {
         TextRange region;
         QList<TextRange> placed;
     };
-    enum class Phase { start, pieces, check, whole, done };
+    enum class Phase { measure, start, pieces, check, whole, done };
 
     State(QString source, qsizetype pieceSize)
         : text(std::move(source))
@@ -729,7 +729,8 @@ struct MarkdownPaperRescan::Whole::State {
 
     const QString text;
     const qsizetype piece;
-    Phase phase = Phase::start;
+    Phase phase = Phase::measure;
+    qint64 walk = 0; // the bracket walk of the text
     Markup markup;
     std::optional<TextBefore> same;
     std::optional<Rescanner> scanner;
@@ -741,20 +742,26 @@ struct MarkdownPaperRescan::Whole::State {
     Labels holderOwn;
     qsizetype pieces = 0;
 
-    // One step: the checks and cuts, one piece, or one piece checked. False on what only a
-    // whole parse can tell.
+    // One step: the bracket walk, the tables and cuts, one piece, or one piece checked. False
+    // on what only a whole parse can tell.
     bool step();
+    bool measure();
     bool begin();
     void finishPieces();
     bool check(const Piece &done);
 };
 
-bool MarkdownPaperRescan::Whole::State::begin()
+bool MarkdownPaperRescan::Whole::State::measure()
 {
     if (piece <= 0 || text.size() <= 2 * piece)
         return false;
-    const qint64 walk = Markup::bracketWalk(text);
-    if (walk > Markup::bracketWalkGranted || !MarkdownParser::tablesAffordableInAnyPart(text.toUtf8()))
+    walk = Markup::bracketWalk(text);
+    return walk <= Markup::bracketWalkGranted;
+}
+
+bool MarkdownPaperRescan::Whole::State::begin()
+{
+    if (!MarkdownParser::tablesAffordableInAnyPart(text.toUtf8()))
         return false;
 
     // Places to try cutting at, a few to a piece: line starts after a blank line. Each is a
@@ -871,6 +878,11 @@ bool MarkdownPaperRescan::Whole::State::check(const Piece &done)
 bool MarkdownPaperRescan::Whole::State::step()
 {
     switch (phase) {
+    case Phase::measure:
+        if (!measure())
+            return false;
+        phase = Phase::start;
+        return true;
     case Phase::start:
         if (!begin())
             return false;
