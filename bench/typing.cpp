@@ -582,7 +582,8 @@ void measureMemory(const Document &doc, int keys)
     }
     if (qEnvironmentVariableIsSet("BENCH_PHASES"))
         std::fprintf(stderr,
-            "phase caughtup rss=%.1f hwm=%.1f slices=%d longest_slice_cpu_ms=%.1f whole_scan_done_cpu_ms=%.1f\n",
+            "phase caughtup rss=%.1f hwm=%.1f slices=%d longest_slice_cpu_ms=%.1f "
+            "whole_scan_done_cpu_ms=%.1f\n",
             ProcessMemory::residentMb(), ProcessMemory::peakResidentMb(), slices, longestSlice, scanned);
     editor.textView()->inkLayout()->ensureLaidOut();
     settle();

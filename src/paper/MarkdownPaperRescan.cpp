@@ -889,7 +889,8 @@ bool MarkdownPaperRescan::Whole::State::step()
         phase = Phase::pieces;
         return true;
     case Phase::pieces: {
-        const std::optional<TextRange> region = scanner->rescan(firstFrom(markup.blocks, from), from + piece, 0);
+        const std::optional<TextRange> region
+            = scanner->rescan(firstFrom(markup.blocks, from), from + piece, 0);
         if (!region || region->end() <= from)
             return false;
         scanned.append({*region, scanner->placed()});
@@ -1103,7 +1104,8 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
 
 namespace {
 
-// Whether the line holding `at` opens or closes a fence: up to three spaces, then ``` or ~~~.
+// Whether the line starting at `lineStart` opens or closes a fence: up to three spaces, then
+// ``` or ~~~. Fences in containers and info strings are not told apart: this only guesses.
 bool isFenceLine(const QString &text, qsizetype lineStart)
 {
     qsizetype i = lineStart;
@@ -1139,7 +1141,8 @@ qsizetype cutBefore(const QString &text, qsizetype at)
     if (at <= 0)
         return 0;
     const qsizetype heading = text.lastIndexOf(u"\n\n#"_qs, at);
-    const qsizetype gap = heading >= 0 && at - heading < 16 * 1024 ? heading : text.lastIndexOf(u"\n\n"_qs, at);
+    const qsizetype gap
+        = heading >= 0 && at - heading < 16 * 1024 ? heading : text.lastIndexOf(u"\n\n"_qs, at);
     return gap < 0 ? 0 : gap + 2;
 }
 
@@ -1152,9 +1155,11 @@ qsizetype cutAfter(const QString &text, qsizetype at)
     return gap < 0 ? text.size() : gap + 2;
 }
 
+// Drops the items from `limit` on and moves the others by `by`.
 template<typename Item> void keepBefore(QList<Item> &items, qsizetype limit, qsizetype by)
 {
-    items.erase(std::remove_if(items.begin(), items.end(), [limit](const Item &item) { return startOf(item) >= limit; }),
+    items.erase(std::remove_if(
+                    items.begin(), items.end(), [limit](const Item &item) { return startOf(item) >= limit; }),
         items.end());
     for (Item &item : items)
         shift(item, by);

@@ -756,7 +756,8 @@ bool MarkdownPaperStyler::scanOn(InkTextView &view, qint64 budgetNs)
         if (m_wholeStyled == 0)
             m_wholeStyles.buildOnly(m_baseFormat, pixelsPerPoint, text, *m_wholeMarkup, m_blocks, 0, last);
         else
-            m_wholeStyles.build(m_baseFormat, pixelsPerPoint, text, *m_wholeMarkup, m_blocks, m_wholeStyled, last, 0);
+            m_wholeStyles.build(
+                m_baseFormat, pixelsPerPoint, text, *m_wholeMarkup, m_blocks, m_wholeStyled, last, 0);
         m_wholeStyled = last + 1;
     }
     m_markup = std::move(*m_wholeMarkup);
@@ -766,8 +767,8 @@ bool MarkdownPaperStyler::scanOn(InkTextView &view, qint64 budgetNs)
     m_blocks.index(m_markup, m_folds.list());
     m_foresight.forget();
     // Reveal indexes named the stretch's markers and folds.
-    m_reveal.reveal(*view.document(), PaperCaretReveal::selections(view.textCursor(), text.size()), m_revealed,
-        m_expanded);
+    m_reveal.reveal(*view.document(), PaperCaretReveal::selections(view.textCursor(), text.size()),
+        m_revealed, m_expanded);
     for (int block = 0; block < m_appliedDigests.size() && block < count; ++block) {
         if (m_appliedDigests[block] != owedDigest && m_appliedDigests[block] != recipe(block))
             m_appliedDigests[block] = owedDigest;

@@ -95,8 +95,8 @@ void expectSameLayout(const Paper &lazy, const Paper &eager)
         int block = 0;
         while (block < lazy.document()->blockCount() && lazy.style(block) == eager.style(block))
             ++block;
-        FAIL() << "block " << block << " styled otherwise: "
-               << lazy.document()->findBlockByNumber(block).text().toStdString();
+        FAIL() << "block " << block
+               << " styled otherwise: " << lazy.document()->findBlockByNumber(block).text().toStdString();
     }
     lazy.layout()->ensureLaidOut();
     eager.layout()->ensureLaidOut();
