@@ -51,7 +51,8 @@
 // the document. BENCH_POS=memory runs only these; BENCH_MEMORY=off leaves them out;
 // BENCH_MEMORY_KEYS=N types N keys at each place instead (0: opening, styling and layout only);
 // BENCH_PHASES=1 prints to stderr what the memory run held and its first refresh cost at each
-// step (the editor made, the first page, every block styled, every block laid out).
+// step (the editor made, the first page, every block styled, every block laid out), and the
+// catch-up slices that style the rest: how many, the longest, and when the whole scan was done.
 //
 // `bench-typing --doc FILE [--pos WORD|FRACTION]` measures a Markdown file of one's own
 // ("doc=file"): every position it has, or with --pos typing, Return, Backspace, pasting, a cut and caret
@@ -566,12 +567,24 @@ void measureMemory(const Document &doc, int keys)
 
     // Every block styled and laid out, as the background styling and layout leave a document that
     // stays open.
+    // The longest slice is how long a key pressed meanwhile waits at most.
+    int slices = 0;
+    double longestSlice = 0;
+    double scanned = 0;
     if (auto *styler = dynamic_cast<MarkdownPaperStyler *>(editor.styler())) {
-        while (styler->catchUp(*editor.textView())) { }
+        for (bool more = true; more; ++slices) {
+            const double sliceStart = threadCpuMs();
+            more = styler->catchUp(*editor.textView());
+            longestSlice = std::max(longestSlice, threadCpuMs() - sliceStart);
+            if (scanned == 0 && !styler->scanning())
+                scanned = threadCpuMs() - cpuStart;
+        }
     }
     if (qEnvironmentVariableIsSet("BENCH_PHASES"))
-        std::fprintf(stderr, "phase caughtup rss=%.1f hwm=%.1f\n", ProcessMemory::residentMb(),
-            ProcessMemory::peakResidentMb());
+        std::fprintf(stderr,
+            "phase caughtup rss=%.1f hwm=%.1f slices=%d longest_slice_cpu_ms=%.1f "
+            "whole_scan_done_cpu_ms=%.1f\n",
+            ProcessMemory::residentMb(), ProcessMemory::peakResidentMb(), slices, longestSlice, scanned);
     editor.textView()->inkLayout()->ensureLaidOut();
     settle();
     if (qEnvironmentVariableIsSet("BENCH_PHASES"))

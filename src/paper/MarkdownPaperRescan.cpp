@@ -3,6 +3,7 @@
 #include "MarkdownParser.h"
 #include "private/MarkdownDefinitionProbes.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QStringView>
 
@@ -710,23 +711,66 @@ void keepReferredOutside(const Markup &markup, TextRange region, const QList<qui
     after = foundAfter;
 }
 
-// The markup of `text` in pieces, or none when it must be parsed whole.
-std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype *pieces)
+} // namespace
+
+// The markup of a text in pieces, a step at a time; parsed whole when the pieces cannot tell.
+struct MarkdownPaperRescan::Whole::State {
+    struct Piece {
+        TextRange region;
+        QList<TextRange> placed;
+    };
+    enum class Phase { measure, start, pieces, check, whole, done };
+
+    State(QString source, qsizetype pieceSize)
+        : text(std::move(source))
+        , piece(pieceSize)
+    {
+    }
+
+    const QString text;
+    const qsizetype piece;
+    Phase phase = Phase::measure;
+    qint64 walk = 0; // the bracket walk of the text
+    Markup markup;
+    std::optional<TextBefore> same;
+    std::optional<Rescanner> scanner;
+    QList<Piece> scanned;
+    qsizetype from = 0; // the next piece starts here
+    qsizetype checked = 0; // the next piece to check
+    qsizetype tail = 0;
+    std::optional<TextRange> holderRange;
+    Labels holderOwn;
+    qsizetype pieces = 0;
+
+    // One step: the bracket walk, the tables and cuts, one piece, or one piece checked. False
+    // on what only a whole parse can tell.
+    bool step();
+    bool measure();
+    bool begin();
+    void finishPieces();
+    bool check(const Piece &done);
+};
+
+bool MarkdownPaperRescan::Whole::State::measure()
 {
     if (piece <= 0 || text.size() <= 2 * piece)
-        return std::nullopt;
-    const qint64 walk = Markup::bracketWalk(text);
-    if (walk > Markup::bracketWalkGranted || !MarkdownParser::tablesAffordableInAnyPart(text.toUtf8()))
-        return std::nullopt;
+        return false;
+    walk = Markup::bracketWalk(text);
+    return walk <= Markup::bracketWalkGranted;
+}
+
+bool MarkdownPaperRescan::Whole::State::begin()
+{
+    if (!MarkdownParser::tablesAffordableInAnyPart(text.toUtf8()))
+        return false;
 
     // Places to try cutting at, a few to a piece: line starts after a blank line. Each is a
     // block with no labels, so that nothing below the piece is parsed ahead of it; the parse
     // checks that it starts a block, and replaces them with the blocks it finds.
-    Markup markup;
     markup.bracketWalkBound = walk;
     markup.blocks.append(Markup::Block {});
     const qsizetype spacing = std::max<qsizetype>(piece / 8, 1);
-    const qsizetype tail = definitionsAtTheEnd(text, piece);
+    tail = definitionsAtTheEnd(text, piece);
     for (qsizetype at = spacing; at < tail;) {
         // Before a heading if one comes soon: notes are mostly defined within their chapter.
         const qsizetype heading = text.indexOf(u"\n\n#"_qs, at);
@@ -747,29 +791,17 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
     if (tail < text.size())
         markup.blocks.append(Markup::Block {tail, tail, Labels(QStringView(text).mid(tail)), {}});
 
-    const TextBefore same(text, 0, 0, {});
-    Rescanner scanner(markup, same, text, false);
-    struct Piece {
-        TextRange region;
-        QList<TextRange> placed;
-    };
-    QList<Piece> scanned;
-    for (qsizetype from = 0; from < text.size();) {
-        const std::optional<TextRange> region
-            = scanner.rescan(firstFrom(markup.blocks, from), from + piece, 0);
-        if (!region || region->end() <= from)
-            return std::nullopt;
-        scanned.append({*region, scanner.placed()});
-        from = region->end();
-    }
-    if (pieces)
-        *pieces = scanned.size();
+    same.emplace(text, 0, 0, QStringView());
+    scanner.emplace(markup, *same, text, false);
+    return true;
+}
 
+void MarkdownPaperRescan::Whole::State::finishPieces()
+{
+    pieces = scanned.size();
     // The definitions at the end are one paragraph, which the block above takes in as the parser
     // drops it. Read ahead alone they define what that block does for a piece, unless they are
     // the code or HTML it holds, or its own labels bear on the piece.
-    std::optional<TextRange> holderRange;
-    Labels holderOwn;
     if (tail < text.size() && text[tail] == u'[') {
         const Markup::Block &holder = markup.blocks[firstFrom(markup.blocks, tail + 1) - 1];
         if (holder.labelsFrom <= tail) {
@@ -777,87 +809,158 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
             holderOwn = Labels(QStringView(text).mid(holder.labelsFrom, tail - holder.labelsFrom));
         }
     }
-
-    // Each piece must have read ahead what it reads now that all blocks are known. Where blocks
-    // below were missing, the blocks of the piece whose labels meet theirs are scanned again;
-    // anything else has the whole piece scanned again.
-    for (const Piece &done : std::as_const(scanned)) {
-        const qsizetype from = done.region.location;
-        const qsizetype to = done.region.end();
-        const qsizetype first = firstFrom(markup.blocks, from);
-        const qsizetype next = firstFrom(markup.blocks, to);
-        const Labels own(QStringView(text).mid(from, to - from));
-        const Labels line
-            = to < text.size() ? Labels(QStringView(text).mid(to, nextLineStart(text, to) - to)) : Labels();
-        const std::optional<QList<qsizetype>> ahead
-            = scanner.ahead(first, next, merged(own, line), own, line);
-        if (!ahead)
-            return std::nullopt;
-        QList<TextRange> wanted = scanner.spans(*ahead);
-        const Labels context = merged(own, line);
-        if (holderRange && !wanted.isEmpty() && wanted.back() == *holderRange && !holderOwn.unsure
-            && !Labels::meets(holderOwn.definedKeys, context.usedKeys)
-            && !Labels::meets(holderOwn.usedKeys, Labels::footnoteKeys(context.definedKeys)))
-            wanted.back() = {tail, text.size() - tail};
-        if (wanted == done.placed)
-            continue;
-        QList<qsizetype> missing;
-        bool onlyMissing = true;
-        for (qsizetype i = 0, j = 0; i < ahead->size(); ++i) {
-            if (j < done.placed.size() && done.placed[j] == wanted[i]) {
-                ++j;
-                continue;
-            }
-            if (wanted[i].location < to || markup.blocks[(*ahead)[i]].labels.unsure)
-                onlyMissing = false;
-            missing.append((*ahead)[i]);
-        }
-        onlyMissing = onlyMissing && done.placed.size() + missing.size() == ahead->size();
-        QList<qsizetype> touched;
-        if (onlyMissing) {
-            for (qsizetype b = first; b < next; ++b) {
-                const Labels &labels = markup.blocks[b].labels;
-                const bool meets = std::any_of(missing.cbegin(), missing.cend(), [&](qsizetype m) {
-                    const Labels &below = markup.blocks[m].labels;
-                    return Labels::meets(below.definedKeys, labels.usedKeys)
-                        || Labels::meets(below.usedKeys, Labels::footnoteKeys(labels.definedKeys));
-                });
-                if (labels.unsure)
-                    onlyMissing = false;
-                if (meets)
-                    touched.append(markup.blocks[b].start);
-            }
-        }
-        if (!onlyMissing || touched.size() > 64) {
-            if (!scanner.rescan(first, to, 0))
-                return std::nullopt;
-            continue;
-        }
-        qsizetype reached = 0;
-        for (const qsizetype start : std::as_const(touched)) {
-            if (start < reached)
-                continue;
-            const std::optional<TextRange> again
-                = scanner.rescan(firstFrom(markup.blocks, start), start + 1, 0);
-            if (!again)
-                return std::nullopt;
-            reached = again->end();
-        }
-    }
-    return markup;
 }
 
-} // namespace
+// Each piece must have read ahead what it reads now that all blocks are known. Where blocks
+// below were missing, the blocks of the piece whose labels meet theirs are scanned again;
+// anything else has the whole piece scanned again.
+bool MarkdownPaperRescan::Whole::State::check(const Piece &done)
+{
+    const qsizetype from = done.region.location;
+    const qsizetype to = done.region.end();
+    const qsizetype first = firstFrom(markup.blocks, from);
+    const qsizetype next = firstFrom(markup.blocks, to);
+    const Labels own(QStringView(text).mid(from, to - from));
+    const Labels line
+        = to < text.size() ? Labels(QStringView(text).mid(to, nextLineStart(text, to) - to)) : Labels();
+    const std::optional<QList<qsizetype>> ahead = scanner->ahead(first, next, merged(own, line), own, line);
+    if (!ahead)
+        return false;
+    QList<TextRange> wanted = scanner->spans(*ahead);
+    const Labels context = merged(own, line);
+    if (holderRange && !wanted.isEmpty() && wanted.back() == *holderRange && !holderOwn.unsure
+        && !Labels::meets(holderOwn.definedKeys, context.usedKeys)
+        && !Labels::meets(holderOwn.usedKeys, Labels::footnoteKeys(context.definedKeys)))
+        wanted.back() = {tail, text.size() - tail};
+    if (wanted == done.placed)
+        return true;
+    QList<qsizetype> missing;
+    bool onlyMissing = true;
+    for (qsizetype i = 0, j = 0; i < ahead->size(); ++i) {
+        if (j < done.placed.size() && done.placed[j] == wanted[i]) {
+            ++j;
+            continue;
+        }
+        if (wanted[i].location < to || markup.blocks[(*ahead)[i]].labels.unsure)
+            onlyMissing = false;
+        missing.append((*ahead)[i]);
+    }
+    onlyMissing = onlyMissing && done.placed.size() + missing.size() == ahead->size();
+    QList<qsizetype> touched;
+    if (onlyMissing) {
+        for (qsizetype b = first; b < next; ++b) {
+            const Labels &labels = markup.blocks[b].labels;
+            const bool meets = std::any_of(missing.cbegin(), missing.cend(), [&](qsizetype m) {
+                const Labels &below = markup.blocks[m].labels;
+                return Labels::meets(below.definedKeys, labels.usedKeys)
+                    || Labels::meets(below.usedKeys, Labels::footnoteKeys(labels.definedKeys));
+            });
+            if (labels.unsure)
+                onlyMissing = false;
+            if (meets)
+                touched.append(markup.blocks[b].start);
+        }
+    }
+    if (!onlyMissing || touched.size() > 64)
+        return scanner->rescan(first, to, 0).has_value();
+    qsizetype reached = 0;
+    for (const qsizetype start : std::as_const(touched)) {
+        if (start < reached)
+            continue;
+        const std::optional<TextRange> again = scanner->rescan(firstFrom(markup.blocks, start), start + 1, 0);
+        if (!again)
+            return false;
+        reached = again->end();
+    }
+    return true;
+}
+
+bool MarkdownPaperRescan::Whole::State::step()
+{
+    switch (phase) {
+    case Phase::measure:
+        if (!measure())
+            return false;
+        phase = Phase::start;
+        return true;
+    case Phase::start:
+        if (!begin())
+            return false;
+        phase = Phase::pieces;
+        return true;
+    case Phase::pieces: {
+        const std::optional<TextRange> region
+            = scanner->rescan(firstFrom(markup.blocks, from), from + piece, 0);
+        if (!region || region->end() <= from)
+            return false;
+        scanned.append({*region, scanner->placed()});
+        from = region->end();
+        if (from >= text.size()) {
+            finishPieces();
+            phase = Phase::check;
+        }
+        return true;
+    }
+    case Phase::check:
+        if (checked < scanned.size() && !check(scanned[checked]))
+            return false;
+        if (++checked >= scanned.size()) {
+            scanner.reset();
+            same.reset();
+            phase = Phase::done;
+        }
+        return true;
+    case Phase::whole:
+        scanner.reset();
+        same.reset();
+        markup = {};
+        markup = Markup(text);
+        pieces = 0;
+        phase = Phase::done;
+        return true;
+    case Phase::done:
+        return true;
+    }
+    return true;
+}
+
+MarkdownPaperRescan::Whole::Whole(QString text, qsizetype piece)
+    : d(std::make_unique<State>(std::move(text), piece))
+{
+}
+
+MarkdownPaperRescan::Whole::~Whole() = default;
+
+const QString &MarkdownPaperRescan::Whole::text() const
+{
+    return d->text;
+}
+
+bool MarkdownPaperRescan::Whole::advance(qint64 budgetNs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (d->phase != State::Phase::done) {
+        // What the pieces cannot tell is parsed whole, in a step of its own.
+        if (!d->step())
+            d->phase = State::Phase::whole;
+        if (clock.nsecsElapsed() >= budgetNs)
+            break;
+    }
+    return d->phase != State::Phase::done;
+}
+
+MarkdownPaperMarkup MarkdownPaperRescan::Whole::take(qsizetype *pieces)
+{
+    while (advance(std::numeric_limits<qint64>::max())) { }
+    if (pieces)
+        *pieces = d->pieces;
+    return std::move(d->markup);
+}
 
 MarkdownPaperMarkup MarkdownPaperRescan::whole(const QString &text, qsizetype piece, qsizetype *pieces)
 {
-    if (pieces)
-        *pieces = 0;
-    if (std::optional<Markup> pieced = piecewise(text, piece, pieces))
-        return std::move(*pieced);
-    if (pieces)
-        *pieces = 0;
-    return Markup(text);
+    return Whole(text, piece).take(pieces);
 }
 
 std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::after(MarkdownPaperMarkup previous,
@@ -997,4 +1100,101 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
         }
     }
     return Result {std::move(markup), wholeLines(after, *region), more};
+}
+
+namespace {
+
+// Whether the line starting at `lineStart` opens or closes a fence: up to three spaces, then
+// ``` or ~~~. Fences in containers and info strings are not told apart: this only guesses.
+bool isFenceLine(const QString &text, qsizetype lineStart)
+{
+    qsizetype i = lineStart;
+    while (i < text.size() && i - lineStart < 3 && text[i] == u' ')
+        ++i;
+    return QStringView(text).mid(i, 3) == u"```" || QStringView(text).mid(i, 3) == u"~~~";
+}
+
+// The start of the last fence line before `before` when the fence lines above it are odd in
+// number (a fence left open there), or none.
+std::optional<qsizetype> openFenceBefore(const QString &text, qsizetype before)
+{
+    qsizetype count = 0;
+    qsizetype last = -1;
+    for (const QStringView mark : {QStringView(u"```"), QStringView(u"~~~")}) {
+        for (qsizetype at = text.indexOf(mark); at >= 0 && at < before; at = text.indexOf(mark, at + 3)) {
+            const qsizetype line = lineStart(text, at);
+            if (!isFenceLine(text, line))
+                continue;
+            ++count;
+            last = std::max(last, line);
+            at = std::max(at, nextLineStart(text, at) - 3);
+        }
+    }
+    if (count % 2 == 0)
+        return std::nullopt;
+    return last;
+}
+
+// A line start at or before `at` that follows a blank line, before a heading when one is near.
+qsizetype cutBefore(const QString &text, qsizetype at)
+{
+    if (at <= 0)
+        return 0;
+    const qsizetype heading = text.lastIndexOf(u"\n\n#"_qs, at);
+    const qsizetype gap
+        = heading >= 0 && at - heading < 16 * 1024 ? heading : text.lastIndexOf(u"\n\n"_qs, at);
+    return gap < 0 ? 0 : gap + 2;
+}
+
+// A line start at or after `at` that follows a blank line, or the end.
+qsizetype cutAfter(const QString &text, qsizetype at)
+{
+    if (at >= text.size())
+        return text.size();
+    const qsizetype gap = text.indexOf(u"\n\n"_qs, at);
+    return gap < 0 ? text.size() : gap + 2;
+}
+
+// Drops the items from `limit` on and moves the others by `by`.
+template<typename Item> void keepBefore(QList<Item> &items, qsizetype limit, qsizetype by)
+{
+    items.erase(std::remove_if(
+                    items.begin(), items.end(), [limit](const Item &item) { return startOf(item) >= limit; }),
+        items.end());
+    for (Item &item : items)
+        shift(item, by);
+}
+
+} // namespace
+
+std::optional<MarkdownPaperMarkup> MarkdownPaperRescan::around(
+    const QString &text, qsizetype at, qsizetype reach, TextRange *scanned)
+{
+    at = std::clamp<qsizetype>(at, 0, text.size());
+    qsizetype from = cutBefore(text, std::max<qsizetype>(at - reach, 0));
+    if (const std::optional<qsizetype> fence = openFenceBefore(text, from))
+        from = *fence;
+    const qsizetype to = cutAfter(text, std::min<qsizetype>(at + reach, text.size()));
+    // Text with few blank lines has no short stretch; parsed whole it would cost what the whole
+    // scan does.
+    if (to - from > 8 * reach)
+        return std::nullopt;
+    // The definitions closing the text, which a long text's references often are, are read too.
+    QString source = text.mid(from, to - from);
+    const qsizetype tail = definitionsAtTheEnd(text, defaultPiece);
+    if (tail >= to && tail < text.size())
+        source += u"\n\n"_qs + QStringView(text).mid(tail);
+    Markup markup(source);
+    const qsizetype limit = to - from;
+    keepBefore(markup.styles, limit, from);
+    keepBefore(markup.markers, limit, from);
+    keepBefore(markup.checkboxes, limit, from);
+    keepBefore(markup.images, limit, from);
+    keepBefore(markup.tables, limit, from);
+    keepBefore(markup.blocks, limit, from);
+    if (markup.blocks.isEmpty() || markup.blocks.front().start != 0)
+        markup.blocks.prepend(Markup::Block {});
+    if (scanned)
+        *scanned = TextRange {from, to - from};
+    return markup;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 /// Brings a document's paper markup up to date after an edit by scanning again only the
@@ -46,6 +47,32 @@ public:
     static MarkdownPaperMarkup whole(
         const QString &text, qsizetype piece = defaultPiece, qsizetype *pieces = nullptr);
     static constexpr qsizetype defaultPiece = 512 * 1024;
+
+    /// How the stretch of `text` within about `reach` of `at` most likely looks, before the whole
+    /// text is scanned: that stretch, cut after blank lines, parsed alone with the definitions
+    /// closing the text, placed where it stands after a block at 0. `scanned` receives the stretch.
+    /// None when the cuts leave no stretch shorter than eight times `reach`.
+    static std::optional<MarkdownPaperMarkup> around(
+        const QString &text, qsizetype at, qsizetype reach, TextRange *scanned);
+
+    /// whole(), a step at a time, so that a long document is scanned between events. Keeps its
+    /// own copy of the text, which may change meanwhile.
+    class Whole {
+    public:
+        explicit Whole(QString text, qsizetype piece = defaultPiece);
+        ~Whole();
+        Whole(const Whole &) = delete;
+        Whole &operator=(const Whole &) = delete;
+        /// Scans on for about `budgetNs` (a piece at least); false once the markup is ready.
+        bool advance(qint64 budgetNs);
+        /// The markup, scanned to the end first.
+        MarkdownPaperMarkup take(qsizetype *pieces = nullptr);
+        const QString &text() const;
+
+    private:
+        struct State;
+        std::unique_ptr<State> d;
+    };
 
     /// The same, the text before told only by what [`editStart`, `editEnd`) of `after` replaced,
     /// so that a long document's text is not copied for every key.

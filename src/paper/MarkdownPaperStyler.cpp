@@ -127,6 +127,8 @@ constexpr quint64 owedDigest = 0;
 // Blocks this near the caret are styled at once even when far from the view.
 constexpr int caretReach = 64;
 constexpr qint64 catchUpSliceNs = 4'000'000;
+// How far around the caret a long text is scanned before its whole scan: a few pages.
+constexpr qsizetype scanReach = 24 * 1024;
 
 // The end of the user-perceived character at `position`; looks at a few code units only, so
 // that it costs nothing on a long text.
@@ -142,7 +144,10 @@ qsizetype clusterEnd(const QString &text, qsizetype position)
 
 } // namespace
 
-MarkdownPaperStyler::MarkdownPaperStyler() = default;
+MarkdownPaperStyler::MarkdownPaperStyler()
+    : m_catchUpSlice(catchUpSliceNs)
+{
+}
 
 MarkdownPaperStyler::~MarkdownPaperStyler() = default;
 
@@ -167,6 +172,13 @@ void MarkdownPaperStyler::refresh(
 
     m_edits.follow(document);
     const PaperEditLog::Span edits = m_edits.span();
+    // The stretch's scan holds only until something changes: the whole scan comes first.
+    if (scanning()) {
+        if (reset || showingSource != m_showingSource || assets != m_assets)
+            forgetScan(); // everything is scanned and styled anew
+        else if (edits.edited)
+            scanOn(view, std::numeric_limits<qint64>::max());
+    }
     bool changed = false;
     // What the followed edit replaced, for the rescan to tell the text before by.
     std::optional<QString> replaced;
@@ -338,7 +350,20 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text,
         // The old markup goes first, and the text is parsed in pieces, so that a long document's
         // scan never holds two markups or the parser's tree of the whole text.
         m_markup = {};
-        m_markup = MarkdownPaperRescan::whole(text);
+        forgetScan();
+        // A long text opened anew shows the caret's page from a scan of its stretch; the whole
+        // scan follows between events.
+        const QTextDocument *document = view.document();
+        std::optional<MarkdownPaperMarkup> stretch;
+        if (text.size() > m_scanLaterFrom && m_appliedDigests.isEmpty() && document
+            && document->blockCount() > m_deferFrom)
+            stretch = MarkdownPaperRescan::around(text, view.textCursor().position(), scanReach, &m_stretch);
+        if (stretch) {
+            m_markup = std::move(*stretch);
+            m_scanning = std::make_unique<MarkdownPaperRescan::Whole>(text);
+        } else {
+            m_markup = MarkdownPaperRescan::whole(text);
+        }
     }
     const MarkdownPaperMarkup &markup = m_markup;
     m_timing.scan += clock.nsecsElapsed();
@@ -379,7 +404,14 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text,
         region.reset();
     }
     const qreal pixelsPerPoint = view.viewport()->logicalDpiY() / 72.0;
-    m_baseStyles.build(m_baseFormat, pixelsPerPoint, text, markup, m_blocks, first, last, shift);
+    if (m_scanning) {
+        // Only the stretch is styled until the whole scan comes.
+        const int from = m_blocks.blockOf(m_stretch.location);
+        const int to = std::max(m_blocks.blockOf(std::max(m_stretch.end() - 1, m_stretch.location)), from);
+        m_baseStyles.buildOnly(m_baseFormat, pixelsPerPoint, text, markup, m_blocks, from, to);
+    } else {
+        m_baseStyles.build(m_baseFormat, pixelsPerPoint, text, markup, m_blocks, first, last, shift);
+    }
     // Blocks whose definitions changed elsewhere are built again where they now stand.
     m_alsoScanned.clear();
     if (region) {
@@ -605,8 +637,13 @@ void MarkdownPaperStyler::applyAll(InkTextView &view, bool plain, int oldBlockCo
     // the view and the caret are left for catchUp(): the first page shows without waiting for them.
     const bool defers = !plain && m_blocks.count() > m_deferFrom;
     const int caretBlock = view.textCursor().blockNumber();
+    const auto outsideStretch = [&](int number) {
+        const qsizetype start = m_blocks.start(number);
+        return scanning() && (start < m_stretch.location || start >= m_stretch.end());
+    };
     const auto later = [&](int number) {
-        return defers && std::abs(number - caretBlock) > caretReach && layout->farFromView(number);
+        return outsideStretch(number)
+            || (defers && std::abs(number - caretBlock) > caretReach && layout->farFromView(number));
     };
     QList<quint64> digests;
     if (!plain)
@@ -656,6 +693,10 @@ bool MarkdownPaperStyler::catchUp(InkTextView &view)
     if (!document || !layout || m_showingSource || !m_styled || !m_source || m_edits.edited()
         || m_appliedDigests.size() != m_blocks.count() || document->blockCount() != m_blocks.count())
         return false;
+    if (scanning()) {
+        scanOn(view, m_catchUpSlice);
+        return true;
+    }
     QElapsedTimer clock;
     clock.start();
     const auto write = [&](int number) {
@@ -673,11 +714,65 @@ bool MarkdownPaperStyler::catchUp(InkTextView &view)
             write(number);
     }
     while (m_owedNext < m_appliedDigests.size()) {
-        if (clock.nsecsElapsed() > catchUpSliceNs)
+        if (clock.nsecsElapsed() > m_catchUpSlice)
             return true;
         if (m_appliedDigests[m_owedNext] == owedDigest)
             write(m_owedNext);
         ++m_owedNext;
     }
     return false;
+}
+
+void MarkdownPaperStyler::forgetScan()
+{
+    m_scanning.reset();
+    m_wholeMarkup.reset();
+    m_wholeStyles.clear();
+    m_wholeStyled = 0;
+}
+
+bool MarkdownPaperStyler::scanOn(InkTextView &view, qint64 budgetNs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString &text = *m_source;
+    if (m_scanning) {
+        if (m_scanning->advance(budgetNs))
+            return false;
+        m_wholeMarkup = m_scanning->take();
+        if (m_scanning->text() != text)
+            m_wholeMarkup = MarkdownPaperRescan::whole(text);
+        m_scanning.reset();
+        m_wholeStyled = 0;
+    }
+    // Base styles in runs of blocks, so that a long text's take no slice long.
+    const qreal pixelsPerPoint = view.viewport()->logicalDpiY() / 72.0;
+    const int count = m_blocks.count();
+    constexpr int run = 2048;
+    while (m_wholeStyled < count) {
+        if (clock.nsecsElapsed() >= budgetNs)
+            return false;
+        const int last = std::min(m_wholeStyled + run, count) - 1;
+        if (m_wholeStyled == 0)
+            m_wholeStyles.buildOnly(m_baseFormat, pixelsPerPoint, text, *m_wholeMarkup, m_blocks, 0, last);
+        else
+            m_wholeStyles.build(
+                m_baseFormat, pixelsPerPoint, text, *m_wholeMarkup, m_blocks, m_wholeStyled, last, 0);
+        m_wholeStyled = last + 1;
+    }
+    m_markup = std::move(*m_wholeMarkup);
+    m_baseStyles = std::move(m_wholeStyles);
+    forgetScan();
+    m_folds.build(m_markup, text, m_baseFormat, m_assets, m_imageCache);
+    m_blocks.index(m_markup, m_folds.list());
+    m_foresight.forget();
+    // Reveal indexes named the stretch's markers and folds.
+    m_reveal.reveal(*view.document(), PaperCaretReveal::selections(view.textCursor(), text.size()),
+        m_revealed, m_expanded);
+    for (int block = 0; block < m_appliedDigests.size() && block < count; ++block) {
+        if (m_appliedDigests[block] != owedDigest && m_appliedDigests[block] != recipe(block))
+            m_appliedDigests[block] = owedDigest;
+    }
+    m_owedNext = 0;
+    return true;
 }

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QTextCharFormat>
 
+#include <memory>
 #include <optional>
 
 class InkTextView;
@@ -74,6 +75,15 @@ public:
     /// after the first paint, by catchUp(), rather than in the refresh that scans them.
     void setDeferFrom(int blocks) { m_deferFrom = blocks; }
     static constexpr int defaultDeferFrom = 2000;
+    /// Texts longer than this (in a document whose styling is deferred) are first scanned only
+    /// around the caret, parsed alone; the whole scan follows in slices from catchUp(), and an
+    /// edit or a restyle meanwhile finishes it first.
+    void setScanLaterFrom(qsizetype characters) { m_scanLaterFrom = characters; }
+    static constexpr qsizetype defaultScanLaterFrom = 4 * MarkdownPaperRescan::defaultPiece;
+    /// How long a catchUp() may take, in nanoseconds (a step of the scan or a block at least).
+    void setCatchUpSlice(qint64 nanoseconds) { m_catchUpSlice = nanoseconds; }
+    /// Whether the whole scan is still to come.
+    bool scanning() const { return m_scanning || m_wholeMarkup; }
     void refresh(InkTextView &view, bool showingSource, bool reset, const MarkdownPaperAssets &assets);
 
     /// The assets the interface's refresh uses; a change takes effect at the next refresh.
@@ -112,6 +122,12 @@ private:
     QList<int> revealedBlocks() const;
     quint64 recipe(int block) const;
     InkBlockStyle finalStyle(int block) const;
+    /// Goes on with the whole scan and the base styles of every block from it for about
+    /// `budgetNs`, for the text as it was before any edits pending; once both are done takes them
+    /// in place of the stretch's, and the blocks whose styling they change become owed. False
+    /// while there is more.
+    bool scanOn(InkTextView &view, qint64 budgetNs);
+    void forgetScan();
     void applyBlocks(InkTextView &view, const QList<int> &blocks);
     void applyAll(InkTextView &view, bool plain, int oldBlockCount);
     /// After a followed edit: the edited blocks, `more` and those whose digest changed among them.
@@ -144,6 +160,13 @@ private:
     // and compared.
     QList<quint64> m_appliedDigests;
     int m_deferFrom = defaultDeferFrom;
+    qsizetype m_scanLaterFrom = defaultScanLaterFrom;
+    qint64 m_catchUpSlice;
+    std::unique_ptr<MarkdownPaperRescan::Whole> m_scanning; // the whole scan still to come
+    std::optional<MarkdownPaperMarkup> m_wholeMarkup; // its markup, while its base styles are built
+    PaperBaseStyles m_wholeStyles;
+    int m_wholeStyled = 0; // blocks of m_wholeStyles built
+    TextRange m_stretch; // what was scanned around the caret meanwhile
     int m_owedNext = 0; // catchUp() looks for blocks still owed their styling from here
     int m_dirtyFirst = 0; // the blocks the last edits touched
     int m_dirtyLast = -1;

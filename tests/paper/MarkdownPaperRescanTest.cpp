@@ -581,6 +581,14 @@ TEST(MarkdownPaperRescan, aDocumentScannedInPiecesMatchesAFullScan)
             pieced += pieces > 1 ? 1 : 0;
             EXPECT_EQ(markup, full) << "seed " << seed << " piece " << piece << ":\n" << text.toStdString();
             EXPECT_EQ(styleDescriptions(markup, text), styleDescriptions(full, text));
+            // The same a step at a time, as between events.
+            MarkdownPaperRescan::Whole stepped(text, piece);
+            int steps = 1;
+            while (stepped.advance(0))
+                ++steps;
+            EXPECT_EQ(stepped.take(), full) << "seed " << seed << " piece " << piece << " stepped";
+            if (pieces > 1)
+                EXPECT_GT(steps, pieces);
         }
     }
     // A piece the rescan's rules cannot settle has the document parsed whole; that stays rare.

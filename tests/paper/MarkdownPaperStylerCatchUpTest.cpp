@@ -42,7 +42,8 @@ struct Paper {
     PaperEditor *editor = nullptr;
     MarkdownPaperStyler *styler = nullptr;
 
-    Paper(const QString &text, int deferFrom)
+    // `scanLaterFrom`: how long a text must be to be scanned first around the caret alone.
+    Paper(const QString &text, int deferFrom, qsizetype scanLaterFrom = std::numeric_limits<qsizetype>::max())
     {
         PaperEditorContent content;
         content.pageID = QUuid::createUuid();
@@ -51,6 +52,7 @@ struct Paper {
         editor = new PaperEditor(content, window.get());
         auto owned = std::make_unique<MarkdownPaperStyler>();
         owned->setDeferFrom(deferFrom);
+        owned->setScanLaterFrom(scanLaterFrom);
         styler = owned.get();
         editor->setStyler(std::move(owned));
         editor->setReduceMotion(true);
@@ -89,7 +91,13 @@ bool sameStyles(const Paper &lazy, const Paper &eager)
 
 void expectSameLayout(const Paper &lazy, const Paper &eager)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sameStyles(lazy, eager); }, 10'000));
+    if (!QTest::qWaitFor([&] { return sameStyles(lazy, eager); }, 10'000)) {
+        int block = 0;
+        while (block < lazy.document()->blockCount() && lazy.style(block) == eager.style(block))
+            ++block;
+        FAIL() << "block " << block
+               << " styled otherwise: " << lazy.document()->findBlockByNumber(block).text().toStdString();
+    }
     lazy.layout()->ensureLaidOut();
     eager.layout()->ensureLaidOut();
     for (QTextBlock a = lazy.document()->begin(), b = eager.document()->begin(); a.isValid() && b.isValid();
@@ -146,6 +154,126 @@ TEST(MarkdownPaperStylerCatchUpTest, blocksLeftForLaterFollowEditsMadeMeanwhile)
         paper->editor->coordinator()->flushUpdate();
     }
     expectSameLayout(lazy, eager);
+}
+
+// Texts whose stretch around the caret, read alone, looks otherwise than in place.
+struct MisleadingStretch {
+    const char *name;
+    QString text;
+};
+
+QList<MisleadingStretch> misleadingStretches()
+{
+    QString comment = QStringLiteral("Intro with a note[^far].\n\n[^far]: Defined far above.\n\n<!--\n");
+    for (int i = 0; i < 3000; ++i)
+        comment += QStringLiteral("# not a heading %1\n\n").arg(i);
+    comment += QStringLiteral("-->\n\nAfter the comment, *emphasis* and a note[^far].\n");
+    QString fence = QStringLiteral("~~~ text\n");
+    for (int i = 0; i < 3000; ++i)
+        fence += QStringLiteral("- not an item %1\n\n").arg(i);
+    fence += QStringLiteral("~~~\n\n> A quote after the fence\n");
+    return {{"references at the end", longDocument()}, {"an HTML comment opened far above", comment},
+        {"a fence opened far above", fence}};
+}
+
+TEST(MarkdownPaperStylerCatchUpTest, aLongTextScannedAroundTheCaretFirstEndsStyledAsAWholeScanStylesIt)
+{
+    for (const MisleadingStretch &c : misleadingStretches()) {
+        SCOPED_TRACE(c.name);
+        Paper lazy(c.text, 0, 0);
+        Paper eager(c.text, std::numeric_limits<int>::max());
+        lazy.update();
+        eager.update();
+        EXPECT_TRUE(lazy.styler->scanning());
+        // The page at the caret is styled.
+        const int caret = lazy.view()->textCursor().blockNumber();
+        int styled = 0;
+        for (int block = std::max(caret - 100, 0); block <= caret; ++block)
+            styled += lazy.style(block).isEmpty() ? 0 : 1;
+        EXPECT_GT(styled, 0);
+        // The whole scan comes in slices between events; what the stretch got wrong is styled again.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lazy.styler->scanning(); }, 10'000));
+        expectSameLayout(lazy, eager);
+    }
+}
+
+TEST(MarkdownPaperStylerCatchUpTest, editsMadeBeforeTheWholeScanIsDoneAreKeptAndStyled)
+{
+    for (const MisleadingStretch &c : misleadingStretches()) {
+        SCOPED_TRACE(c.name);
+        Paper lazy(c.text, 0, 0);
+        Paper eager(c.text, std::numeric_limits<int>::max());
+        lazy.update();
+        eager.update();
+        ASSERT_TRUE(lazy.styler->scanning());
+        // At the caret, and far above it, where nothing is styled yet.
+        for (Paper *paper : {&lazy, &eager}) {
+            QTextCursor cursor(paper->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QStringLiteral("\n\n## Typed *meanwhile*\n"));
+            paper->editor->coordinator()->flushUpdate();
+            cursor.setPosition(0);
+            cursor.insertText(QStringLiteral("**Top** "));
+            paper->editor->coordinator()->flushUpdate();
+        }
+        EXPECT_FALSE(lazy.styler->scanning());
+        EXPECT_EQ(lazy.editor->text(), eager.editor->text());
+        EXPECT_TRUE(lazy.editor->text().startsWith(QStringLiteral("**Top** ")));
+        EXPECT_EQ(lazy.style(lazy.blockOf(QStringLiteral("## Typed"))),
+            eager.style(eager.blockOf(QStringLiteral("## Typed"))));
+        expectSameLayout(lazy, eager);
+    }
+}
+
+// Long enough to be scanned in pieces, over several slices: keys typed while the pieces are
+// parsed, and while the base styles of the whole scan are built.
+TEST(MarkdownPaperStylerCatchUpTest, keysTypedBetweenSlicesOfTheWholeScanAreKeptAndStyled)
+{
+    QString text;
+    while (text.size() < 3 * MarkdownPaperRescan::defaultPiece)
+        text += longDocument();
+    for (const int slices : {2, 24}) {
+        SCOPED_TRACE(slices);
+        Paper lazy(text, 0, 0);
+        Paper eager(text, std::numeric_limits<int>::max());
+        lazy.styler->setCatchUpSlice(0); // a step of the scan, or a run of blocks, each
+        lazy.update();
+        eager.update();
+        for (int i = 0; i < slices; ++i)
+            lazy.styler->catchUp(*lazy.view());
+        ASSERT_TRUE(lazy.styler->scanning());
+        for (Paper *paper : {&lazy, &eager}) {
+            QTest::keyClick(paper->view(), Qt::Key_Return);
+            QTest::keyClicks(paper->view(), QStringLiteral("## and *more*"));
+            paper->editor->coordinator()->flushUpdate();
+        }
+        EXPECT_FALSE(lazy.styler->scanning());
+        EXPECT_TRUE(lazy.editor->text().endsWith(QStringLiteral("\n## and *more*")));
+        const int caret = lazy.view()->textCursor().blockNumber();
+        EXPECT_FALSE(lazy.style(caret).isEmpty());
+        EXPECT_EQ(lazy.style(caret), eager.style(caret));
+        // The rest as the coordinator's catch-up timer would, without waiting on it.
+        lazy.styler->setCatchUpSlice(4'000'000);
+        while (lazy.styler->catchUp(*lazy.view())) { }
+        expectSameLayout(lazy, eager);
+    }
+}
+
+// A restyle while the whole scan is to come scans anew.
+TEST(MarkdownPaperStylerCatchUpTest, aRestyleBeforeTheWholeScanIsDoneStylesAsAWholeScanDoes)
+{
+    for (const MisleadingStretch &c : misleadingStretches()) {
+        SCOPED_TRACE(c.name);
+        Paper lazy(c.text, 0, 0);
+        Paper eager(c.text, std::numeric_limits<int>::max());
+        lazy.update();
+        eager.update();
+        ASSERT_TRUE(lazy.styler->scanning());
+        lazy.editor->restyle();
+        lazy.editor->coordinator()->flushUpdate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lazy.styler->scanning(); }, 10'000));
+        expectSameLayout(lazy, eager);
+    }
 }
 
 } // namespace

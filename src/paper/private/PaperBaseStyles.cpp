@@ -91,6 +91,14 @@ void PaperBaseStyles::build(const QTextCharFormat &base, qreal pixelsPerPoint, c
     }
 }
 
+void PaperBaseStyles::buildOnly(const QTextCharFormat &base, qreal pixelsPerPoint, const QString &text,
+    const MarkdownPaperMarkup &markup, const PaperBlockMap &blocks, int first, int last)
+{
+    m_styles = QList<InkBlockStyle>(blocks.count());
+    m_digests = QList<quint64>(blocks.count(), 0);
+    build(base, pixelsPerPoint, text, markup, blocks, first, last, 0);
+}
+
 void PaperBaseStyles::buildBlocks(const QTextCharFormat &base, qreal pixelsPerPoint, const QString &text,
     const MarkdownPaperMarkup &markup, const PaperBlockMap &blocks, int firstBlock, int lastBlock,
     QHash<quint64, QTextCharFormat> &formats, QList<InkBlockStyle> &blockStyles, QList<quint64> &blockDigests)

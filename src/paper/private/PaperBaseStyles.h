@@ -32,6 +32,9 @@ public:
     /// old ones after them, `shift` blocks fewer than now, stay as they are.
     void build(const QTextCharFormat &base, qreal pixelsPerPoint, const QString &text,
         const MarkdownPaperMarkup &markup, const PaperBlockMap &blocks, int first, int last, int shift);
+    /// Builds the styles of the blocks `first` to `last` alone; the others have none until built.
+    void buildOnly(const QTextCharFormat &base, qreal pixelsPerPoint, const QString &text,
+        const MarkdownPaperMarkup &markup, const PaperBlockMap &blocks, int first, int last);
 
     /// How many characters' styling is worked out at once, at least a block's.
     static constexpr int spanCharacters = 1 << 18;
