@@ -176,14 +176,26 @@ QList<MisleadingStretch> misleadingStretches()
         {"a fence opened far above", fence}};
 }
 
+// One text opened twice: its caret's stretch scanned first and the rest in slices, and all at once.
+struct OpenedTwice {
+    explicit OpenedTwice(const QString &text)
+        : lazy(text, 0, 0)
+        , eager(text, std::numeric_limits<int>::max())
+    {
+        lazy.update();
+        eager.update();
+    }
+    Paper lazy;
+    Paper eager;
+};
+
 TEST(MarkdownPaperStylerCatchUpTest, aLongTextScannedAroundTheCaretFirstEndsStyledAsAWholeScanStylesIt)
 {
     for (const MisleadingStretch &c : misleadingStretches()) {
         SCOPED_TRACE(c.name);
-        Paper lazy(c.text, 0, 0);
-        Paper eager(c.text, std::numeric_limits<int>::max());
-        lazy.update();
-        eager.update();
+        OpenedTwice opened(c.text);
+        Paper &lazy = opened.lazy;
+        Paper &eager = opened.eager;
         EXPECT_TRUE(lazy.styler->scanning());
         // The page at the caret is styled.
         const int caret = lazy.view()->textCursor().blockNumber();
@@ -201,10 +213,9 @@ TEST(MarkdownPaperStylerCatchUpTest, editsMadeBeforeTheWholeScanIsDoneAreKeptAnd
 {
     for (const MisleadingStretch &c : misleadingStretches()) {
         SCOPED_TRACE(c.name);
-        Paper lazy(c.text, 0, 0);
-        Paper eager(c.text, std::numeric_limits<int>::max());
-        lazy.update();
-        eager.update();
+        OpenedTwice opened(c.text);
+        Paper &lazy = opened.lazy;
+        Paper &eager = opened.eager;
         ASSERT_TRUE(lazy.styler->scanning());
         // At the caret, and far above it, where nothing is styled yet.
         for (Paper *paper : {&lazy, &eager}) {
@@ -264,10 +275,9 @@ TEST(MarkdownPaperStylerCatchUpTest, aRestyleBeforeTheWholeScanIsDoneStylesAsAWh
 {
     for (const MisleadingStretch &c : misleadingStretches()) {
         SCOPED_TRACE(c.name);
-        Paper lazy(c.text, 0, 0);
-        Paper eager(c.text, std::numeric_limits<int>::max());
-        lazy.update();
-        eager.update();
+        OpenedTwice opened(c.text);
+        Paper &lazy = opened.lazy;
+        Paper &eager = opened.eager;
         ASSERT_TRUE(lazy.styler->scanning());
         lazy.editor->restyle();
         lazy.editor->coordinator()->flushUpdate();
