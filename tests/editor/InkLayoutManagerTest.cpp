@@ -38,6 +38,33 @@ void expectControlAgrees(InkTextView &view, int position)
     EXPECT_NEAR(view.cursorRect(cursor).y(), ours.y(), 1.0) << "at " << position;
 }
 
+// The ink drawn onto `canvas` inside it at x 20 (glyphs at negative x rasterise a little
+// differently), the whole of it or only `region`, filled with `paper` first.
+void paintInk(InkLayoutManager *on, QImage &canvas, const std::optional<QRegion> &region, const QColor &paper)
+{
+    QPainter painter(&canvas);
+    painter.translate(20, 0);
+    if (region) {
+        painter.setClipRegion(*region);
+        painter.fillRect(canvas.rect(), paper);
+    }
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = region ? QRectF(region->boundingRect()) : QRectF(canvas.rect());
+    context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
+    on->setPaintRegion(region);
+    on->draw(&painter, context);
+    on->setPaintRegion(std::nullopt);
+}
+
+// A 420 × 600 paper drawn whole.
+QImage freshInk(InkLayoutManager *on, const QColor &paper)
+{
+    QImage canvas(420, 600, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(paper);
+    paintInk(on, canvas, std::nullopt, paper);
+    return canvas;
+}
+
 } // namespace
 
 struct HiddenCase {
@@ -1062,26 +1089,9 @@ TEST(InkLayoutManager, a_restyle_or_an_edit_repaints_only_the_lines_it_changed)
 
     const QColor paper(238, 236, 217);
     const auto paint = [&](InkLayoutManager *on, QImage &canvas, const std::optional<QRegion> &region) {
-        QPainter painter(&canvas);
-        // Inside the canvas, as on the paper: glyphs at negative x rasterise a little differently.
-        painter.translate(20, 0);
-        if (region) {
-            painter.setClipRegion(*region);
-            painter.fillRect(canvas.rect(), paper);
-        }
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = region ? QRectF(region->boundingRect()) : QRectF(canvas.rect());
-        context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
-        on->setPaintRegion(region);
-        on->draw(&painter, context);
-        on->setPaintRegion(std::nullopt);
+        paintInk(on, canvas, region, paper);
     };
-    const auto fresh = [&](InkLayoutManager *on) {
-        QImage canvas(420, 600, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(paper);
-        paint(on, canvas, std::nullopt);
-        return canvas;
-    };
+    const auto fresh = [&](InkLayoutManager *on) { return freshInk(on, paper); };
     // What a new paper with the same text and styling shows, letter by letter.
     const auto reference = [&] {
         auto other = makeView(view->toPlainText(), {420, 600});
@@ -1175,25 +1185,9 @@ TEST(InkLayoutManager, a_block_styled_far_from_view_repaints_what_its_next_resty
 
     const QColor paper(238, 236, 217);
     const auto paint = [&](InkLayoutManager *on, QImage &canvas, const std::optional<QRegion> &region) {
-        QPainter painter(&canvas);
-        painter.translate(20, 0);
-        if (region) {
-            painter.setClipRegion(*region);
-            painter.fillRect(canvas.rect(), paper);
-        }
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = region ? QRectF(region->boundingRect()) : QRectF(0, 0, 420, 600);
-        context.palette.setColor(QPalette::Text, QColor(30, 28, 24, 230));
-        on->setPaintRegion(region);
-        on->draw(&painter, context);
-        on->setPaintRegion(std::nullopt);
+        paintInk(on, canvas, region, paper);
     };
-    const auto fresh = [&](InkLayoutManager *on) {
-        QImage canvas(420, 600, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(paper);
-        paint(on, canvas, std::nullopt);
-        return canvas;
-    };
+    const auto fresh = [&](InkLayoutManager *on) { return freshInk(on, paper); };
     // Painted whole twice, so that its lines are kept as pictures.
     QImage screen = fresh(layout);
     screen = fresh(layout);
