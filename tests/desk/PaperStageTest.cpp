@@ -652,6 +652,38 @@ TEST(PaperStageTest, TheRailFollowsTheCaretToAnotherLineWithoutLeavingItselfBehi
     EXPECT_LE(largestDifference(shown, full, full.height(), blinking), 4);
 }
 
+TEST(PaperStageTest, TheCapsuleRidingBelowTheEditorLeavesNothingOfItselfBehind)
+{
+    // A page long enough that the rail runs on the strip of paper under the editor, where the
+    // stage draws the machine itself; by day and by night.
+    QString longPage;
+    for (int i = 0; i < 60; ++i)
+        longPage += QStringLiteral("Line %1 of a page long enough to feed the paper.\n\n").arg(i);
+    for (const bool night : {false, true}) {
+        WritingPreferences preferences;
+        preferences.nightMode = night;
+        Stage s(longPage, preferences);
+        s.view()->moveCursor(QTextCursor::End);
+        s.type(QStringLiteral("ab"));
+        const QRectF viewport(s.view()->viewport()->mapTo(s.stage.get(), QPoint(0, 0)), s.view()->viewport()->size());
+        ASSERT_GT(s.stage->layers().capsuleRect().bottom(), viewport.height()) << "the capsule is not on the strip";
+        s.type(QStringLiteral("cdefgh"));
+        // Long enough for the strike and the lamp's glide to settle.
+        QTest::qWait(700);
+        const QRect strip = QRectF(s.stage->paperRect().left(), viewport.bottom() + 1, s.stage->paperRect().width(),
+            s.stage->height() - viewport.bottom() - 1)
+                                .toRect();
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(s.stage->winId())
+                                 .toImage()
+                                 .copy(strip)
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage full = s.stage->grab(strip).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), full.size());
+        EXPECT_LE(largestDifference(shown, full, full.height()), 4) << "night " << night;
+    }
+}
+
 TEST(PaperStageTest, TheRailRepaintsOnlyTheRowsItDrawsWhenItMoves)
 {
     Stage s(QStringLiteral("A short line"));

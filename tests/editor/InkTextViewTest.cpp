@@ -6,9 +6,12 @@
 #include "UndoStepNames.h"
 #include "WendleLetterStrike.h"
 
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace EditorTest;
@@ -455,4 +458,76 @@ TEST(InkTextView, pasted_lines_read_as_typed_there_and_leave_the_paragraph_below
         view->undo();
         EXPECT_EQ(view->toPlainText(), c.text);
     }
+}
+
+TEST(InkTextView, a_partial_repaint_lays_the_paper_under_the_text_and_the_cover_over_it)
+{
+    // Paper of one colour under the text, and a cover of another over it in a band of the
+    // viewport; both in viewport coordinates on a scrolled page.
+    struct Layers : InkPaperLayers {
+        QColor paper = Qt::yellow;
+        QColor cover = Qt::blue;
+        QRect band {40, 300, 300, 40};
+        void paintUnder(QPainter &painter, const QRect &exposed, const QPointF &) override
+        {
+            painter.fillRect(exposed, paper);
+        }
+        void paintOver(QPainter &painter, const QRect &exposed, const QPointF &) override
+        {
+            painter.fillRect(band & exposed, cover);
+        }
+        QRegion fixedRegion() const override { return band; }
+    };
+    QString text;
+    for (int i = 0; i < 80; ++i)
+        text += QStringLiteral("Line %1 of a page long enough to scroll, with ink on it\n").arg(i);
+    auto view = makeView(text);
+    Layers layers;
+    view->setPaperLayers(&layers);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->verticalScrollBar()->setValue(500);
+    view->viewport()->repaint();
+    QWidget *viewport = view->viewport();
+    const auto shown = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(view->winId())
+            .toImage()
+            .copy(QRect(viewport->mapTo(view.get(), QPoint(0, 0)), viewport->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = shown();
+
+    // Two rectangles of a paint: lines of text, and the band over other lines.
+    layers.paper = Qt::green;
+    layers.cover = Qt::red;
+    const QRect lines(0, 100, viewport->width(), 60);
+    viewport->repaint(QRegion(lines) + layers.band);
+    const QImage after = shown();
+    ASSERT_EQ(after.size(), before.size());
+    int paper = 0;
+    int ink = 0;
+    int oldPaper = 0;
+    for (int y = lines.top(); y <= lines.bottom(); ++y)
+        for (int x = lines.left(); x <= lines.right(); ++x) {
+            const QRgb pixel = after.pixel(x, y);
+            if (pixel == QColor(Qt::green).rgb())
+                ++paper;
+            else if (pixel == QColor(Qt::yellow).rgb())
+                ++oldPaper;
+            else
+                ++ink;
+        }
+    EXPECT_EQ(oldPaper, 0) << "the paper is not drawn again all over the paint";
+    EXPECT_GT(paper, 0);
+    EXPECT_GT(ink, 0) << "the text is not drawn over the paper";
+    for (int y = layers.band.top(); y <= layers.band.bottom(); ++y)
+        for (int x = layers.band.left(); x <= layers.band.right(); ++x)
+            ASSERT_EQ(after.pixel(x, y), QColor(Qt::red).rgb()) << "the cover is not over the text at " << x
+                                                                << "," << y;
+    // Beyond the paint nothing changed.
+    const QRect between(0, 200, viewport->width(), 60);
+    for (int y = between.top(); y <= between.bottom(); ++y)
+        for (int x = between.left(); x <= between.right(); ++x)
+            ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+    view->setPaperLayers(nullptr);
 }
