@@ -1,10 +1,13 @@
 #include "MarkdownPaperRescan.h"
 
 #include "MarkdownParser.h"
-#include "private/MarkdownDefinitionProbes.h"
+#include "private/PaperLabelSets.h"
+#include "private/PaperMarkupItems.h"
+#include "private/PaperRescanner.h"
+#include "private/PaperTextBefore.h"
+#include "private/PaperTextLines.h"
 
 #include <QElapsedTimer>
-#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
@@ -14,191 +17,9 @@ namespace {
 
 using Markup = MarkdownPaperMarkup;
 using Labels = MarkdownReferenceLabels;
-
-// Lines end at "\n", "\r" or "\r\n", as the parser reads them.
-bool isLineStart(const QString &text, qsizetype at)
-{
-    if (at <= 0 || at > text.size())
-        return at == 0;
-    const QChar before = text[at - 1];
-    return before == u'\n' || (before == u'\r' && (at == text.size() || text[at] != u'\n'));
-}
-
-qsizetype lineStart(const QString &text, qsizetype at)
-{
-    at = std::clamp<qsizetype>(at, 0, text.size());
-    while (!isLineStart(text, at))
-        --at;
-    return at;
-}
-
-// The start of the line after the one holding `at`, or the end of the text.
-qsizetype nextLineStart(const QString &text, qsizetype at)
-{
-    const qsizetype size = text.size();
-    while (at < size && text[at] != u'\n' && text[at] != u'\r')
-        ++at;
-    if (at < size)
-        at += text[at] == u'\r' && at + 1 < size && text[at + 1] == u'\n' ? 2 : 1;
-    return at;
-}
-
-TextRange shifted(TextRange range, qsizetype by)
-{
-    return {range.location + by, range.length};
-}
-
-void shift(Markup::StyledRange &item, qsizetype by)
-{
-    item.range = shifted(item.range, by);
-}
-void shift(Markup::Marker &item, qsizetype by)
-{
-    item.range = shifted(item.range, by);
-    if (item.inlineRange)
-        item.inlineRange = shifted(*item.inlineRange, by);
-}
-void shift(Markup::TaskCheckbox &item, qsizetype by)
-{
-    item.range = shifted(item.range, by);
-    item.toggleRange = shifted(item.toggleRange, by);
-}
-void shift(Markup::Image &item, qsizetype by)
-{
-    item.range = shifted(item.range, by);
-}
-void shift(Markup::Table &item, qsizetype by)
-{
-    item.range = shifted(item.range, by);
-    item.separator = shifted(item.separator, by);
-    item.separatorSource.range = shifted(item.separatorSource.range, by);
-    for (Markup::Table::Row &row : item.rows) {
-        row.range = shifted(row.range, by);
-        row.source.range = shifted(row.source.range, by);
-    }
-}
-void shift(Markup::Block &item, qsizetype by)
-{
-    item.start += by;
-    item.labelsFrom += by;
-}
-
-// Where an item begins, all of its ranges together.
-qsizetype startOf(const Markup::StyledRange &item)
-{
-    return item.range.location;
-}
-qsizetype startOf(const Markup::Marker &item)
-{
-    return item.inlineRange ? std::min(item.range.location, item.inlineRange->location) : item.range.location;
-}
-qsizetype startOf(const Markup::TaskCheckbox &item)
-{
-    return item.range.location;
-}
-qsizetype startOf(const Markup::Image &item)
-{
-    return item.range.location;
-}
-qsizetype startOf(const Markup::Table &item)
-{
-    return item.range.location;
-}
-qsizetype startOf(const Markup::Block &item)
-{
-    return item.start;
-}
-
-// The items of a block lie inside it and come after those of the blocks above, so the items
-// from a block start on are found by bisection.
-template<typename Item> qsizetype firstFrom(const QList<Item> &items, qsizetype position)
-{
-    return std::partition_point(items.cbegin(), items.cend(), [position](const Item &item) {
-        return startOf(item) < position;
-    }) - items.cbegin();
-}
-
-// Replaces the items that start in [from, to) of the old text by those of `fresh` that start in
-// [freshFrom, freshTo), moved by `freshShift`, and moves the items after by `delta`; in place, so
-// that a long document's items are moved once at most, not copied.
-template<typename Item>
-void splice(QList<Item> &items, const QList<Item> &fresh, qsizetype freshFrom, qsizetype freshTo,
-    qsizetype freshShift, qsizetype from, qsizetype to, qsizetype delta)
-{
-    const qsizetype size = items.size();
-    const qsizetype insideStart = firstFrom(items, from);
-    const qsizetype firstAfter = firstFrom(items, to);
-    const qsizetype freshStart = firstFrom(fresh, freshFrom);
-    const qsizetype freshCount = firstFrom(fresh, freshTo) - freshStart;
-    const qsizetype grow = freshCount - (firstAfter - insideStart);
-    if (delta != 0) {
-        for (qsizetype i = firstAfter; i < size; ++i)
-            shift(items[i], delta);
-    }
-    if (grow > 0) {
-        items.resize(size + grow);
-        std::move_backward(items.begin() + firstAfter, items.begin() + size, items.end());
-    } else if (grow < 0) {
-        std::move(items.begin() + firstAfter, items.end(), items.begin() + firstAfter + grow);
-        items.resize(size + grow);
-    }
-    for (qsizetype i = 0; i < freshCount; ++i) {
-        Item item = fresh[freshStart + i];
-        shift(item, freshShift);
-        items[insideStart + i] = std::move(item);
-    }
-}
-
-// A footnote's definition stays only while something refers to it.
-// Adds the sorted keys `more` to the sorted keys `keys`.
-void addKeys(QList<quint64> &keys, const QList<quint64> &more)
-{
-    for (const quint64 key : more) {
-        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
-        if (at == keys.end() || *at != key)
-            keys.insert(at, key);
-    }
-}
-
-QStringList footnotes(const QStringList &labels)
-{
-    QStringList found;
-    for (const QString &label : labels) {
-        if (Labels::isFootnote(label))
-            found.append(label);
-    }
-    return found;
-}
-
-Labels merged(const Labels &a, const Labels &b)
-{
-    Labels both;
-    std::set_union(a.defined.cbegin(), a.defined.cend(), b.defined.cbegin(), b.defined.cend(),
-        std::back_inserter(both.defined));
-    std::set_union(
-        a.used.cbegin(), a.used.cend(), b.used.cbegin(), b.used.cend(), std::back_inserter(both.used));
-    std::set_union(a.definedKeys.cbegin(), a.definedKeys.cend(), b.definedKeys.cbegin(), b.definedKeys.cend(),
-        std::back_inserter(both.definedKeys));
-    std::set_union(a.usedKeys.cbegin(), a.usedKeys.cend(), b.usedKeys.cbegin(), b.usedKeys.cend(),
-        std::back_inserter(both.usedKeys));
-    both.unsure = a.unsure || b.unsure;
-    both.definedBits = a.definedBits | b.definedBits;
-    both.usedBits = a.usedBits | b.usedBits;
-    return both;
-}
-
-// Whether a block's definitions or uses bear on a region's: it defines what the region uses, or
-// uses the footnotes the region defines (a footnote is kept only while something refers to it).
-bool bearsOn(const Labels &block, const Labels &region, const QList<quint64> &regionFootnoteKeys,
-    const Labels::Bits &regionFootnoteBits)
-{
-    if (block.isEmpty())
-        return false;
-    if (block.unsure || region.unsure)
-        return !region.isEmpty();
-    return ((block.definedBits & region.usedBits) && Labels::meets(block.definedKeys, region.usedKeys))
-        || ((block.usedBits & regionFootnoteBits) && Labels::meets(block.usedKeys, regionFootnoteKeys));
-}
+using namespace PaperLabelSets;
+using namespace PaperMarkupItems;
+using namespace PaperTextLines;
 
 // Whether keys `a` hold a footnote's listed in `b`, both sorted; without making a list, as it is
 // asked of every block.
@@ -210,402 +31,6 @@ bool definesFootnoteOf(const QList<quint64> &a, const QList<quint64> &b)
     }
     return false;
 }
-
-// Whether a use of a footnote in `text` may turn out link text, or be swallowed by a link, as
-// other labels are defined: "[^1][a]", or "[^1 [a]]" where "[a]" is a link. Code or HTML may hide
-// the bracket's end, so they count too.
-bool footnoteMayBeLinkText(QStringView text)
-{
-    for (qsizetype open = text.indexOf(u"[^"); open >= 0; open = text.indexOf(u"[^", open + 2)) {
-        qsizetype i = open + 2;
-        while (i < text.size() && text[i] != u']' && text[i] != u'[' && text[i] != u'`' && text[i] != u'<')
-            i += text[i] == u'\\' ? 2 : 1;
-        if (i >= text.size() || text[i] != u']' || (i + 1 < text.size() && text[i + 1] == u'['))
-            return true;
-    }
-    return false;
-}
-
-// Whether the block whose first line is parsed after a region (`line` its labels) need not be
-// placed ahead of it as well: it defines only footnotes, all on that line, so the line defines
-// them in place (a footnote's use reads only whether it is defined), and it uses none of the
-// footnotes the region defines (`own`). Placed ahead, it would define them twice, and the parser
-// would drop the copy on the line, so the parse would never agree there.
-bool definesOnlyOnFirstLine(const Labels &block, const Labels &line, const Labels &own)
-{
-    if (block.unsure || line.unsure || own.unsure || block.defined.isEmpty())
-        return false;
-    const bool inPlace
-        = std::all_of(block.defined.cbegin(), block.defined.cend(), [&line](const QString &label) {
-              return Labels::isFootnote(label)
-                  && std::binary_search(line.defined.cbegin(), line.defined.cend(), label);
-          });
-    return inPlace && !Labels::meets(block.usedKeys, Labels::footnoteKeys(own.definedKeys));
-}
-
-// The text before an edit, told by the text after it and what the edit replaced, so that a long
-// document is neither copied nor compared whole for every key.
-class TextBefore {
-public:
-    TextBefore(const QString &now, qsizetype editStart, qsizetype editEnd, QStringView replaced)
-        : m_now(now)
-        , m_editStart(editStart)
-        , m_replacedEnd(editStart + replaced.size())
-        , m_delta(editEnd - m_replacedEnd)
-        , m_replaced(replaced)
-    {
-    }
-
-    qsizetype size() const { return m_now.size() - m_delta; }
-    bool startsWithByteOrderMark() const { return size() > 0 && at(0) == QChar(0xFEFF); }
-
-    // Appends [from, from + length) of the text before to `out`.
-    void appendTo(QString &out, qsizetype from, qsizetype length) const
-    {
-        const qsizetype end = from + length;
-        if (from < m_editStart)
-            out += QStringView(m_now).mid(from, std::min(end, m_editStart) - from);
-        const qsizetype inFrom = std::max(from, m_editStart);
-        const qsizetype inTo = std::min(end, m_replacedEnd);
-        if (inFrom < inTo)
-            out += m_replaced.mid(inFrom - m_editStart, inTo - inFrom);
-        const qsizetype tail = std::max(from, m_replacedEnd);
-        if (tail < end)
-            out += QStringView(m_now).mid(tail + m_delta, end - tail);
-    }
-    QString mid(qsizetype from, qsizetype length) const
-    {
-        QString out;
-        out.reserve(length);
-        appendTo(out, from, length);
-        return out;
-    }
-
-private:
-    QChar at(qsizetype i) const
-    {
-        if (i < m_editStart)
-            return m_now[i];
-        if (i < m_replacedEnd)
-            return m_replaced[i - m_editStart];
-        return m_now[i + m_delta];
-    }
-
-    const QString &m_now;
-    const qsizetype m_editStart;
-    const qsizetype m_replacedEnd;
-    const qsizetype m_delta; // how much longer the text after is
-    const QStringView m_replaced;
-};
-
-// Scans stretches of a text again into a markup whose blocks are those of `old` (moved by
-// `delta` from the block `movedFrom` on, as the text after an edit moved them).
-class Rescanner {
-public:
-    // `touching` keeps what the stretches' definitions and uses named, for the blocks they reach.
-    Rescanner(Markup &markup, const TextBefore &old, const QString &now, bool touching)
-        : m_markup(markup)
-        , m_old(old)
-        , m_now(now)
-        , m_touching(touching)
-    {
-    }
-
-    // Scans the blocks [first, last) again, the region [from, ...) of the new text, until the
-    // parse meets one of the old block starts after `settled` (old text) with the parser afresh
-    // there; moves everything after by `delta`. Gives the region scanned, or none when only a
-    // full scan can tell.
-    std::optional<TextRange> rescan(qsizetype first, qsizetype settled, qsizetype delta)
-    {
-        const QList<Markup::Block> &blocks = m_markup.blocks;
-        const qsizetype from = blocks[first].start;
-        // The first old block start past the edit where the lines are whole in both texts.
-        qsizetype candidate = first + 1;
-        while (candidate < blocks.size()
-            && (blocks[candidate].start < settled || !isLineStart(m_now, blocks[candidate].start + delta)))
-            ++candidate;
-        for (qsizetype step = 1;; step *= 2) {
-            const bool toEnd = candidate >= blocks.size();
-            const qsizetype oldTo = toEnd ? m_old.size() : blocks[candidate].start;
-            const qsizetype to = toEnd ? m_now.size() : oldTo + delta;
-            const Labels newLabels(QStringView(m_now).mid(from, to - from));
-            // What the old blocks named counts only for the definitions an edit touched.
-            Labels both = newLabels;
-            if (m_touching) {
-                for (qsizetype i = first; i < std::min(candidate, blocks.size()); ++i)
-                    both = merged(both, blocks[i].labels);
-            }
-            // The line where the parse must meet the old one is parsed too: a footnote defined
-            // there shows as a block only with what refers to it.
-            const Labels lineLabels
-                = toEnd ? Labels() : Labels(QStringView(m_now).mid(to, nextLineStart(m_now, to) - to));
-            const Labels contextLabels = merged(newLabels, lineLabels);
-            // That line is cut from the rest of its paragraph, so a footnote it seems to refer
-            // to may not be referred to in the text: the parse goes on past it.
-            if (!toEnd && Labels::meets(lineLabels.usedKeys, Labels::footnoteKeys(newLabels.definedKeys))) {
-                candidate = std::min(candidate + step, blocks.size());
-                continue;
-            }
-
-            Markup fresh;
-            qsizetype offset = 0;
-            const Outcome outcome
-                = parse(first, candidate, from, to, contextLabels, newLabels, lineLabels, fresh, offset);
-            if (outcome == Outcome::unsure)
-                return std::nullopt;
-
-            if (outcome == Outcome::agreed) {
-                if (m_touching) {
-                    for (qsizetype i = first; i < std::min(candidate, blocks.size()); ++i)
-                        addKeys(m_referredBefore, blocks[i].refersTo);
-                }
-                // To the end, everything from the region's start is replaced.
-                constexpr qsizetype beyond = std::numeric_limits<qsizetype>::max();
-                const qsizetype freshEnd = toEnd ? beyond : offset + (to - from);
-                const qsizetype oldEnd = toEnd ? beyond : oldTo;
-                const qsizetype freshShift = from - offset;
-                splice(m_markup.styles, fresh.styles, offset, freshEnd, freshShift, from, oldEnd, delta);
-                splice(m_markup.markers, fresh.markers, offset, freshEnd, freshShift, from, oldEnd, delta);
-                splice(
-                    m_markup.checkboxes, fresh.checkboxes, offset, freshEnd, freshShift, from, oldEnd, delta);
-                splice(m_markup.images, fresh.images, offset, freshEnd, freshShift, from, oldEnd, delta);
-                splice(m_markup.tables, fresh.tables, offset, freshEnd, freshShift, from, oldEnd, delta);
-                splice(m_markup.blocks, fresh.blocks, offset, freshEnd, freshShift, from, oldEnd, delta);
-                const qsizetype after = firstFrom(m_markup.blocks, to);
-                qsizetype regionFirst = firstFrom(m_markup.blocks, from);
-                qsizetype labelsFrom = from;
-                // A footnote dropped at the region's start leaves its text to the block above.
-                if (regionFirst > 0
-                    && (regionFirst == m_markup.blocks.size()
-                        || m_markup.blocks[regionFirst].start != from)) {
-                    --regionFirst;
-                    labelsFrom = m_markup.blocks[regionFirst].start;
-                }
-                m_markup.labelBlocks(
-                    QStringView(m_now).mid(labelsFrom, to - labelsFrom), regionFirst, labelsFrom, after);
-                if (!m_touching)
-                    return TextRange {from, to - from};
-                for (qsizetype i = firstFrom(m_markup.blocks, from); i < after; ++i)
-                    addKeys(m_referredAfter, m_markup.blocks[i].refersTo);
-                // Of the definitions named, only those that read otherwise now reach their uses.
-                Labels touched = both;
-                m_definesLabels = m_definesLabels || !both.defined.isEmpty() || both.unsure;
-                const bool byteOrderMark = from == 0
-                    && ((!m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
-                        || m_old.startsWithByteOrderMark());
-                if (!both.unsure && !both.defined.isEmpty() && !byteOrderMark) {
-                    const QString was = m_old.mid(from, oldTo - from);
-                    const QStringView now = QStringView(m_now).mid(from, to - from);
-                    // A footnote's uses read the same defined or not, so they are not probed;
-                    // but which of them refer to it decides whether a definition shows, so the
-                    // stretch's own footnotes reach their uses all the same.
-                    QStringList probed;
-                    const std::optional<QSet<QString>> near
-                        = MarkdownDefinitionProbes::definedFromEdit(was, now);
-                    for (const QString &label : std::as_const(both.defined)) {
-                        if (!Labels::isFootnote(label) && (!near || near->contains(label)))
-                            probed.append(label);
-                    }
-                    touched.defined = probed.isEmpty() ? QStringList()
-                                                       : MarkdownDefinitionProbes::changed(was, now, probed);
-                    touched.defined += footnotes(both.defined);
-                    std::sort(touched.defined.begin(), touched.defined.end());
-                    touched.defined.erase(
-                        std::unique(touched.defined.begin(), touched.defined.end()), touched.defined.end());
-                    touched.definedKeys = Labels::keys(touched.defined);
-                    touched.definedBits = Labels::bits(touched.definedKeys);
-                }
-                m_touched = merged(m_touched, touched);
-                return TextRange {from, to - from};
-            }
-            if (toEnd)
-                return std::nullopt;
-
-            candidate = std::min(candidate + step, blocks.size());
-        }
-    }
-
-    // What the definitions and uses of the stretches scanned named, before and after.
-    const Labels &touched() const { return m_touched; }
-    // The footnotes the parser found referred to in the stretches scanned, before and after.
-    const QList<quint64> &referredBefore() const { return m_referredBefore; }
-    const QList<quint64> &referredAfter() const { return m_referredAfter; }
-    // Whether the stretches scanned define a label, before or after.
-    bool definesLabels() const { return m_definesLabels; }
-
-    // The stretches of the old text that the blocks `indexes` take.
-    QList<TextRange> spans(const QList<qsizetype> &indexes) const
-    {
-        const QList<Markup::Block> &blocks = m_markup.blocks;
-        QList<TextRange> found;
-        for (const qsizetype i : indexes) {
-            const qsizetype start = blocks[i].start;
-            const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
-            found.append({start, end - start});
-        }
-        return found;
-    }
-
-    // What the last parse read ahead of its region.
-    const QList<TextRange> &placed() const { return m_placed; }
-
-    // The blocks parsed ahead of the blocks [first, next) for their `labels` (`own` the region's
-    // alone, `line` those of the line at its end): those defining what it uses, or using the
-    // footnotes it defines. None when only a full scan can tell.
-    std::optional<QList<qsizetype>> ahead(
-        qsizetype first, qsizetype next, const Labels &labels, const Labels &own, const Labels &line) const
-    {
-        const QList<Markup::Block> &blocks = m_markup.blocks;
-        QList<qsizetype> placed;
-        if (labels.isEmpty())
-            return placed;
-        const QList<quint64> regionFootnotes = Labels::footnoteKeys(labels.definedKeys);
-        const Labels::Bits regionFootnoteBits = Labels::bits(regionFootnotes);
-        // A label with a caret may name a link too ("[^1\n]: /u" defines one), and the line may
-        // define nothing at all: below it the block must not define the label again.
-        const auto definedBelowFirstLine = [&] {
-            const qsizetype end = next + 1 < blocks.size() ? blocks[next + 1].start : m_old.size();
-            const QString block = m_old.mid(blocks[next].start, end - blocks[next].start);
-            const qsizetype below = block.indexOf(u'\n');
-            return below >= 0
-                && Labels::meets(
-                    Labels(QStringView(block).mid(below + 1)).definedKeys, blocks[next].labels.definedKeys);
-        };
-        const bool nextDefinedInPlace = next < blocks.size()
-            && definesOnlyOnFirstLine(blocks[next].labels, line, own) && !definedBelowFirstLine();
-        const auto outside
-            = [&](qsizetype i) { return !(i >= first && i < next) && !(i == next && nextDefinedInPlace); };
-        // Whether "[^1]" in a block read ahead refers to the region's footnote may depend on the
-        // definitions of its other labels ("[^1][a]" is a link where "a" is defined), so those
-        // are read ahead too.
-        Labels wanted = labels;
-        if (regionFootnoteBits) {
-            for (qsizetype i = 0; i < blocks.size(); ++i) {
-                const Labels &block = blocks[i].labels;
-                if (!outside(i) || block.isEmpty()
-                    || !(block.unsure
-                        || ((block.usedBits & regionFootnoteBits)
-                            && Labels::meets(block.usedKeys, regionFootnotes))))
-                    continue;
-                const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].start : m_old.size();
-                if (!footnoteMayBeLinkText(m_old.mid(blocks[i].start, end - blocks[i].start)))
-                    continue;
-                Labels uses;
-                uses.used = block.used;
-                uses.usedKeys = block.usedKeys;
-                uses.usedBits = block.usedBits;
-                wanted = merged(wanted, uses);
-            }
-        }
-        // A long region names so many labels that their bits say little: its labels are looked
-        // up by hash instead, each block's few against them.
-        const bool many = wanted.used.size() + regionFootnotes.size() > 32;
-        QSet<quint64> used;
-        QSet<quint64> regionFootnoteSet;
-        if (many) {
-            used = QSet<quint64>(wanted.usedKeys.cbegin(), wanted.usedKeys.cend());
-            regionFootnoteSet = QSet<quint64>(regionFootnotes.cbegin(), regionFootnotes.cend());
-        }
-        const auto bears = [&](const Labels &block) {
-            if (!many)
-                return bearsOn(block, wanted, regionFootnotes, regionFootnoteBits);
-            if (block.isEmpty())
-                return false;
-            if (block.unsure || wanted.unsure)
-                return !wanted.isEmpty();
-            const auto in
-                = [](const QSet<quint64> &set) { return [&set](quint64 key) { return set.contains(key); }; };
-            return std::any_of(block.definedKeys.cbegin(), block.definedKeys.cend(), in(used))
-                || std::any_of(block.usedKeys.cbegin(), block.usedKeys.cend(), in(regionFootnoteSet));
-        };
-        for (qsizetype i = 0; i < blocks.size(); ++i) {
-            if (i == first) {
-                i = next - 1;
-                continue;
-            }
-            if (i == next && nextDefinedInPlace)
-                continue;
-            if (!bears(blocks[i].labels))
-                continue;
-            // A definition after the region loses to one in it, but would win placed before.
-            if (i > first && (own.unsure || blocks[i].labels.unsure)
-                && !(own.defined.isEmpty() || blocks[i].labels.defined.isEmpty()))
-                return std::nullopt;
-            if (i > first && Labels::meets(blocks[i].labels.definedKeys, own.definedKeys))
-                return std::nullopt;
-            placed.append(i);
-        }
-        return placed;
-    }
-
-private:
-    enum class Outcome { agreed, disagreed, unsure };
-
-    // Parses [from, to) of the new text, and the line at `to`, after the blocks that bear on
-    // `labels`; `own` are the region's alone. `offset` is where the region starts in what was
-    // parsed. Agreed when the parser opens a block at `to` (or `to` is the end).
-    Outcome parse(qsizetype first, qsizetype next, qsizetype from, qsizetype to, const Labels &labels,
-        const Labels &own, const Labels &line, Markup &fresh, qsizetype &offset)
-    {
-        const std::optional<QList<qsizetype>> placed = ahead(first, next, labels, own, line);
-        if (!placed)
-            return Outcome::unsure;
-        QString input;
-        m_placed = spans(*placed);
-        for (const TextRange &span : std::as_const(m_placed)) {
-            m_old.appendTo(input, span.location, span.length);
-            // Closes every container the block leaves open, so that the next one, or the
-            // region, starts afresh as it does in place.
-            input += u"\n\nz\n\n"_qs;
-        }
-        if (!input.isEmpty()) {
-            // Only the start of the whole input skips a byte-order mark.
-            if (from == 0 && !m_now.isEmpty() && m_now.front() == QChar(0xFEFF))
-                return Outcome::unsure;
-        } else if (from > 0) {
-            // Below the first line, so that a byte-order mark there is read as in the text.
-            input = u"\n"_qs;
-        }
-        offset = input.size();
-        const bool readAhead = offset > 1;
-        const qsizetype end = to < m_now.size() ? nextLineStart(m_now, to) : to;
-        input += QStringView(m_now).mid(from, end - from);
-        fresh = Markup(input);
-        if (fresh.bracketWalkBound > Markup::bracketWalkGranted)
-            return Outcome::unsure;
-        const auto startsBlock = [&](qsizetype position) {
-            const qsizetype at = firstFrom(fresh.blocks, position);
-            return at < fresh.blocks.size() && fresh.blocks[at].start == position;
-        };
-        // Something in the blocks above swallowed the region: scan it whole. A region that
-        // starts with a footnote nothing refers to any more starts no block, though the parser
-        // starts afresh there: the line closing what the blocks above left open stands alone.
-        const bool afresh = from > 0 && (!readAhead || startsBlock(offset - 3));
-        if (!startsBlock(offset) && !(offset == 0 && from == 0) && !(afresh && startsFootnote(from)))
-            return Outcome::unsure;
-
-        if (to < m_now.size() && !startsBlock(offset + (to - from)))
-            return Outcome::disagreed;
-        return Outcome::agreed;
-    }
-
-    // Whether the new text's line at `from` opens with a footnote's definition.
-    bool startsFootnote(qsizetype from) const
-    {
-        const QStringView line = QStringView(m_now).mid(from, nextLineStart(m_now, from) - from);
-        return line.startsWith(u"[^") && line.indexOf(u"]:") > 2;
-    }
-
-    Markup &m_markup;
-    const TextBefore &m_old;
-    const QString &m_now;
-    const bool m_touching;
-    Labels m_touched;
-    QList<quint64> m_referredBefore;
-    QList<quint64> m_referredAfter;
-    bool m_definesLabels = false;
-    QList<TextRange> m_placed;
-};
 
 // The start of the nearest line above `at` that is blank as the bracket walk counts lines (split
 // at line feeds, blanks and carriage returns only), or 0.
@@ -655,31 +80,6 @@ TextRange wholeLines(const QString &text, TextRange region)
             --end;
     }
     return {region.location, end - region.location};
-}
-
-// Where a run of definitions closing the text starts: the line after the blank line above
-// them, when every line from there on names a label before "]:" and the run is no longer than a
-// piece; the end of the text otherwise.
-qsizetype definitionsAtTheEnd(const QString &text, qsizetype piece)
-{
-    qsizetype end = text.size();
-    if (end > 0 && text[end - 1] == u'\n')
-        --end;
-    qsizetype found = -1;
-    while (end > 0) {
-        const qsizetype begin = text.lastIndexOf(u'\n', end - 1) + 1;
-        const QStringView line = QStringView(text).mid(begin, end - begin).trimmed();
-        if (line.isEmpty()) {
-            if (found >= 0)
-                return found;
-        } else if (line.startsWith(u'[') && line.contains(u"]:"_qs) && text.size() - begin <= piece) {
-            found = begin;
-        } else {
-            break;
-        }
-        end = begin - 1;
-    }
-    return text.size();
 }
 
 // Which of the footnotes `before` and `after` (sorted keys) the blocks of `markup` outside
@@ -732,8 +132,8 @@ struct MarkdownPaperRescan::Whole::State {
     Phase phase = Phase::measure;
     qint64 walk = 0; // the bracket walk of the text
     Markup markup;
-    std::optional<TextBefore> same;
-    std::optional<Rescanner> scanner;
+    std::optional<PaperTextBefore> same;
+    std::optional<PaperRescanner> scanner;
     QList<Piece> scanned;
     qsizetype from = 0; // the next piece starts here
     qsizetype checked = 0; // the next piece to check
@@ -984,7 +384,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
         return std::nullopt;
     const qsizetype delta = (editEnd - editStart) - replaced.size();
     const qsizetype oldEditEnd = editStart + replaced.size();
-    const TextBefore before(after, editStart, editEnd, replaced);
+    const PaperTextBefore before(after, editStart, editEnd, replaced);
     // The parser's bracket guard may turn links into text by a budget of the whole text; its
     // estimate adds up runs of lines between blank lines, so the runs around the edit are
     // measured again. The text after the edit is the same in both, so the run's end before is
@@ -1003,7 +403,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
     const qsizetype first = std::max<qsizetype>(firstFrom(blocks, line) - 1, 0);
 
     Markup &markup = previous;
-    Rescanner rescanner(markup, before, after, true);
+    PaperRescanner rescanner(markup, before, after, true);
     const std::optional<TextRange> region = rescanner.rescan(first, oldEditEnd, delta);
     if (!region)
         return std::nullopt;
@@ -1063,8 +463,8 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
             return std::any_of(scannedRanges.cbegin(), scannedRanges.cend(),
                 [at](TextRange range) { return range.location <= at && at < range.end(); });
         };
-        const TextBefore same(after, 0, 0, {});
-        Rescanner again(markup, same, after, false);
+        const PaperTextBefore same(after, 0, 0, {});
+        PaperRescanner again(markup, same, after, false);
         for (bool widened = true; widened;) {
             widened = false;
             const QList<quint64> definitionKeys = Labels::keys(definitions);
