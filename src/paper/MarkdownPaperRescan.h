@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+struct PaperPiecewiseScan;
+
 /// Brings a document's paper markup up to date after an edit by scanning again only the
 /// top-level blocks the edit can change. The scan starts at the block before the edit's line
 /// (a line may join the block above it: a paragraph's continuation, a setext underline, a table's
@@ -70,8 +72,7 @@ public:
         const QString &text() const;
 
     private:
-        struct State;
-        std::unique_ptr<State> d;
+        std::unique_ptr<PaperPiecewiseScan> d;
     };
 
     /// The same, the text before told only by what [`editStart`, `editEnd`) of `after` replaced,
