@@ -12,6 +12,7 @@
 #include "private/PaperCaretForesight.h"
 #include "private/PaperCaretReveal.h"
 #include "private/PaperEditLog.h"
+#include "private/PaperFinalStyles.h"
 #include "private/PaperFolds.h"
 #include "private/PaperMarkerLooks.h"
 
@@ -37,8 +38,9 @@ class QTextDocument;
 /// whose syntax it reveals or hides.
 ///
 /// The styler decides when to scan and what to write; the parts of a block's styling are made
-/// by `PaperBaseStyles`, `PaperFolds` and `PaperMarkerLooks` over the `PaperBlockMap`, and the
-/// caret's part by `PaperCaretReveal` and `PaperCaretForesight`.
+/// by `PaperBaseStyles`, `PaperFolds` and `PaperMarkerLooks` over the `PaperBlockMap` and put
+/// together by `PaperFinalStyles`, and the caret's part by `PaperCaretReveal` and
+/// `PaperCaretForesight`.
 class MarkdownPaperStyler : public InkTextStyler {
 public:
     /// A table or a picture folded into elements.
@@ -148,12 +150,13 @@ private:
     PaperBlockMap m_blocks;
     PaperBaseStyles m_baseStyles;
     QTextCharFormat m_baseFormat;
-    mutable PaperMarkerLooks m_markerLooks;
 
     PaperCaretReveal m_reveal {m_markup, m_folds, m_blocks};
     QList<int> m_revealed;
     QList<bool> m_expanded;
     PaperCaretForesight m_foresight;
+    PaperFinalStyles m_finalStyles {
+        m_source, m_baseFormat, m_markup, m_baseStyles, m_blocks, m_folds, m_revealed, m_expanded};
 
     // A digest of everything a block's styling is made from, as last handed to the layout, so
     // that after an edit only blocks whose digest changed, or that the edit touched, are built
