@@ -106,7 +106,7 @@ void MarkdownPaperStyler::refresh(
     // The stretch's scan holds only until something changes: the whole scan comes first.
     if (scanning()) {
         if (reset || showingSource != m_showingSource || assets != m_assets)
-            forgetScan(); // everything is scanned and styled anew
+            m_wholeScan.forget(); // everything is scanned and styled anew
         else if (edits.edited)
             scanOn(view, std::numeric_limits<qint64>::max());
     }
@@ -281,7 +281,7 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text,
         // The old markup goes first, and the text is parsed in pieces, so that a long document's
         // scan never holds two markups or the parser's tree of the whole text.
         m_markup = {};
-        forgetScan();
+        m_wholeScan.forget();
         // A long text opened anew shows the caret's page from a scan of its stretch; the whole
         // scan follows between events.
         const QTextDocument *document = view.document();
@@ -291,7 +291,7 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text,
             stretch = MarkdownPaperRescan::around(text, view.textCursor().position(), scanReach, &m_stretch);
         if (stretch) {
             m_markup = std::move(*stretch);
-            m_scanning = std::make_unique<MarkdownPaperRescan::Whole>(text);
+            m_wholeScan.start(text);
         } else {
             m_markup = MarkdownPaperRescan::whole(text);
         }
@@ -335,7 +335,7 @@ void MarkdownPaperStyler::rebuild(InkTextView &view, const QString &text,
         region.reset();
     }
     const qreal pixelsPerPoint = view.viewport()->logicalDpiY() / 72.0;
-    if (m_scanning) {
+    if (m_wholeScan.parsing()) {
         // Only the stretch is styled until the whole scan comes.
         const int from = m_blocks.blockOf(m_stretch.location);
         const int to = std::max(m_blocks.blockOf(std::max(m_stretch.end() - 1, m_stretch.location)), from);
@@ -569,46 +569,14 @@ bool MarkdownPaperStyler::catchUp(InkTextView &view)
     return false;
 }
 
-void MarkdownPaperStyler::forgetScan()
-{
-    m_scanning.reset();
-    m_wholeMarkup.reset();
-    m_wholeStyles.clear();
-    m_wholeStyled = 0;
-}
-
 bool MarkdownPaperStyler::scanOn(InkTextView &view, qint64 budgetNs)
 {
-    QElapsedTimer clock;
-    clock.start();
     const QString &text = *m_source;
-    if (m_scanning) {
-        if (m_scanning->advance(budgetNs))
-            return false;
-        m_wholeMarkup = m_scanning->take();
-        if (m_scanning->text() != text)
-            m_wholeMarkup = MarkdownPaperRescan::whole(text);
-        m_scanning.reset();
-        m_wholeStyled = 0;
-    }
-    // Base styles in runs of blocks, so that a long text's take no slice long.
     const qreal pixelsPerPoint = view.viewport()->logicalDpiY() / 72.0;
+    if (!m_wholeScan.advance(budgetNs, text, m_baseFormat, pixelsPerPoint, m_blocks))
+        return false;
+    m_wholeScan.take(m_markup, m_baseStyles);
     const int count = m_blocks.count();
-    constexpr int run = 2048;
-    while (m_wholeStyled < count) {
-        if (clock.nsecsElapsed() >= budgetNs)
-            return false;
-        const int last = std::min(m_wholeStyled + run, count) - 1;
-        if (m_wholeStyled == 0)
-            m_wholeStyles.buildOnly(m_baseFormat, pixelsPerPoint, text, *m_wholeMarkup, m_blocks, 0, last);
-        else
-            m_wholeStyles.build(
-                m_baseFormat, pixelsPerPoint, text, *m_wholeMarkup, m_blocks, m_wholeStyled, last, 0);
-        m_wholeStyled = last + 1;
-    }
-    m_markup = std::move(*m_wholeMarkup);
-    m_baseStyles = std::move(m_wholeStyles);
-    forgetScan();
     m_folds.build(m_markup, text, m_baseFormat, m_assets, m_imageCache);
     m_blocks.index(m_markup, m_folds.list());
     m_foresight.forget();

@@ -15,6 +15,7 @@
 #include "private/PaperFinalStyles.h"
 #include "private/PaperFolds.h"
 #include "private/PaperMarkerLooks.h"
+#include "private/PaperWholeScan.h"
 
 #include <QList>
 #include <QString>
@@ -85,7 +86,7 @@ public:
     /// How long a catchUp() may take, in nanoseconds (a step of the scan or a block at least).
     void setCatchUpSlice(qint64 nanoseconds) { m_catchUpSlice = nanoseconds; }
     /// Whether the whole scan is still to come.
-    bool scanning() const { return m_scanning || m_wholeMarkup; }
+    bool scanning() const { return m_wholeScan.active(); }
     void refresh(InkTextView &view, bool showingSource, bool reset, const MarkdownPaperAssets &assets);
 
     /// The assets the interface's refresh uses; a change takes effect at the next refresh.
@@ -129,7 +130,6 @@ private:
     /// in place of the stretch's, and the blocks whose styling they change become owed. False
     /// while there is more.
     bool scanOn(InkTextView &view, qint64 budgetNs);
-    void forgetScan();
     void applyBlocks(InkTextView &view, const QList<int> &blocks);
     void applyAll(InkTextView &view, bool plain, int oldBlockCount);
     /// After a followed edit: the edited blocks, `more` and those whose digest changed among them.
@@ -165,10 +165,7 @@ private:
     int m_deferFrom = defaultDeferFrom;
     qsizetype m_scanLaterFrom = defaultScanLaterFrom;
     qint64 m_catchUpSlice;
-    std::unique_ptr<MarkdownPaperRescan::Whole> m_scanning; // the whole scan still to come
-    std::optional<MarkdownPaperMarkup> m_wholeMarkup; // its markup, while its base styles are built
-    PaperBaseStyles m_wholeStyles;
-    int m_wholeStyled = 0; // blocks of m_wholeStyles built
+    PaperWholeScan m_wholeScan; // the whole scan still to come, and its base styles
     TextRange m_stretch; // what was scanned around the caret meanwhile
     int m_owedNext = 0; // catchUp() looks for blocks still owed their styling from here
     int m_dirtyFirst = 0; // the blocks the last edits touched
