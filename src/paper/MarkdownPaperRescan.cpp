@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -370,6 +371,7 @@ public:
                 splice(m_markup.images, fresh.images, offset, freshEnd, freshShift, from, oldEnd, delta);
                 splice(m_markup.tables, fresh.tables, offset, freshEnd, freshShift, from, oldEnd, delta);
                 splice(m_markup.blocks, fresh.blocks, offset, freshEnd, freshShift, from, oldEnd, delta);
+                m_markup.blocksReplaced(from, oldEnd, delta);
                 const qsizetype after = firstFrom(m_markup.blocks, to);
                 qsizetype regionFirst = firstFrom(m_markup.blocks, from);
                 qsizetype labelsFrom = from;
@@ -479,7 +481,7 @@ public:
         // are read ahead too.
         Labels wanted = labels;
         if (regionFootnoteBits) {
-            for (qsizetype i = 0; i < blocks.size(); ++i) {
+            for (const qsizetype i : m_markup.blocksNaming({}, regionFootnotes)) {
                 const Labels &block = blocks[i].labels;
                 if (!outside(i) || block.isEmpty()
                     || !(block.unsure
@@ -517,11 +519,18 @@ public:
             return std::any_of(block.definedKeys.cbegin(), block.definedKeys.cend(), in(used))
                 || std::any_of(block.usedKeys.cbegin(), block.usedKeys.cend(), in(regionFootnoteSet));
         };
-        for (qsizetype i = 0; i < blocks.size(); ++i) {
-            if (i == first) {
-                i = next - 1;
+        // Only the blocks naming what the region uses or defines can bear on it; with labels it
+        // cannot tell, every block may.
+        QList<qsizetype> naming;
+        if (wanted.unsure) {
+            naming.resize(blocks.size());
+            std::iota(naming.begin(), naming.end(), 0);
+        } else {
+            naming = m_markup.blocksNaming(wanted.usedKeys, regionFootnotes);
+        }
+        for (const qsizetype i : std::as_const(naming)) {
+            if (i >= first && i < next)
                 continue;
-            }
             if (i == next && nextDefinedInPlace)
                 continue;
             if (!bears(blocks[i].labels))
@@ -966,7 +975,17 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
             widened = false;
             const QList<quint64> definitionKeys = Labels::keys(definitions);
             const Labels::Bits definitionBits = Labels::bits(definitionKeys);
-            for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
+            // By where they start, as scanning again renumbers the blocks (but moves none).
+            QList<qsizetype> starts;
+            for (const qsizetype i : markup.blocksNaming(Labels::footnoteKeys(definitionKeys), changedKeys))
+                starts.append(markup.blocks[i].start);
+            qsizetype reached = 0;
+            for (const qsizetype start : std::as_const(starts)) {
+                if (start < reached)
+                    continue;
+                const qsizetype i = firstFrom(markup.blocks, start);
+                if (i >= markup.blocks.size() || markup.blocks[i].start != start)
+                    continue;
                 const Markup::Block &block = markup.blocks[i];
                 if (scannedAlready(block.start))
                     continue;
@@ -992,7 +1011,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
                         }
                     }
                 }
-                i = firstAfter - 1;
+                reached = scanned->end();
             }
         }
     }

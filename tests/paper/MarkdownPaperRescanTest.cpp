@@ -251,6 +251,22 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
     }
 }
 
+// The blocks naming a label are found by an index that follows the edits; labels the parser
+// folds otherwise than the index ("ẞ" is "ss" to it) must still be found, however many edits
+// have moved the blocks since the index was made.
+TEST(MarkdownPaperRescan, theBlocksNamingALabelAreFoundAfterManyEdits)
+{
+    QString text = u"A link [ẞ] here, and [m].\n\nPlain.\n\nMore [m] and [^1].\n\n"
+                   u"[SS]: /u\n\n[m]: /m\n\n[^1]: Note.\n"_qs;
+    Markup markup(text);
+    // Enough keys above the definitions to move them past what the index keeps unsettled.
+    for (int i = 0; i < 150 && !HasFailure(); ++i)
+        editAndCompare(text, markup, {text.indexOf(u"Plain"), 0, i % 9 == 8 ? u"\n\n"_qs : u"x"_qs});
+    editAndCompare(text, markup, {text.indexOf(u"SS]:") + 2, 0, u"x"_qs});
+    editAndCompare(text, markup, {text.indexOf(u"[m]:") + 1, 1, u"n"_qs});
+    editAndCompare(text, markup, {text.indexOf(u"[^1]:") + 2, 1, u"2"_qs});
+}
+
 TEST(MarkdownPaperRescan, aFootnoteIsReferredToAsInTheWholeText)
 {
     // A footnote's definition shows only while something refers to it, and whether "[^3]" refers
