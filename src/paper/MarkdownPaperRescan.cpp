@@ -132,8 +132,10 @@ void splice(QList<Item> &items, const QList<Item> &fresh, qsizetype freshFrom, q
     const qsizetype freshCount = firstFrom(fresh, freshTo) - freshStart;
     const qsizetype grow = freshCount - (firstAfter - insideStart);
     if (delta != 0) {
+        // Through the data once: QList's operator[] would check for sharing at every item.
+        Item *data = items.data();
         for (qsizetype i = firstAfter; i < size; ++i)
-            shift(items[i], delta);
+            shift(data[i], delta);
     }
     if (grow > 0) {
         items.resize(size + grow);

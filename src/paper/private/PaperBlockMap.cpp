@@ -125,14 +125,35 @@ void PaperBlockMap::buildFolds(const QList<PaperFolds::Fold> &folds)
 {
     QList<std::pair<int, int>> listed; // block, fold
     qsizetype tablesEnd = 0;
+    // Folds come in text order (tables, then pictures), so each block is looked for from the
+    // last one found, by steps that double: a search of the whole list for every fold of a long
+    // document costs more than the rest of the listing.
+    int hint = 0;
+    const auto blockFrom = [this, &hint](qsizetype position) {
+        const auto begin = m_starts.cbegin();
+        if (hint >= count() || m_starts[hint] > position)
+            hint = 0;
+        qsizetype step = 1;
+        qsizetype low = hint;
+        qsizetype high = low + step;
+        while (high < count() && m_starts[high] <= position) {
+            low = high;
+            step *= 2;
+            high = low + step;
+        }
+        high = std::min<qsizetype>(high, count());
+        hint = int(std::upper_bound(begin + low, begin + high, int(position)) - begin) - 1;
+        hint = std::max(hint, 0);
+        return hint;
+    };
     for (qsizetype i = 0; i < folds.size(); ++i) {
         const TextRange range = folds[i].range;
         if (range.length <= 0 || range.location < 0)
             continue;
         if (i > 0 && folds[i - 1].range.location > range.location && tablesEnd == 0)
             tablesEnd = listed.size();
-        const int first = blockOf(range.location);
-        const int last = std::min(blockOf(range.end() - 1), count() - 1);
+        const int first = blockFrom(range.location);
+        const int last = std::min(blockFrom(range.end() - 1), count() - 1);
         for (int block = first; block <= last; ++block)
             listed.append({block, int(i)});
     }
