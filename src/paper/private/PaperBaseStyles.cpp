@@ -176,10 +176,14 @@ void PaperBaseStyles::buildBlocks(const QTextCharFormat &base, qreal pixelsPerPo
         return *formats.insert(key, format);
     };
 
+    // Built whole, the lists keep room for blocks to come: a long document's first Return would
+    // otherwise copy every style into a larger list, touching megabytes of fresh memory.
+    const qsizetype count = lastBlock - firstBlock + 1;
+    const qsizetype room = firstBlock == 0 && lastBlock == blocks.count() - 1 ? count / 64 + 16 : 0;
     blockStyles.clear();
-    blockStyles.reserve(lastBlock - firstBlock + 1);
+    blockStyles.reserve(count + room);
     blockDigests.clear();
-    blockDigests.reserve(lastBlock - firstBlock + 1);
+    blockDigests.reserve(count + room);
     const auto keyAt = [&](qsizetype position) { return keys[size_t(position - spanStart)]; };
     for (int block = firstBlock; block <= lastBlock; ++block) {
         const int start = starts[block];
