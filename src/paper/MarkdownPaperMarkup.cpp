@@ -107,6 +107,7 @@ QList<qsizetype> MarkdownPaperMarkup::blocksNaming(const QList<quint64> &defined
         m_labelIndex.restart();
         for (const Block &block : blocks)
             m_labelIndex.add(block.start, block.labels);
+        m_labelIndex.settle();
     }
     QList<qsizetype> found;
     for (const qsizetype start : m_labelIndex.find(defined, used)) {
@@ -122,4 +123,10 @@ QList<qsizetype> MarkdownPaperMarkup::blocksNaming(const QList<quint64> &defined
 void MarkdownPaperMarkup::blocksReplaced(qsizetype from, qsizetype oldEnd, qsizetype delta)
 {
     m_labelIndex.replaced(from, oldEnd, delta);
+}
+
+void MarkdownPaperMarkup::settleLabelIndex()
+{
+    if (m_labelIndex.isBuilt())
+        m_labelIndex.settle();
 }

@@ -166,6 +166,9 @@ public:
     /// The blocks that started in [`from`, `oldEnd`) were replaced (and labelled again), and those
     /// after moved by `delta`.
     void blocksReplaced(qsizetype from, qsizetype oldEnd, qsizetype delta);
+    /// Files away what the index was told since it was last brought up to date, so that after
+    /// labelling a whole text the first edit need not.
+    void settleLabelIndex();
 
     QList<Image> images;
     QList<Table> tables;

@@ -855,6 +855,7 @@ std::optional<Markup> piecewise(const QString &text, qsizetype piece, qsizetype 
             reached = again->end();
         }
     }
+    markup.settleLabelIndex();
     return markup;
 }
 

@@ -59,11 +59,14 @@ std::pair<int, int> PaperBlockMap::edit(
          at = text.indexOf(u'\n', at + 1))
         inside.append(int(at + 1));
     if (delta != 0) {
+        int *starts = m_starts.data();
         for (qsizetype i = moved; i < m_starts.size(); ++i)
-            m_starts[i] += int(delta);
+            starts[i] += int(delta);
     }
-    m_starts.remove(first, moved - first);
-    m_starts.insert(first, inside.size(), 0);
+    if (inside.size() != moved - first) {
+        m_starts.remove(first, moved - first);
+        m_starts.insert(first, inside.size(), 0);
+    }
     std::copy(inside.cbegin(), inside.cend(), m_starts.begin() + first);
     return {blockOf(editStart), blockOf(editEnd)};
 }
@@ -247,21 +250,40 @@ bool PaperBlockMap::follow(
 
     const int oldBegin = index.starts[first];
     const int oldEnd = index.starts[oldLast + 1];
-    for (qsizetype i = oldEnd; i < index.items.size(); ++i) {
-        int &item = index.items[i];
-        if (item >= oldMoved)
-            item += int(grow);
-        else if (item >= kept)
-            return false; // an item of the edited blocks reaching past them
+    if (grow != 0) {
+        int *items = index.items.data();
+        for (qsizetype i = oldEnd; i < index.items.size(); ++i) {
+            int &item = items[i];
+            if (item >= oldMoved)
+                item += int(grow);
+            else if (item >= kept)
+                return false; // an item of the edited blocks reaching past them
+        }
+    } else {
+        // The numbers after stay. An item lists every block from its first to its last, so one
+        // of the edited blocks reaching past them is listed in the block right after them.
+        for (const int item : index.value(oldLast + 1)) {
+            if (item >= kept && item < oldMoved)
+                return false;
+        }
     }
     const int moreItems = int(listed.size()) - (oldEnd - oldBegin);
-    for (qsizetype block = oldLast + 1; block < index.starts.size(); ++block)
-        index.starts[block] += moreItems;
-    index.items.remove(oldBegin, oldEnd - oldBegin);
-    index.items.insert(oldBegin, listed.size(), 0);
+    if (moreItems != 0) {
+        int *starts = index.starts.data();
+        for (qsizetype block = oldLast + 1; block < index.starts.size(); ++block)
+            starts[block] += moreItems;
+    }
+    // In place when the counts stay, as while typing in a paragraph: a long document's lists are
+    // not moved twice for nothing.
+    if (moreItems != 0) {
+        index.items.remove(oldBegin, oldEnd - oldBegin);
+        index.items.insert(oldBegin, listed.size(), 0);
+    }
     std::copy(listed.cbegin(), listed.cend(), index.items.begin() + oldBegin);
-    index.starts.remove(first + 1, oldLast - first);
-    index.starts.insert(first + 1, last - first, 0);
+    if (last != oldLast) {
+        index.starts.remove(first + 1, oldLast - first);
+        index.starts.insert(first + 1, last - first, 0);
+    }
     for (int block = first + 1; block <= last; ++block)
         index.starts[block] = oldBegin + sizes[block - first];
     index.itemCount = items.size();
