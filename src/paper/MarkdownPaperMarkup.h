@@ -183,3 +183,5 @@ public:
 private:
     mutable MarkdownLabelIndex m_labelIndex;
 };
+// A long document has tens of thousands of blocks; one added or joined moves the rest in one copy.
+Q_DECLARE_TYPEINFO(MarkdownPaperMarkup::Block, Q_RELOCATABLE_TYPE);
