@@ -109,6 +109,8 @@ void PaperBlockMap::build(Index &index, qsizetype itemCount, const RangeOf &rang
     for (qsizetype block = 0; block < count; ++block)
         sizes[block + 1] += sizes[block];
     index.starts = sizes;
+    // Room for blocks to come, so that a long document's first Return copies no list.
+    index.starts.reserve(count + 1 + count / 64 + 16);
     index.items = QList<int>(sizes.value(count), 0);
     index.itemCount = itemCount;
     QList<int> next = sizes;
