@@ -26,11 +26,11 @@ void MarkdownLabelIndex::add(qsizetype start, const MarkdownReferenceLabels &lab
         return;
     const int moves = int(m_moves.size());
     for (const quint64 key : labels.definedKeys)
-        m_recent.append({Kind::defines, key, start, moves});
+        m_recent.append({key, start, moves, Kind::defines});
     for (const quint64 key : labels.usedKeys)
-        m_recent.append({Kind::uses, key, start, moves});
+        m_recent.append({key, start, moves, Kind::uses});
     if (labels.unsure)
-        m_recent.append({Kind::unsure, 0, start, moves});
+        m_recent.append({0, start, moves, Kind::unsure});
 }
 
 void MarkdownLabelIndex::replaced(qsizetype from, qsizetype oldEnd, qsizetype delta)
@@ -152,7 +152,7 @@ QList<qsizetype> MarkdownLabelIndex::find(const QList<quint64> &defined, const Q
     const auto collect = [&](Kind kind, quint64 key) {
         const QList<Entry> *lists[] = {&m_settled, &m_recent};
         for (const QList<Entry> *entries : lists) {
-            const auto from = std::lower_bound(entries->cbegin(), entries->cend(), Entry {kind, key, 0, 0},
+            const auto from = std::lower_bound(entries->cbegin(), entries->cend(), Entry {key, 0, 0, kind},
                 [](const Entry &a, const Entry &b) { return std::tie(a.kind, a.key) < std::tie(b.kind, b.key); });
             for (auto it = from; it != entries->cend() && it->kind == kind && it->key == key; ++it) {
                 if (const std::optional<qsizetype> start = now(*it))

@@ -36,10 +36,10 @@ public:
 private:
     enum class Kind : quint8 { defines, uses, unsure };
     struct Entry {
-        Kind kind = Kind::defines;
         quint64 key = 0;
         qsizetype start = 0;
         int moves = 0; // how many of m_moves had been applied to `start`
+        Kind kind = Kind::defines; // last, so that an entry takes 24 bytes
         friend bool operator<(const Entry &a, const Entry &b)
         {
             return std::tie(a.kind, a.key, a.start) < std::tie(b.kind, b.key, b.start);
