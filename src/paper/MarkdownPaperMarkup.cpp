@@ -101,7 +101,8 @@ void MarkdownPaperMarkup::labelBlocks(QStringView text, qsizetype first, qsizety
     }
 }
 
-QList<qsizetype> MarkdownPaperMarkup::blocksNaming(const QList<quint64> &defined, const QList<quint64> &used) const
+QList<qsizetype> MarkdownPaperMarkup::blocksNaming(
+    const QList<quint64> &defined, const QList<quint64> &used) const
 {
     if (!m_labelIndex.isBuilt()) {
         m_labelIndex.restart();

@@ -258,8 +258,10 @@ TEST(MarkdownPaperRescan, theBlocksNamingALabelAreFoundAfterManyEdits)
 {
     // Enough keys above everything to move it past what the index keeps unsettled.
     const auto typeAbove = [](QString &text, Markup &markup) {
-        for (int i = 0; i < 150 && !HasFailure(); ++i)
-            EXPECT_TRUE(editAndCompare(text, markup, {text.indexOf(u"lain"), 0, i % 9 == 8 ? u"\n\n"_qs : u"x"_qs}));
+        for (int i = 0; i < 150 && !HasFailure(); ++i) {
+            const QString key = i % 9 == 8 ? u"\n\n"_qs : u"x"_qs;
+            EXPECT_TRUE(editAndCompare(text, markup, {text.indexOf(u"lain"), 0, key}));
+        }
     };
     QString text = u"Plain.\n\nA [m] and [^1].\n\nFiller.\n\n[m]: /m\n\nFiller.\n\n[^1]: Note.\n"_qs;
     Markup markup(text);

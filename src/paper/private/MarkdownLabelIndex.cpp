@@ -131,8 +131,8 @@ void MarkdownLabelIndex::settle()
     std::sort(m_recent.begin(), m_recent.end());
     QList<Entry> merged;
     merged.reserve(m_settled.size() + m_recent.size());
-    std::merge(m_settled.cbegin(), m_settled.cend(), m_recent.cbegin(), m_recent.cend(),
-        std::back_inserter(merged));
+    std::merge(
+        m_settled.cbegin(), m_settled.cend(), m_recent.cbegin(), m_recent.cend(), std::back_inserter(merged));
     // A block labelled again without moving is listed twice.
     merged.erase(std::unique(merged.begin(), merged.end(),
                      [](const Entry &a, const Entry &b) {
@@ -153,7 +153,9 @@ QList<qsizetype> MarkdownLabelIndex::find(const QList<quint64> &defined, const Q
         const QList<Entry> *lists[] = {&m_settled, &m_recent};
         for (const QList<Entry> *entries : lists) {
             const auto from = std::lower_bound(entries->cbegin(), entries->cend(), Entry {key, 0, 0, kind},
-                [](const Entry &a, const Entry &b) { return std::tie(a.kind, a.key) < std::tie(b.kind, b.key); });
+                [](const Entry &a, const Entry &b) {
+                    return std::tie(a.kind, a.key) < std::tie(b.kind, b.key);
+                });
             for (auto it = from; it != entries->cend() && it->kind == kind && it->key == key; ++it) {
                 if (const std::optional<qsizetype> start = now(*it))
                     found.append(*start);
