@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -132,16 +133,16 @@ void splice(QList<Item> &items, const QList<Item> &fresh, qsizetype freshFrom, q
     const qsizetype freshCount = firstFrom(fresh, freshTo) - freshStart;
     const qsizetype grow = freshCount - (firstAfter - insideStart);
     if (delta != 0) {
+        // Through the data once: QList's operator[] would check for sharing at every item.
+        Item *data = items.data();
         for (qsizetype i = firstAfter; i < size; ++i)
-            shift(items[i], delta);
+            shift(data[i], delta);
     }
-    if (grow > 0) {
-        items.resize(size + grow);
-        std::move_backward(items.begin() + firstAfter, items.begin() + size, items.end());
-    } else if (grow < 0) {
-        std::move(items.begin() + firstAfter, items.end(), items.begin() + firstAfter + grow);
-        items.resize(size + grow);
-    }
+    // QList moves what follows as a block where the items allow it, rather than one by one.
+    if (grow > 0)
+        items.insert(firstAfter, grow, Item {});
+    else if (grow < 0)
+        items.remove(firstAfter + grow, -grow);
     for (qsizetype i = 0; i < freshCount; ++i) {
         Item item = fresh[freshStart + i];
         shift(item, freshShift);
@@ -371,6 +372,7 @@ public:
                 splice(m_markup.images, fresh.images, offset, freshEnd, freshShift, from, oldEnd, delta);
                 splice(m_markup.tables, fresh.tables, offset, freshEnd, freshShift, from, oldEnd, delta);
                 splice(m_markup.blocks, fresh.blocks, offset, freshEnd, freshShift, from, oldEnd, delta);
+                m_markup.blocksReplaced(from, oldEnd, delta);
                 const qsizetype after = firstFrom(m_markup.blocks, to);
                 qsizetype regionFirst = firstFrom(m_markup.blocks, from);
                 qsizetype labelsFrom = from;
@@ -480,7 +482,7 @@ public:
         // are read ahead too.
         Labels wanted = labels;
         if (regionFootnoteBits) {
-            for (qsizetype i = 0; i < blocks.size(); ++i) {
+            for (const qsizetype i : m_markup.blocksNaming({}, regionFootnotes)) {
                 const Labels &block = blocks[i].labels;
                 if (!outside(i) || block.isEmpty()
                     || !(block.unsure
@@ -518,11 +520,18 @@ public:
             return std::any_of(block.definedKeys.cbegin(), block.definedKeys.cend(), in(used))
                 || std::any_of(block.usedKeys.cbegin(), block.usedKeys.cend(), in(regionFootnoteSet));
         };
-        for (qsizetype i = 0; i < blocks.size(); ++i) {
-            if (i == first) {
-                i = next - 1;
+        // Only the blocks naming what the region uses or defines can bear on it; with labels it
+        // cannot tell, every block may.
+        QList<qsizetype> naming;
+        if (wanted.unsure) {
+            naming.resize(blocks.size());
+            std::iota(naming.begin(), naming.end(), 0);
+        } else {
+            naming = m_markup.blocksNaming(wanted.usedKeys, regionFootnotes);
+        }
+        for (const qsizetype i : std::as_const(naming)) {
+            if (i >= first && i < next)
                 continue;
-            }
             if (i == next && nextDefinedInPlace)
                 continue;
             if (!bears(blocks[i].labels))
@@ -907,6 +916,7 @@ bool MarkdownPaperRescan::Whole::State::step()
         if (++checked >= scanned.size()) {
             scanner.reset();
             same.reset();
+            markup.settleLabelIndex();
             phase = Phase::done;
         }
         return true;
@@ -1069,7 +1079,17 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
             widened = false;
             const QList<quint64> definitionKeys = Labels::keys(definitions);
             const Labels::Bits definitionBits = Labels::bits(definitionKeys);
-            for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
+            // By where they start, as scanning again renumbers the blocks (but moves none).
+            QList<qsizetype> starts;
+            for (const qsizetype i : markup.blocksNaming(Labels::footnoteKeys(definitionKeys), changedKeys))
+                starts.append(markup.blocks[i].start);
+            qsizetype reached = 0;
+            for (const qsizetype start : std::as_const(starts)) {
+                if (start < reached)
+                    continue;
+                const qsizetype i = firstFrom(markup.blocks, start);
+                if (i >= markup.blocks.size() || markup.blocks[i].start != start)
+                    continue;
                 const Markup::Block &block = markup.blocks[i];
                 if (scannedAlready(block.start))
                     continue;
@@ -1095,7 +1115,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
                         }
                     }
                 }
-                i = firstAfter - 1;
+                reached = scanned->end();
             }
         }
     }
