@@ -24,3 +24,5 @@ struct InkBlockStyle {
 
     friend bool operator==(const InkBlockStyle &, const InkBlockStyle &) = default;
 };
+// A long document keeps one per block; a block inserted moves the rest in one copy, not one by one.
+Q_DECLARE_TYPEINFO(InkBlockStyle, Q_RELOCATABLE_TYPE);

@@ -4,6 +4,8 @@
 #include "MarkdownSourceLines.h"
 #include "private/MarkdownPaperScanner.h"
 
+#include <algorithm>
+
 std::optional<MarkdownPaperMarkup::Table::Alignment> MarkdownPaperMarkup::alignment(char raw)
 {
     switch (raw) {
@@ -95,5 +97,37 @@ void MarkdownPaperMarkup::labelBlocks(QStringView text, qsizetype first, qsizety
         const qsizetype start = std::max(blocks[i].start, blocks[i].labelsFrom) - textStart;
         const qsizetype end = i + 1 < last ? blocks[i + 1].start - textStart : text.size();
         blocks[i].labels = MarkdownReferenceLabels(text.mid(start, std::max<qsizetype>(end - start, 0)));
+        m_labelIndex.add(blocks[i].start, blocks[i].labels);
     }
+}
+
+QList<qsizetype> MarkdownPaperMarkup::blocksNaming(
+    const QList<quint64> &defined, const QList<quint64> &used) const
+{
+    if (!m_labelIndex.isBuilt()) {
+        m_labelIndex.restart();
+        for (const Block &block : blocks)
+            m_labelIndex.add(block.start, block.labels);
+        m_labelIndex.settle();
+    }
+    QList<qsizetype> found;
+    for (const qsizetype start : m_labelIndex.find(defined, used)) {
+        const auto at = std::partition_point(
+            blocks.cbegin(), blocks.cend(), [start](const Block &block) { return block.start < start; });
+        // A block replaced since may have left its entries behind.
+        if (at != blocks.cend() && at->start == start)
+            found.append(at - blocks.cbegin());
+    }
+    return found;
+}
+
+void MarkdownPaperMarkup::blocksReplaced(qsizetype from, qsizetype oldEnd, qsizetype delta)
+{
+    m_labelIndex.replaced(from, oldEnd, delta);
+}
+
+void MarkdownPaperMarkup::settleLabelIndex()
+{
+    if (m_labelIndex.isBuilt())
+        m_labelIndex.settle();
 }

@@ -3,6 +3,7 @@
 #include "MarkdownTableRowSource.h"
 #include "TextEmphasis.h"
 #include "TextRange.h"
+#include "private/MarkdownLabelIndex.h"
 #include "private/MarkdownReferenceLabels.h"
 
 #include <QList>
@@ -157,6 +158,17 @@ public:
     /// which starts at `textStart` of the source and ends where block `last` starts; a block at 0
     /// is added when the first one starts later.
     void labelBlocks(QStringView text, qsizetype first, qsizetype textStart = 0, qsizetype last = -1);
+    /// The blocks, as sorted indexes into `blocks`, that may define one of `defined` or use one of
+    /// `used` (sorted keys), and those whose labels are unsure: never one less, found by label
+    /// rather than by asking every block. Indexed at the first question; labelBlocks() and
+    /// blocksReplaced() keep the index up to date.
+    QList<qsizetype> blocksNaming(const QList<quint64> &defined, const QList<quint64> &used) const;
+    /// The blocks that started in [`from`, `oldEnd`) were replaced (and labelled again), and those
+    /// after moved by `delta`.
+    void blocksReplaced(qsizetype from, qsizetype oldEnd, qsizetype delta);
+    /// Files away what the index was told since it was last brought up to date, so that after
+    /// labelling a whole text the first edit need not.
+    void settleLabelIndex();
 
     QList<Image> images;
     QList<Table> tables;
@@ -167,4 +179,9 @@ public:
     qint64 bracketWalkBound = 0; // bracketWalk() of the source
 
     friend bool operator==(const MarkdownPaperMarkup &, const MarkdownPaperMarkup &) = default;
+
+private:
+    mutable MarkdownLabelIndex m_labelIndex;
 };
+// A long document has tens of thousands of blocks; one added or joined moves the rest in one copy.
+Q_DECLARE_TYPEINFO(MarkdownPaperMarkup::Block, Q_RELOCATABLE_TYPE);

@@ -259,7 +259,17 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
             widened = false;
             const QList<quint64> definitionKeys = Labels::keys(definitions);
             const Labels::Bits definitionBits = Labels::bits(definitionKeys);
-            for (qsizetype i = 0; i < markup.blocks.size(); ++i) {
+            // By where they start, as scanning again renumbers the blocks (but moves none).
+            QList<qsizetype> starts;
+            for (const qsizetype i : markup.blocksNaming(Labels::footnoteKeys(definitionKeys), changedKeys))
+                starts.append(markup.blocks[i].start);
+            qsizetype reached = 0;
+            for (const qsizetype start : std::as_const(starts)) {
+                if (start < reached)
+                    continue;
+                const qsizetype i = firstFrom(markup.blocks, start);
+                if (i >= markup.blocks.size() || markup.blocks[i].start != start)
+                    continue;
                 const Markup::Block &block = markup.blocks[i];
                 if (scannedAlready(block.start))
                     continue;
@@ -285,7 +295,7 @@ std::optional<MarkdownPaperRescan::Result> MarkdownPaperRescan::afterReplacing(M
                         }
                     }
                 }
-                i = firstAfter - 1;
+                reached = scanned->end();
             }
         }
     }

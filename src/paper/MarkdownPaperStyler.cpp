@@ -492,8 +492,9 @@ void MarkdownPaperStyler::applyAll(InkTextView &view, bool plain, int oldBlockCo
             || (defers && std::abs(number - caretBlock) > caretReach && layout->farFromView(number));
     };
     QList<quint64> digests;
+    // Room for blocks to come, so that a long document's first Return copies no list.
     if (!plain)
-        digests.reserve(m_blocks.count());
+        digests.reserve(m_blocks.count() + m_blocks.count() / 64 + 16);
     int number = 0;
     bool owed = false;
     for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next(), ++number) {

@@ -251,6 +251,32 @@ TEST(MarkdownPaperRescan, definitionsReachTheBlocksThatUseTheirLabelsAndNoOthers
     }
 }
 
+// The blocks naming a label are found by an index that follows the edits: the blocks it lists
+// must be found where the edits since have moved them, and labels the parser folds otherwise than
+// the index ("\u1E9E" is "ss" to it) must be found all the same.
+TEST(MarkdownPaperRescan, theBlocksNamingALabelAreFoundAfterManyEdits)
+{
+    // Enough keys above everything to move it past what the index keeps unsettled.
+    const auto typeAbove = [](QString &text, Markup &markup) {
+        for (int i = 0; i < 150 && !HasFailure(); ++i) {
+            const QString key = i % 9 == 8 ? u"\n\n"_qs : u"x"_qs;
+            EXPECT_TRUE(editAndCompare(text, markup, {text.indexOf(u"lain"), 0, key}));
+        }
+    };
+    QString text = u"Plain.\n\nA [m] and [^1].\n\nFiller.\n\n[m]: /m\n\nFiller.\n\n[^1]: Note.\n"_qs;
+    Markup markup(text);
+    typeAbove(text, markup);
+    // A use typed far from its definition, then the definitions renamed.
+    EXPECT_TRUE(editAndCompare(text, markup, {text.indexOf(u"A [m]") + 1, 0, u"y"_qs}));
+    EXPECT_TRUE(editAndCompare(text, markup, {text.indexOf(u"[m]:") + 1, 1, u"n"_qs}));
+    EXPECT_TRUE(editAndCompare(text, markup, {text.indexOf(u"[^1]:") + 2, 1, u"2"_qs}));
+
+    text = u"Plain.\n\nA link [\u1E9E] here.\n\nFiller.\n\n[SS]: /u\n"_qs;
+    markup = Markup(text);
+    typeAbove(text, markup);
+    editAndCompare(text, markup, {text.indexOf(u"SS]:") + 2, 0, u"x"_qs});
+}
+
 TEST(MarkdownPaperRescan, aFootnoteIsReferredToAsInTheWholeText)
 {
     // A footnote's definition shows only while something refers to it, and whether "[^3]" refers

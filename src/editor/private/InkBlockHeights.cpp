@@ -28,7 +28,12 @@ void InkBlockHeights::splice(int first, int removed, int inserted, double estima
 
 void InkBlockHeights::reset(int count, double estimate)
 {
-    m_heights.assign(std::size_t(std::max(count, 0)), estimate);
+    // Room for blocks to come: a long document's first Return would otherwise copy the lists
+    // into fresh memory while the key waits.
+    const std::size_t size = std::size_t(std::max(count, 0));
+    m_heights.reserve(size + size / 64 + 16);
+    m_exact.reserve(m_heights.capacity());
+    m_heights.assign(size, estimate);
     m_exact.assign(m_heights.size(), 0);
     m_treeValid = false;
 }
@@ -96,6 +101,7 @@ void InkBlockHeights::rebuildTree() const
     if (m_treeValid)
         return;
     const int n = count();
+    m_tree.reserve(std::size_t(n) + 1 + std::size_t(n) / 64 + 16);
     m_tree.assign(std::size_t(n) + 1, 0.0);
     for (int i = 1; i <= n; ++i) {
         m_tree[i] += m_heights[i - 1];

@@ -14,6 +14,12 @@
 
 namespace {
 
+// Spare room kept by lists of every block's style, for the blocks typing adds.
+qsizetype roomFor(qsizetype count)
+{
+    return count / 64 + 16;
+}
+
 // A character's Markdown styling packed into one word: emphasis flags, heading level, quote,
 // link and list indent. Equal words look the same, so runs are found by comparing words.
 constexpr quint64 emphasisMask = 0xFF;
@@ -58,8 +64,12 @@ void PaperBaseStyles::build(const QTextCharFormat &base, qreal pixelsPerPoint, c
 {
     QList<InkBlockStyle> styles;
     QList<quint64> digests;
-    styles.reserve(std::max(last - first + 1, 0));
-    digests.reserve(std::max(last - first + 1, 0));
+    // Built whole, the lists keep room for blocks to come: a long document's first Return would
+    // otherwise copy every style into a larger list, touching megabytes of fresh memory.
+    const qsizetype count = std::max(last - first + 1, 0);
+    const qsizetype room = first == 0 && last == blocks.count() - 1 ? roomFor(count) : 0;
+    styles.reserve(count + room);
+    digests.reserve(count + room);
     // A word per character is worked out for what is built, so a long span is built a stretch of
     // blocks at a time: for a whole long document the words would outweigh everything it keeps.
     QHash<quint64, QTextCharFormat> formats;
@@ -96,6 +106,8 @@ void PaperBaseStyles::buildOnly(const QTextCharFormat &base, qreal pixelsPerPoin
 {
     m_styles = QList<InkBlockStyle>(blocks.count());
     m_digests = QList<quint64>(blocks.count(), 0);
+    m_styles.reserve(blocks.count() + roomFor(blocks.count()));
+    m_digests.reserve(blocks.count() + roomFor(blocks.count()));
     build(base, pixelsPerPoint, text, markup, blocks, first, last, 0);
 }
 

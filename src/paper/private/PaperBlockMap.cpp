@@ -59,11 +59,14 @@ std::pair<int, int> PaperBlockMap::edit(
          at = text.indexOf(u'\n', at + 1))
         inside.append(int(at + 1));
     if (delta != 0) {
+        int *starts = m_starts.data();
         for (qsizetype i = moved; i < m_starts.size(); ++i)
-            m_starts[i] += int(delta);
+            starts[i] += int(delta);
     }
-    m_starts.remove(first, moved - first);
-    m_starts.insert(first, inside.size(), 0);
+    if (inside.size() != moved - first) {
+        m_starts.remove(first, moved - first);
+        m_starts.insert(first, inside.size(), 0);
+    }
     std::copy(inside.cbegin(), inside.cend(), m_starts.begin() + first);
     return {blockOf(editStart), blockOf(editEnd)};
 }
@@ -106,6 +109,8 @@ void PaperBlockMap::build(Index &index, qsizetype itemCount, const RangeOf &rang
     for (qsizetype block = 0; block < count; ++block)
         sizes[block + 1] += sizes[block];
     index.starts = sizes;
+    // Room for blocks to come, so that a long document's first Return copies no list.
+    index.starts.reserve(count + 1 + count / 64 + 16);
     index.items = QList<int>(sizes.value(count), 0);
     index.itemCount = itemCount;
     QList<int> next = sizes;
@@ -125,14 +130,35 @@ void PaperBlockMap::buildFolds(const QList<PaperFolds::Fold> &folds)
 {
     QList<std::pair<int, int>> listed; // block, fold
     qsizetype tablesEnd = 0;
+    // Folds come in text order (tables, then pictures), so each block is looked for from the
+    // last one found, by steps that double: a search of the whole list for every fold of a long
+    // document costs more than the rest of the listing.
+    int hint = 0;
+    const auto blockFrom = [this, &hint](qsizetype position) {
+        const auto begin = m_starts.cbegin();
+        if (hint >= count() || m_starts[hint] > position)
+            hint = 0;
+        qsizetype step = 1;
+        qsizetype low = hint;
+        qsizetype high = low + step;
+        while (high < count() && m_starts[high] <= position) {
+            low = high;
+            step *= 2;
+            high = low + step;
+        }
+        high = std::min<qsizetype>(high, count());
+        hint = int(std::upper_bound(begin + low, begin + high, int(position)) - begin) - 1;
+        hint = std::max(hint, 0);
+        return hint;
+    };
     for (qsizetype i = 0; i < folds.size(); ++i) {
         const TextRange range = folds[i].range;
         if (range.length <= 0 || range.location < 0)
             continue;
         if (i > 0 && folds[i - 1].range.location > range.location && tablesEnd == 0)
             tablesEnd = listed.size();
-        const int first = blockOf(range.location);
-        const int last = std::min(blockOf(range.end() - 1), count() - 1);
+        const int first = blockFrom(range.location);
+        const int last = std::min(blockFrom(range.end() - 1), count() - 1);
         for (int block = first; block <= last; ++block)
             listed.append({block, int(i)});
     }
@@ -226,21 +252,40 @@ bool PaperBlockMap::follow(
 
     const int oldBegin = index.starts[first];
     const int oldEnd = index.starts[oldLast + 1];
-    for (qsizetype i = oldEnd; i < index.items.size(); ++i) {
-        int &item = index.items[i];
-        if (item >= oldMoved)
-            item += int(grow);
-        else if (item >= kept)
-            return false; // an item of the edited blocks reaching past them
+    if (grow != 0) {
+        int *items = index.items.data();
+        for (qsizetype i = oldEnd; i < index.items.size(); ++i) {
+            int &item = items[i];
+            if (item >= oldMoved)
+                item += int(grow);
+            else if (item >= kept)
+                return false; // an item of the edited blocks reaching past them
+        }
+    } else {
+        // The numbers after stay. An item lists every block from its first to its last, so one
+        // of the edited blocks reaching past them is listed in the block right after them.
+        for (const int item : index.value(oldLast + 1)) {
+            if (item >= kept && item < oldMoved)
+                return false;
+        }
     }
     const int moreItems = int(listed.size()) - (oldEnd - oldBegin);
-    for (qsizetype block = oldLast + 1; block < index.starts.size(); ++block)
-        index.starts[block] += moreItems;
-    index.items.remove(oldBegin, oldEnd - oldBegin);
-    index.items.insert(oldBegin, listed.size(), 0);
+    if (moreItems != 0) {
+        int *starts = index.starts.data();
+        for (qsizetype block = oldLast + 1; block < index.starts.size(); ++block)
+            starts[block] += moreItems;
+    }
+    // In place when the counts stay, as while typing in a paragraph: a long document's lists are
+    // not moved twice for nothing.
+    if (moreItems != 0) {
+        index.items.remove(oldBegin, oldEnd - oldBegin);
+        index.items.insert(oldBegin, listed.size(), 0);
+    }
     std::copy(listed.cbegin(), listed.cend(), index.items.begin() + oldBegin);
-    index.starts.remove(first + 1, oldLast - first);
-    index.starts.insert(first + 1, last - first, 0);
+    if (last != oldLast) {
+        index.starts.remove(first + 1, oldLast - first);
+        index.starts.insert(first + 1, last - first, 0);
+    }
     for (int block = first + 1; block <= last; ++block)
         index.starts[block] = oldBegin + sizes[block - first];
     index.itemCount = items.size();

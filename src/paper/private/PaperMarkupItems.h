@@ -97,16 +97,16 @@ void splice(QList<Item> &items, const QList<Item> &fresh, qsizetype freshFrom, q
     const qsizetype freshCount = firstFrom(fresh, freshTo) - freshStart;
     const qsizetype grow = freshCount - (firstAfter - insideStart);
     if (delta != 0) {
+        // Through the data once: QList's operator[] would check for sharing at every item.
+        Item *data = items.data();
         for (qsizetype i = firstAfter; i < size; ++i)
-            shift(items[i], delta);
+            shift(data[i], delta);
     }
-    if (grow > 0) {
-        items.resize(size + grow);
-        std::move_backward(items.begin() + firstAfter, items.begin() + size, items.end());
-    } else if (grow < 0) {
-        std::move(items.begin() + firstAfter, items.end(), items.begin() + firstAfter + grow);
-        items.resize(size + grow);
-    }
+    // QList moves what follows as a block where the items allow it, rather than one by one.
+    if (grow > 0)
+        items.insert(firstAfter, grow, Item {});
+    else if (grow < 0)
+        items.remove(firstAfter + grow, -grow);
     for (qsizetype i = 0; i < freshCount; ++i) {
         Item item = fresh[freshStart + i];
         shift(item, freshShift);

@@ -175,6 +175,7 @@ bool PaperPiecewiseScan::step()
         if (++checked >= scanned.size()) {
             scanner.reset();
             same.reset();
+            markup.settleLabelIndex();
             phase = Phase::done;
         }
         return true;

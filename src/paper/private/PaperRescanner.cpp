@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -130,6 +131,7 @@ std::optional<TextRange> PaperRescanner::rescan(qsizetype first, qsizetype settl
             splice(m_markup.images, fresh.images, offset, freshEnd, freshShift, from, oldEnd, delta);
             splice(m_markup.tables, fresh.tables, offset, freshEnd, freshShift, from, oldEnd, delta);
             splice(m_markup.blocks, fresh.blocks, offset, freshEnd, freshShift, from, oldEnd, delta);
+            m_markup.blocksReplaced(from, oldEnd, delta);
             const qsizetype after = firstFrom(m_markup.blocks, to);
             qsizetype regionFirst = firstFrom(m_markup.blocks, from);
             qsizetype labelsFrom = from;
@@ -221,7 +223,7 @@ std::optional<QList<qsizetype>> PaperRescanner::ahead(
     // are read ahead too.
     Labels wanted = labels;
     if (regionFootnoteBits) {
-        for (qsizetype i = 0; i < blocks.size(); ++i) {
+        for (const qsizetype i : m_markup.blocksNaming({}, regionFootnotes)) {
             const Labels &block = blocks[i].labels;
             if (!outside(i) || block.isEmpty()
                 || !(block.unsure
@@ -259,11 +261,18 @@ std::optional<QList<qsizetype>> PaperRescanner::ahead(
         return std::any_of(block.definedKeys.cbegin(), block.definedKeys.cend(), in(used))
             || std::any_of(block.usedKeys.cbegin(), block.usedKeys.cend(), in(regionFootnoteSet));
     };
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        if (i == first) {
-            i = next - 1;
+    // Only the blocks naming what the region uses or defines can bear on it; with labels it
+    // cannot tell, every block may.
+    QList<qsizetype> naming;
+    if (wanted.unsure) {
+        naming.resize(blocks.size());
+        std::iota(naming.begin(), naming.end(), 0);
+    } else {
+        naming = m_markup.blocksNaming(wanted.usedKeys, regionFootnotes);
+    }
+    for (const qsizetype i : std::as_const(naming)) {
+        if (i >= first && i < next)
             continue;
-        }
         if (i == next && nextDefinedInPlace)
             continue;
         if (!bears(blocks[i].labels))
