@@ -613,8 +613,9 @@ TEST(MarkdownPaperRescan, aDocumentScannedInPiecesMatchesAFullScan)
             while (stepped.advance(0))
                 ++steps;
             EXPECT_EQ(stepped.take(), full) << "seed " << seed << " piece " << piece << " stepped";
-            if (pieces > 1)
+            if (pieces > 1) {
                 EXPECT_GT(steps, pieces);
+            }
         }
     }
     // A piece the rescan's rules cannot settle has the document parsed whole; that stays rare.
