@@ -16,6 +16,14 @@ constexpr int pictureLinesAhead = 3;
 // Lines known by their content; past this many the oldest go with the rest.
 constexpr qsizetype knownContents = 1024;
 
+// A line's text with one character of context either side: shaping looks that far.
+QStringView withContext(const QTextLine &line, QStringView text)
+{
+    const qsizetype from = std::max(line.textStart() - 1, 0);
+    const qsizetype to = std::min<qsizetype>(line.textStart() + line.textLength() + 1, text.size());
+    return text.mid(from, to - from);
+}
+
 // Where a line's picture is known in the cache, and the whole pixel it is drawn at: the one at or
 // above-left of the origin, the rest of the origin (to 1/64 of a pixel) being where its letters
 // lie inside the picture.
@@ -118,10 +126,7 @@ bool InkLinePictures::same(const Content &a, const Content &b)
 size_t InkLinePictures::contentHash(
     const InkLineCache::Key &key, const InkLineShape &shape, const QTextLine &line, QStringView text)
 {
-    const int start = line.textStart();
-    const qsizetype from = std::max(start - 1, 0);
-    const qsizetype to = std::min<qsizetype>(start + line.textLength() + 1, text.size());
-    return qHashMulti(0, text.mid(from, to - from), start == 0, shape.length, qRound64(shape.width * 64),
+    return qHashMulti(0, withContext(line, text), line.textStart() == 0, shape.length, qRound64(shape.width * 64),
         qRound64(shape.position.x() * 64), key.fractionX, key.fractionY);
 }
 
@@ -131,9 +136,7 @@ InkLinePictures::Content InkLinePictures::contentOf(const InkLineCache::Key &key
     Content content;
     const int start = line.textStart();
     const int end = start + line.textLength();
-    // One character of context either side: shaping looks that far.
-    const qsizetype from = std::max(start - 1, 0);
-    content.text = text.mid(from, std::min<qsizetype>(end + 1, text.size()) - from).toString();
+    content.text = withContext(line, text).toString();
     if (start == 0)
         content.text.prepend(QChar::ParagraphSeparator);
     for (const InkRun &run : runs) {
